@@ -1,0 +1,55 @@
+# Shared target settings for the project's own code.
+
+function(vesklar_defaults target)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        return()
+    endif()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
+# A layer library made of every .cpp in the calling folder (and the subfolders given).
+# A folder without sources yet gives an interface target, so dependants still configure.
+function(vesklar_layer name)
+    cmake_parse_arguments(L "" "" "PUBLIC;PRIVATE;SUBDIRS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(sub IN LISTS L_SUBDIRS)
+        file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+        list(APPEND sources ${more})
+    endforeach()
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+        vesklar_defaults(${name})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${L_PUBLIC})
+    endif()
+endfunction()
+
+# One GoogleTest binary per layer, made of every .cpp in tests/<layer>, labelled with the layer.
+function(vesklar_test_suite layer)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    set(target test_${layer})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/main.cpp)
+        target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+    target_compile_definitions(${target} PRIVATE
+        VESKLAR_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output"
+        VESKLAR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    vesklar_defaults(${target})
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${layer} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
