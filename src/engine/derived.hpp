@@ -1,0 +1,25 @@
+// Values computed from a report whenever they are shown: peak hour, peak weekday, personality.
+#pragma once
+
+#include "model/analysis_result.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace vesklar {
+
+// Index of the first largest hour count; 12 when there are none.
+int64_t peakHour(const AnalysisResult& r);
+
+// Index of the first largest weekday count (0 is Monday); 0 with fewer than two counts.
+int64_t peakWeekday(const AnalysisResult& r);
+
+struct PersonalityProfile {
+    std::string emoji, title, blurb;
+    bool operator==(const PersonalityProfile&) const = default;
+};
+
+// The first archetype whose test holds.
+PersonalityProfile personalityProfile(const AnalysisResult& r);
+
+} // namespace vesklar

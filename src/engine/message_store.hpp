@@ -1,0 +1,86 @@
+// The loaded message data: conversation threads with their events and per-year counters.
+// Built once by the loader and never changed afterwards, so it is read from any thread
+// without locks.
+#pragma once
+
+#include "engine/sqlite_db.hpp"
+#include "model/analysis_progress.hpp"
+#include "model/analysis_result.hpp"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace vesklar {
+
+using ProgressSink = std::function<void(const AnalysisProgress&)>;
+
+class MessageStore {
+public:
+    // One counted message.
+    struct Event {
+        int64_t t;    // Unix seconds
+        int32_t day;  // local day number
+        int16_t year; // local calendar year
+        bool fromMe;
+    };
+
+    // One conversation: a group chat, or every chat with one person merged.
+    struct Thread {
+        std::string key; // "chat:<row id>" for a group, the normalized handle for a person
+        bool isGroup = false;
+        std::string name;
+        bool isNamed = false;
+        int64_t members = 1;
+        std::vector<Event> events; // in date order
+    };
+
+    // Every counter of one local calendar year.
+    struct YearAgg {
+        int64_t sent = 0;
+        int64_t received = 0;
+        std::array<int64_t, 24> hour{};
+        std::array<int64_t, 7> weekday{}; // Monday first
+        std::unordered_map<std::string, int64_t> month;
+        std::unordered_map<std::string, int64_t> day;
+        std::unordered_map<std::string, int64_t> emoji;
+        std::unordered_map<std::string, int64_t> words;
+        std::unordered_map<std::string, int64_t> laugh;
+        std::vector<int64_t> sentLens;
+        int64_t longest = 0;
+        std::map<std::string, int64_t> tapSent;
+        std::map<std::string, int64_t> tapRecv;
+        int64_t attSent = 0;
+        int64_t attRecv = 0;
+        int64_t night = 0;
+        int64_t total = 0;
+    };
+
+    std::map<std::string, Thread> threads;
+    std::map<int64_t, YearAgg> years;
+    int64_t uniqueHandles = 0;
+    bool contactsNamed = false;
+    std::optional<std::string> firstDate;
+    std::optional<std::string> lastDate;
+
+    // Reads chat.db and the contacts. The sink is called on the loading thread (never with
+    // quiet true); the only failure is opening the Messages database.
+    static std::variant<std::shared_ptr<const MessageStore>, DBError>
+    load(bool quiet, const ProgressSink& progress);
+    // The same for the command-line dump: every report goes to the sink at once.
+    static std::variant<std::shared_ptr<const MessageStore>, DBError>
+    loadForCommandLine(const ProgressSink& progress);
+
+    // The summary for one local year (absent: all time), with group chats listed or hidden.
+    // Reads the current time zone; changes nothing.
+    AnalysisResult compute(std::optional<int64_t> year, bool excludeGroups, Instant now) const;
+};
+
+} // namespace vesklar

@@ -1,0 +1,75 @@
+// A thin, strictly read-only layer over SQLite: the only way the program opens a database.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vesklar {
+
+// The one error of the database layer; its text form is the message itself.
+struct DBError {
+    std::string message;
+    const std::string& description() const { return message; }
+};
+
+// One read-only connection with one owner; used only by the thread that opened it.
+class SQLiteDB {
+public:
+    // One result row, valid only inside the row callback.
+    class Row {
+    public:
+        explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+        // SQLite's 64-bit conversion of the value; NULL reads as 0.
+        int64_t integer(int column) const;
+        // UTF-8 text with invalid sequences replaced by U+FFFD; NULL reads as "".
+        std::string text(int column) const;
+        // The stored bytes of a text column as they are, unchecked; NULL reads as "".
+        std::string_view rawText(int column) const;
+        // The bytes of a blob column (empty for NULL or an empty blob).
+        std::span<const uint8_t> blob(int column) const;
+        // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+        int storageType(int column) const;
+        bool isNull(int column) const;
+
+    private:
+        sqlite3_stmt* stmt_;
+    };
+
+    // Opens `path` read-only; nothing is ever written or created beside the file.
+    static std::variant<std::unique_ptr<SQLiteDB>, DBError> open(const std::string& path);
+
+    ~SQLiteDB();
+    SQLiteDB(const SQLiteDB&) = delete;
+    SQLiteDB& operator=(const SQLiteDB&) = delete;
+
+    // Runs one statement and hands every row to `row`. A statement that fails to prepare is
+    // logged and reads as empty; a step that fails ends the rows quietly.
+    void query(const std::string& sql, const std::function<void(const Row&)>& row) const;
+
+    // Column names of `table`; empty when the table does not exist.
+    std::set<std::string> columns(const std::string& table) const;
+
+    // Column 0 of the last row as an integer; 0 when there is no row.
+    int64_t scalarInt(const std::string& sql) const;
+
+private:
+    explicit SQLiteDB(sqlite3* db) : db_(db) {}
+    sqlite3* db_ = nullptr;
+};
+
+// "file://" + the path with every byte outside the URL-path character set as %XX.
+std::string sqliteFileURI(std::string_view path);
+
+// The Full Disk Access probe: chat.db exists, opens and answers a count of its handle table.
+bool canReadMessages();
+
+} // namespace vesklar
