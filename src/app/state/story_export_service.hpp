@@ -1,0 +1,30 @@
+// The seam between the application state and the story video exporter: the state decides what
+// is exported and where the outcome goes, the service renders and writes the file.
+#pragma once
+
+#include "engine/name_style.hpp"
+#include "model/analysis_result.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vesklar {
+
+class StoryExportService {
+public:
+    virtual ~StoryExportService() = default;
+
+    // A free file name on the Desktop for the story of `year` (absent: all time).
+    virtual std::string outputPath(std::optional<int64_t> year) = 0;
+
+    // Exports the story of `r` to exactly `path` at `fps` frames per second. Called on the main
+    // thread; `progress` (fractions 0 to 1) and `done` (absent error: success) are called on the
+    // main thread too, `done` exactly once. May return before the export ends.
+    virtual void run(AnalysisResult r, NameStyle names, std::string path, int fps,
+                     std::function<void(double)> progress,
+                     std::function<void(std::optional<std::string> error)> done) = 0;
+};
+
+} // namespace vesklar
