@@ -1,0 +1,123 @@
+// Pooled BGRA picture buffers.
+#include "platform/media/video_frame_pool.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace vesklar::platform {
+
+namespace {
+// Rows start on 64-byte boundaries so the colour converter's vector loads stay aligned.
+constexpr int rowAlignment = 64;
+} // namespace
+
+namespace detail {
+
+struct FramePoolShared {
+    int width = 0;
+    int height = 0;
+    int bytesPerRow = 0;
+    std::size_t byteCount = 0;
+    std::size_t keepFree = 0;
+    std::mutex mutex;
+    std::vector<uint8_t*> free;
+
+    ~FramePoolShared() {
+        for (uint8_t* p : free)
+            std::free(p);
+    }
+
+    void giveBack(uint8_t* bits) {
+        {
+            std::lock_guard lock(mutex);
+            if (free.size() < keepFree) {
+                free.push_back(bits);
+                return;
+            }
+        }
+        std::free(bits);
+    }
+};
+
+} // namespace detail
+
+VideoFrame::VideoFrame(std::shared_ptr<detail::FramePoolShared> home, uint8_t* bits)
+    : home_(std::move(home)), bits_(bits), width_(home_->width), height_(home_->height),
+      bytesPerRow_(home_->bytesPerRow) {}
+
+VideoFrame::VideoFrame(VideoFrame&& other) noexcept
+    : home_(std::move(other.home_)), bits_(other.bits_), width_(other.width_),
+      height_(other.height_), bytesPerRow_(other.bytesPerRow_) {
+    other.bits_ = nullptr;
+}
+
+VideoFrame& VideoFrame::operator=(VideoFrame&& other) noexcept {
+    if (this != &other) {
+        release();
+        home_ = std::move(other.home_);
+        bits_ = other.bits_;
+        width_ = other.width_;
+        height_ = other.height_;
+        bytesPerRow_ = other.bytesPerRow_;
+        other.bits_ = nullptr;
+    }
+    return *this;
+}
+
+VideoFrame::~VideoFrame() {
+    release();
+}
+
+void VideoFrame::release() {
+    if (bits_ && home_)
+        home_->giveBack(bits_);
+    bits_ = nullptr;
+    home_.reset();
+}
+
+VideoFramePool::VideoFramePool(int width, int height, std::size_t keepFree)
+    : shared_(std::make_shared<detail::FramePoolShared>()) {
+    shared_->keepFree = keepFree;
+    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4 - rowAlignment)
+        return;
+    const int row = (width * 4 + rowAlignment - 1) / rowAlignment * rowAlignment;
+    const auto bytes = static_cast<std::size_t>(row) * static_cast<std::size_t>(height);
+    shared_->width = width;
+    shared_->height = height;
+    shared_->bytesPerRow = row;
+    shared_->byteCount = bytes;
+}
+
+std::optional<VideoFrame> VideoFramePool::take() {
+    if (shared_->byteCount == 0)
+        return std::nullopt;
+    uint8_t* bits = nullptr;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->free.empty()) {
+            bits = shared_->free.back();
+            shared_->free.pop_back();
+        }
+    }
+    if (!bits) {
+        bits = static_cast<uint8_t*>(std::aligned_alloc(rowAlignment, shared_->byteCount));
+        if (!bits)
+            return std::nullopt;
+        std::memset(bits, 0, shared_->byteCount);
+    }
+    return VideoFrame(shared_, bits);
+}
+
+int VideoFramePool::width() const {
+    return shared_->width;
+}
+int VideoFramePool::height() const {
+    return shared_->height;
+}
+int VideoFramePool::bytesPerRow() const {
+    return shared_->bytesPerRow;
+}
+
+} // namespace vesklar::platform

@@ -1,0 +1,422 @@
+// The FFmpeg-backed video writer: libx264 in an MP4 container, BGRA converted by libswscale.
+#include "platform/media/video_writer.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vesklar::platform {
+
+namespace {
+
+std::string avErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    if (av_strerror(code, text, sizeof text) < 0)
+        return "error " + std::to_string(code);
+    return text;
+}
+
+// libx264 and the muxer report progress and statistics at the info level; the writer reports
+// its own failures, so only errors are let through to standard error.
+void quietenLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
+void noFree(void*, uint8_t*) {}
+
+struct FormatDeleter {
+    void operator()(AVFormatContext* f) const {
+        if (f) {
+            if (f->pb)
+                avio_closep(&f->pb);
+            avformat_free_context(f);
+        }
+    }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerDeleter {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+struct QueuedFrame {
+    VideoFrame frame;
+    int64_t pts = 0;
+};
+struct EndOfInput {};
+using QueueItem = std::variant<EndOfInput, QueuedFrame>;
+
+class FfmpegVideoWriter final : public VideoWriter {
+public:
+    explicit FfmpegVideoWriter(std::unique_ptr<AVFormatContext, FormatDeleter> format)
+        : format_(std::move(format)) {}
+
+    ~FfmpegVideoWriter() override {
+        {
+            std::lock_guard lock(mutex_);
+            abort_ = true;
+        }
+        wake_.notify_all();
+        if (encoder_.joinable())
+            encoder_.join();
+        queue_.clear();
+    }
+
+    bool addVideoTrack(const VideoTrackSettings& s) override {
+        if (codec_ || status() != Status::created)
+            return fail("the video track was already added");
+        // yuv420p halves both chroma axes, so odd sizes cannot be encoded.
+        if (s.width <= 0 || s.height <= 0 || s.width % 2 || s.height % 2 || s.width > 8192 ||
+            s.height > 8192)
+            return fail("unsupported frame size " + std::to_string(s.width) + "x" +
+                        std::to_string(s.height));
+        if (s.fps <= 0 || s.averageBitRate <= 0)
+            return fail("the frame rate and the bit rate must be positive");
+        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+        if (!codec)
+            return fail("no H.264 encoder (libx264) is available");
+
+        std::unique_ptr<AVCodecContext, CodecDeleter> ctx(avcodec_alloc_context3(codec));
+        if (!ctx)
+            return fail("cannot allocate the encoder");
+        ctx->width = s.width;
+        ctx->height = s.height;
+        ctx->time_base = AVRational{1, s.fps};
+        ctx->framerate = AVRational{s.fps, 1};
+        ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+        ctx->bit_rate = s.averageBitRate;
+        ctx->thread_count = std::max(0, s.encoderThreads);
+        // Converted with the BT.709 matrix into studio range, and tagged so players agree.
+        ctx->color_primaries = AVCOL_PRI_BT709;
+        ctx->color_trc = AVCOL_TRC_BT709;
+        ctx->colorspace = AVCOL_SPC_BT709;
+        ctx->color_range = AVCOL_RANGE_MPEG;
+        if (format_->oformat->flags & AVFMT_GLOBALHEADER)
+            ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int rc = av_opt_set(ctx->priv_data, "preset", s.preset.c_str(), 0);
+        if (rc < 0)
+            return fail("unknown encoder preset " + s.preset);
+        av_opt_set(ctx->priv_data, "profile", "high", 0);
+        if (s.lookaheadFrames >= 0)
+            av_opt_set_int(ctx->priv_data, "rc-lookahead", s.lookaheadFrames, 0);
+        rc = avcodec_open2(ctx.get(), codec, nullptr);
+        if (rc < 0)
+            return fail("cannot open the H.264 encoder: " + avErrorText(rc));
+
+        AVStream* stream = avformat_new_stream(format_.get(), nullptr);
+        if (!stream)
+            return fail("cannot add a stream to the file");
+        rc = avcodec_parameters_from_context(stream->codecpar, ctx.get());
+        if (rc < 0)
+            return fail("cannot describe the video stream: " + avErrorText(rc));
+        stream->time_base = ctx->time_base;
+        stream->avg_frame_rate = ctx->framerate;
+
+        if (!makeConverter(s))
+            return false;
+        settings_ = s;
+        stream_ = stream;
+        codec_ = std::move(ctx);
+        return true;
+    }
+
+    bool startWriting() override {
+        if (status() != Status::created)
+            return fail("writing has already started");
+        if (!codec_)
+            return fail("no video track was added");
+        const int rc = avformat_write_header(format_.get(), nullptr);
+        if (rc < 0)
+            return fail("cannot write the file header: " + avErrorText(rc));
+        // The codec may have been given a finer stream time base by the muxer.
+        pool_ = std::make_unique<VideoFramePool>(
+            settings_.width, settings_.height,
+            static_cast<std::size_t>(std::max(1, settings_.queueCapacity)) + 2);
+        {
+            std::lock_guard lock(mutex_);
+            status_ = Status::writing;
+        }
+        encoder_ = std::thread([this] { encodeLoop(); });
+        return true;
+    }
+
+    VideoFramePool* framePool() override {
+        return status() == Status::created ? nullptr : pool_.get();
+    }
+
+    bool isReadyForMoreData() const override {
+        std::lock_guard lock(mutex_);
+        return status_ == Status::writing &&
+               queue_.size() < static_cast<std::size_t>(std::max(1, settings_.queueCapacity));
+    }
+
+    bool append(VideoFrame frame, PresentationTime time) override {
+        if (frame.width() != settings_.width || frame.height() != settings_.height || !frame.bits())
+            return fail("frame size does not match the video track");
+        if (time.timescale <= 0)
+            return fail("invalid presentation time");
+        const int64_t pts =
+            av_rescale_q(time.value, AVRational{1, time.timescale}, AVRational{1, settings_.fps});
+        {
+            std::lock_guard lock(mutex_);
+            if (status_ != Status::writing)
+                return false;
+            if (queue_.size() >= static_cast<std::size_t>(std::max(1, settings_.queueCapacity)))
+                return failLocked("frame appended while the writer was not ready");
+            if (lastPts_ && pts <= *lastPts_)
+                return failLocked("presentation times must increase");
+            lastPts_ = pts;
+            queue_.emplace_back(QueuedFrame{std::move(frame), pts});
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+    void finishWriting() override {
+        {
+            std::lock_guard lock(mutex_);
+            if (status_ == Status::created) {
+                failLocked("finished before writing started");
+                return;
+            }
+            if (status_ != Status::writing)
+                return;
+            status_ = Status::finishing;
+            queue_.emplace_back(EndOfInput{});
+        }
+        wake_.notify_one();
+    }
+
+    Status status() const override {
+        std::lock_guard lock(mutex_);
+        return status_;
+    }
+
+    std::optional<std::string> error() const override {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    bool makeConverter(const VideoTrackSettings& s) {
+        std::unique_ptr<SwsContext, ScalerDeleter> sws(sws_alloc_context());
+        if (!sws)
+            return fail("cannot allocate the colour converter");
+        av_opt_set_int(sws.get(), "srcw", s.width, 0);
+        av_opt_set_int(sws.get(), "srch", s.height, 0);
+        av_opt_set_int(sws.get(), "src_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(sws.get(), "dstw", s.width, 0);
+        av_opt_set_int(sws.get(), "dsth", s.height, 0);
+        av_opt_set_int(sws.get(), "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR, 0);
+        // Conversion runs in slices on the converter's own threads; without them it would be
+        // the slowest step of the encoder thread.
+        av_opt_set_int(sws.get(), "threads", 0, 0);
+        if (sws_init_context(sws.get(), nullptr, nullptr) < 0)
+            return fail("cannot set up the colour converter");
+        sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+
+        std::unique_ptr<AVFrame, FrameDeleter> yuv(av_frame_alloc());
+        std::unique_ptr<AVFrame, FrameDeleter> bgra(av_frame_alloc());
+        std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+        if (!yuv || !bgra || !packet)
+            return fail("cannot allocate frames");
+        yuv->format = AV_PIX_FMT_YUV420P;
+        yuv->width = s.width;
+        yuv->height = s.height;
+        yuv->color_primaries = AVCOL_PRI_BT709;
+        yuv->color_trc = AVCOL_TRC_BT709;
+        yuv->colorspace = AVCOL_SPC_BT709;
+        yuv->color_range = AVCOL_RANGE_MPEG;
+        if (av_frame_get_buffer(yuv.get(), 0) < 0)
+            return fail("cannot allocate frames");
+        scaler_ = std::move(sws);
+        yuv_ = std::move(yuv);
+        bgra_ = std::move(bgra);
+        packet_ = std::move(packet);
+        return true;
+    }
+
+    bool fail(std::string message) {
+        std::lock_guard lock(mutex_);
+        return failLocked(std::move(message));
+    }
+
+    bool failLocked(std::string message) {
+        if (!error_)
+            error_ = std::move(message);
+        status_ = Status::failed;
+        return false;
+    }
+
+    void encodeLoop() {
+        for (;;) {
+            QueueItem item;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return abort_ || !queue_.empty(); });
+                if (abort_)
+                    return;
+                item = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            std::string problem;
+            if (auto* queued = std::get_if<QueuedFrame>(&item)) {
+                if (encodeOne(*queued, problem))
+                    continue;
+            } else if (drainAndClose(problem)) {
+                std::lock_guard lock(mutex_);
+                status_ = Status::completed;
+                return;
+            }
+            std::lock_guard lock(mutex_);
+            failLocked(std::move(problem));
+            queue_.clear();
+            return;
+        }
+    }
+
+    bool encodeOne(QueuedFrame& queued, std::string& problem) {
+        int rc = av_frame_make_writable(yuv_.get());
+        if (rc < 0) {
+            problem = "cannot reuse the encoder frame: " + avErrorText(rc);
+            return false;
+        }
+        VideoFrame& f = queued.frame;
+        const std::size_t bytes =
+            static_cast<std::size_t>(f.bytesPerRow()) * static_cast<std::size_t>(f.height());
+        bgra_->format = AV_PIX_FMT_BGRA;
+        bgra_->width = f.width();
+        bgra_->height = f.height();
+        bgra_->data[0] = f.bits();
+        bgra_->linesize[0] = f.bytesPerRow();
+        // The converter wants reference-counted input; the pool still owns the memory.
+        bgra_->buf[0] = av_buffer_create(f.bits(), bytes, noFree, nullptr, 0);
+        if (!bgra_->buf[0]) {
+            problem = "cannot wrap the frame";
+            return false;
+        }
+        rc = sws_scale_frame(scaler_.get(), yuv_.get(), bgra_.get());
+        av_frame_unref(bgra_.get());
+        {
+            // Converted: the memory can go back to the pool before the encoder runs.
+            VideoFrame done = std::move(queued.frame);
+        }
+        if (rc < 0) {
+            problem = "cannot convert the frame: " + avErrorText(rc);
+            return false;
+        }
+        yuv_->pts = queued.pts;
+        rc = avcodec_send_frame(codec_.get(), yuv_.get());
+        if (rc < 0) {
+            problem = "cannot encode the frame: " + avErrorText(rc);
+            return false;
+        }
+        return writePackets(problem);
+    }
+
+    bool writePackets(std::string& problem) {
+        for (;;) {
+            int rc = avcodec_receive_packet(codec_.get(), packet_.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return true;
+            if (rc < 0) {
+                problem = "cannot encode the frame: " + avErrorText(rc);
+                return false;
+            }
+            av_packet_rescale_ts(packet_.get(), codec_->time_base, stream_->time_base);
+            packet_->stream_index = stream_->index;
+            rc = av_interleaved_write_frame(format_.get(), packet_.get());
+            if (rc < 0) {
+                problem = "cannot write to the file: " + avErrorText(rc);
+                return false;
+            }
+        }
+    }
+
+    bool drainAndClose(std::string& problem) {
+        int rc = avcodec_send_frame(codec_.get(), nullptr);
+        if (rc < 0 && rc != AVERROR_EOF) {
+            problem = "cannot finish encoding: " + avErrorText(rc);
+            return false;
+        }
+        if (!writePackets(problem))
+            return false;
+        rc = av_write_trailer(format_.get());
+        if (rc < 0) {
+            problem = "cannot finish the file: " + avErrorText(rc);
+            return false;
+        }
+        rc = avio_closep(&format_->pb);
+        if (rc < 0) {
+            problem = "cannot close the file: " + avErrorText(rc);
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<AVFormatContext, FormatDeleter> format_;
+    std::unique_ptr<AVCodecContext, CodecDeleter> codec_;
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler_;
+    std::unique_ptr<AVFrame, FrameDeleter> yuv_;
+    std::unique_ptr<AVFrame, FrameDeleter> bgra_;
+    std::unique_ptr<AVPacket, PacketDeleter> packet_;
+    AVStream* stream_ = nullptr;
+    VideoTrackSettings settings_;
+    std::unique_ptr<VideoFramePool> pool_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<QueueItem> queue_;
+    Status status_ = Status::created;
+    std::optional<std::string> error_;
+    std::optional<int64_t> lastPts_;
+    bool abort_ = false;
+    std::thread encoder_;
+};
+
+} // namespace
+
+std::unique_ptr<VideoWriter> VideoWriter::create(const std::string& path, std::string& error) {
+    quietenLibraryLog();
+    if (path.empty()) {
+        error = "no file path given";
+        return nullptr;
+    }
+    AVFormatContext* raw = nullptr;
+    int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr);
+    std::unique_ptr<AVFormatContext, FormatDeleter> format(raw);
+    if (rc < 0 || !format) {
+        error = "cannot set up an MP4 file: " + avErrorText(rc);
+        return nullptr;
+    }
+    // Always the file protocol: a path such as "http:x" or "pipe:1" must stay a file name.
+    const std::string url = "file:" + path;
+    rc = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) {
+        error = "cannot create " + path + ": " + avErrorText(rc);
+        return nullptr;
+    }
+    return std::make_unique<FfmpegVideoWriter>(std::move(format));
+}
+
+} // namespace vesklar::platform
