@@ -179,7 +179,7 @@ TEST(VideoWriter, RejectsWhatItCannotWrite) {
     // A frame of another size is refused.
     auto w = startedWriter(dir / "wrong_size.mp4", portrait());
     ASSERT_TRUE(w);
-    VideoFramePool other(64, 64, 1);
+    VideoFramePool other(64, 64);
     auto small = other.take();
     ASSERT_TRUE(small);
     EXPECT_FALSE(w->append(std::move(*small), {0, 30}));
@@ -211,7 +211,7 @@ TEST(VideoWriter, DroppedMidwayReturnsPromptlyAndFinishingEmptyTrackWorks) {
 }
 
 TEST(VideoFramePool, FreshFramesAreZeroAndMemoryIsReused) {
-    VideoFramePool pool(1080, 1920, 2);
+    VideoFramePool pool(1080, 1920);
     EXPECT_EQ(pool.bytesPerRow() % 64, 0);
     EXPECT_GE(pool.bytesPerRow(), 1080 * 4);
     const uint8_t* first = nullptr;
@@ -230,6 +230,6 @@ TEST(VideoFramePool, FreshFramesAreZeroAndMemoryIsReused) {
     EXPECT_EQ(again->bits(), first);
     EXPECT_EQ(again->bits()[0], 7);
 
-    VideoFramePool unusable(0, 10, 1);
+    VideoFramePool unusable(0, 10);
     EXPECT_FALSE(unusable.take());
 }

@@ -20,7 +20,6 @@ struct FramePoolShared {
     int height = 0;
     int bytesPerRow = 0;
     std::size_t byteCount = 0;
-    std::size_t keepFree = 0;
     std::mutex mutex;
     std::vector<uint8_t*> free;
 
@@ -30,14 +29,12 @@ struct FramePoolShared {
     }
 
     void giveBack(uint8_t* bits) {
-        {
-            std::lock_guard lock(mutex);
-            if (free.size() < keepFree) {
-                free.push_back(bits);
-                return;
-            }
+        std::lock_guard lock(mutex);
+        try {
+            free.push_back(bits);
+        } catch (const std::bad_alloc&) {
+            std::free(bits);
         }
-        std::free(bits);
     }
 };
 
@@ -77,9 +74,8 @@ void VideoFrame::release() {
     home_.reset();
 }
 
-VideoFramePool::VideoFramePool(int width, int height, std::size_t keepFree)
+VideoFramePool::VideoFramePool(int width, int height)
     : shared_(std::make_shared<detail::FramePoolShared>()) {
-    shared_->keepFree = keepFree;
     if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4 - rowAlignment)
         return;
     const int row = (width * 4 + rowAlignment - 1) / rowAlignment * rowAlignment;

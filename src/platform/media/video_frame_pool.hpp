@@ -45,11 +45,11 @@ private:
 };
 
 // Hands out frames of one size. A fresh buffer is all zero bytes; a recycled one still holds
-// whatever was drawn into it last. Thread-safe.
+// whatever was drawn into it last. Returned buffers are all kept for reuse, so the pool grows to
+// the most frames its users ever hold at once. Thread-safe.
 class VideoFramePool {
 public:
-    // `keepFree` caps how many returned buffers are kept for reuse; more are freed.
-    VideoFramePool(int width, int height, std::size_t keepFree);
+    VideoFramePool(int width, int height);
 
     // A frame from the free list, or a new one; nothing when the size is unusable or memory
     // runs out.

@@ -146,10 +146,7 @@ public:
         const int rc = avformat_write_header(format_.get(), nullptr);
         if (rc < 0)
             return fail("cannot write the file header: " + avErrorText(rc));
-        // The codec may have been given a finer stream time base by the muxer.
-        pool_ = std::make_unique<VideoFramePool>(
-            settings_.width, settings_.height,
-            static_cast<std::size_t>(std::max(1, settings_.queueCapacity)) + 2);
+        pool_ = std::make_unique<VideoFramePool>(settings_.width, settings_.height);
         {
             std::lock_guard lock(mutex_);
             status_ = Status::writing;
