@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace vesklar {
 
@@ -67,6 +68,15 @@ std::optional<QString> savePNGToFolder(const QImage& image, const QString& folde
         }
         return path;
     }
+}
+
+QString desktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+std::optional<QString> savePNGToDesktop(const QImage& image, ShareCard card,
+                                        std::optional<int64_t> year, const QString& folder) {
+    return savePNGToFolder(image, folder, cardFileBaseName(shareCard::title(card), year));
 }
 
 } // namespace vesklar

@@ -1,6 +1,8 @@
 // Writing a rendered card as a PNG file on the Desktop under a name that never overwrites.
 #pragma once
 
+#include "share/share_card.hpp"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -20,5 +22,13 @@ std::optional<QByteArray> encodePNG(const QImage& image);
 // Gives the written file's path, or nothing when encoding or writing failed.
 std::optional<QString> savePNGToFolder(const QImage& image, const QString& folder,
                                        const QString& baseName);
+
+// The user's Desktop folder, or empty when the platform names none.
+QString desktopFolder();
+
+// Saves a card as "Vesklar <title> <year or all-time>[ n].png" in `folder`.
+std::optional<QString> savePNGToDesktop(const QImage& image, ShareCard card,
+                                        std::optional<int64_t> year,
+                                        const QString& folder = desktopFolder());
 
 } // namespace vesklar
