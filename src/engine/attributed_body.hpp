@@ -12,4 +12,7 @@ namespace vesklar {
 // Never fails on damaged input: a short payload is cut, bad UTF-8 becomes U+FFFD.
 std::optional<std::string> textFromAttributedBody(std::span<const uint8_t> blob);
 
+// The same into a buffer the caller reuses; false (and `out` empty) when there is no text.
+bool textFromAttributedBody(std::span<const uint8_t> blob, std::string& out);
+
 } // namespace vesklar

@@ -1,0 +1,81 @@
+// Grapheme boundaries through ICU, with a plain loop for ASCII text.
+#include "engine/grapheme_breaker.hpp"
+
+#include "engine/unicode_text.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+namespace vesklar {
+
+struct GraphemeBreaker::Impl {
+    std::unique_ptr<icu::BreakIterator> iterator;
+    std::vector<size_t> scratch;
+};
+
+GraphemeBreaker::GraphemeBreaker() : impl_(std::make_unique<Impl>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->iterator.reset(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        impl_->iterator.reset();
+}
+
+GraphemeBreaker::~GraphemeBreaker() = default;
+
+void GraphemeBreaker::boundaries(std::string_view s, std::vector<size_t>& out) {
+    out.clear();
+    out.push_back(0);
+    if (s.empty())
+        return;
+    if (unicode::isAscii(s) || !impl_->iterator) {
+        // In ASCII only CR LF joins two bytes into one character.
+        for (size_t i = 0; i < s.size();) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                i += 2;
+            else if (!impl_->iterator) {
+                size_t j = i;
+                unicode::nextScalar(s, j);
+                i = j;
+            } else {
+                i += 1;
+            }
+            out.push_back(i);
+        }
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText text = UTEXT_INITIALIZER;
+    utext_openUTF8(&text, s.data(), static_cast<int64_t>(s.size()), &status);
+    impl_->iterator->setText(&text, status);
+    if (U_FAILURE(status)) {
+        utext_close(&text);
+        out.push_back(s.size());
+        return;
+    }
+    for (int32_t b = impl_->iterator->next(); b != icu::BreakIterator::DONE;
+         b = impl_->iterator->next())
+        out.push_back(static_cast<size_t>(b));
+    // Detach the iterator from the caller's bytes before they go away.
+    UText empty = UTEXT_INITIALIZER;
+    utext_openUTF8(&empty, "", 0, &status);
+    impl_->iterator->setText(&empty, status);
+    utext_close(&empty);
+    utext_close(&text);
+    if (out.back() != s.size())
+        out.push_back(s.size());
+}
+
+size_t GraphemeBreaker::count(std::string_view s) {
+    if (unicode::isAscii(s)) {
+        size_t n = s.size();
+        for (size_t i = 0; i + 1 < s.size(); ++i)
+            if (s[i] == '\r' && s[i + 1] == '\n')
+                --n;
+        return n;
+    }
+    boundaries(s, impl_->scratch);
+    return impl_->scratch.size() - 1;
+}
+
+} // namespace vesklar

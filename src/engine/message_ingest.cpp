@@ -1,0 +1,121 @@
+// Counts one message row into the store: year counters, tapbacks, text, and the thread event.
+#include "engine/message_ingest.hpp"
+
+#include "engine/attributed_body.hpp"
+#include "engine/calendar.hpp"
+#include "engine/formatters.hpp"
+#include "engine/unicode_text.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vesklar {
+namespace {
+
+constexpr int64_t nanosecondDates = 100'000'000'000; // above this the database counts nanoseconds
+constexpr int64_t appleEpoch = 978'307'200;          // 2001-01-01 in Unix seconds
+
+MessageStore::YearAgg& yearCounters(IngestState& st, int64_t year) {
+    if (st.cachedAgg && st.cachedYear == year)
+        return *st.cachedAgg;
+    st.cachedYear = year;
+    st.cachedAgg = &st.store.years[year];
+    st.cachedDay = std::numeric_limits<int64_t>::min();
+    return *st.cachedAgg;
+}
+
+} // namespace
+
+const char* tapbackName(int64_t type) {
+    static constexpr const char* names[] = {"love",  "like",      "dislike",
+                                            "laugh", "emphasize", "question"};
+    if (type < 2000 || type > 2005)
+        return nullptr;
+    return names[type - 2000];
+}
+
+void ingestRow(const MessageRow& row, IngestState& st) {
+    ++st.rowCounter;
+    if (st.rowCounter % 4000 == 0) {
+        AnalysisProgress p;
+        p.stage = AnalysisProgress::Stage::messages;
+        p.fraction =
+            static_cast<double>(st.rowCounter) * 0.72 / static_cast<double>(st.totalRows) + 0.08;
+        p.detail = decimalFormat(st.rowCounter) + " of " + decimalFormat(st.totalRows);
+        if (st.progress)
+            st.progress(p);
+    }
+
+    const bool fromMe = row.isFromMe == 1;
+    const int64_t stored = row.date > nanosecondDates ? row.date / 1'000'000'000 : row.date;
+    const int64_t t = stored + appleEpoch;
+    const int64_t local = t + st.zone.offsetSeconds(t);
+    const int64_t dayNum = dayNumber(local);
+    const CivilDate date = civilDate(dayNum);
+    // Events keep the year in 16 bits; a damaged date that far out is no message at all.
+    if (date.year < std::numeric_limits<int16_t>::min() ||
+        date.year > std::numeric_limits<int16_t>::max())
+        return;
+
+    MessageStore::YearAgg& agg = yearCounters(st, date.year);
+
+    if (const char* tapback = tapbackName(row.associatedType)) {
+        ++(fromMe ? agg.tapSent : agg.tapRecv)[tapback];
+        return;
+    }
+    if (row.associatedType >= 3000 && row.associatedType <= 3005)
+        return; // removed tapbacks
+
+    st.minTime = std::min(st.minTime, t);
+    st.maxTime = std::max(st.maxTime, t);
+
+    int64_t secondOfDay = local % 86400;
+    if (secondOfDay < 0)
+        secondOfDay += 86400;
+    agg.total += 1;
+    agg.hour[static_cast<size_t>(secondOfDay / 3600)] += 1;
+    agg.weekday[static_cast<size_t>((dayNum % 7 + 10) % 7)] += 1;
+    if (secondOfDay < 18000)
+        agg.night += 1;
+
+    if (st.cachedDay != dayNum) {
+        st.cachedDay = dayNum;
+        st.cachedMonthCount = &agg.month[monthKey(date.year, date.month)];
+        st.cachedDayCount = &agg.day[dayKey(date)];
+    }
+    *st.cachedMonthCount += 1;
+    *st.cachedDayCount += 1;
+
+    if (fromMe)
+        agg.sent += 1;
+    else
+        agg.received += 1;
+
+    if (auto it = st.attachments.find(row.rowId); it != st.attachments.end())
+        (fromMe ? agg.attSent : agg.attRecv) += it->second;
+
+    if (fromMe) {
+        std::string_view text = row.text;
+        if (!unicode::isValidUtf8(text)) {
+            st.textBuffer.clear();
+            unicode::appendRepairedUtf8(st.textBuffer, text);
+            text = st.textBuffer;
+        }
+        if (text.empty() && !row.body.empty()) {
+            textFromAttributedBody(row.body, st.textBuffer);
+            text = st.textBuffer;
+        }
+        if (!text.empty())
+            st.analyzer.analyzeSentText(text, agg);
+    }
+
+    if (!row.chatId)
+        return;
+    const auto thread = st.chatThreads.find(*row.chatId);
+    if (thread == st.chatThreads.end() || !thread->second)
+        return;
+    thread->second->events.push_back(
+        {t, static_cast<int32_t>(dayNum), static_cast<int16_t>(date.year), fromMe});
+}
+
+} // namespace vesklar
