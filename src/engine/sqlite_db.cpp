@@ -22,9 +22,14 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// A WAL-mode database (file format 2) whose -wal file is absent. Opening such a file with
-// mode=ro makes SQLite create -wal and -shm beside it; with no log the WAL holds nothing, so
-// an immutable open reads exactly the same data and creates nothing.
+bool holdsBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// A WAL-mode database (file format 2) whose -wal file is absent or empty. Opening such a file
+// with mode=ro makes SQLite create -wal and -shm beside it; with an empty log the WAL holds
+// nothing, so an immutable open reads exactly the same data and creates nothing.
 bool isWalWithoutLog(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -39,7 +44,7 @@ bool isWalWithoutLog(const std::string& path) {
         if (header[i] != static_cast<unsigned char>(magic[i]))
             return false;
     const bool wal = header[18] == 2 || header[19] == 2;
-    return wal && !exists(path + "-wal");
+    return wal && !holdsBytes(path + "-wal");
 }
 
 // Opens one URI and checks that the schema can be read. On failure the handle (if any) is

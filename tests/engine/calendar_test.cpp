@@ -1,0 +1,84 @@
+// Civil dates, day keys and per-instant zone offsets (daylight saving included).
+#include "engine/calendar.hpp"
+#include "engine/time_zone.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <unicode/timezone.h>
+
+namespace vesklar {
+namespace {
+
+TEST(Calendar, CivilDates) {
+    EXPECT_EQ(civilDate(0), (CivilDate{1970, 1, 1}));
+    EXPECT_EQ(civilDate(-1), (CivilDate{1969, 12, 31}));
+    for (const CivilDate d : {CivilDate{2000, 2, 29}, CivilDate{2100, 3, 1}, CivilDate{1600, 1, 1},
+                              CivilDate{2024, 12, 31}, CivilDate{1, 1, 1}, CivilDate{-400, 2, 29}})
+        EXPECT_EQ(civilDate(daysFromCivil(d.year, d.month, d.day)), d) << dayKey(d);
+    // Every day of several eras converts back to itself, one day apart.
+    for (int64_t day = -200000; day < 200000; ++day) {
+        const CivilDate d = civilDate(day);
+        ASSERT_EQ(daysFromCivil(d.year, d.month, d.day), day);
+    }
+}
+
+TEST(Calendar, DayNumbersAndKeys) {
+    EXPECT_EQ(dayNumber(0), 0);
+    EXPECT_EQ(dayNumber(86399), 0);
+    EXPECT_EQ(dayNumber(-1), -1);
+    EXPECT_EQ(dayNumber(-86400), -1);
+    EXPECT_EQ(dayNumber(-86401), -2);
+    EXPECT_EQ(dayKey({2024, 3, 7}), "2024-03-07");
+    EXPECT_EQ(monthKey(987, 11), "0987-11");
+    EXPECT_EQ(dayString(0, LocalZone::fixed(-5 * 3600)), "1969-12-31");
+    EXPECT_EQ(dayString(0, LocalZone::fixed(0)), "1970-01-01");
+}
+
+TEST(TimeZoneTest, OffsetsFollowDaylightSaving) {
+    auto ny = LocalZone::named("America/New_York");
+    ASSERT_TRUE(ny);
+    // 2024-03-10 07:00:00Z is 02:00 EST, when clocks jump to 03:00 EDT.
+    const int64_t spring = 1710054000;
+    EXPECT_EQ(ny->offsetSeconds(spring - 1), -5 * 3600);
+    EXPECT_EQ(ny->offsetSeconds(spring), -4 * 3600);
+    EXPECT_EQ(ny->offsetSeconds(spring - 1), -5 * 3600); // going back leaves the cached span
+    EXPECT_EQ(dayString(1710041400, *ny), "2024-03-09"); // 23:30 EST the evening before
+    EXPECT_FALSE(LocalZone::named("Not/AZone"));
+    EXPECT_FALSE(setCurrentTimeZone("Not/AZone"));
+}
+
+TEST(TimeZoneTest, RememberedSpansGiveTheExactOffset) {
+    // A zone used for a sweep in date order must agree with a fresh lookup at every instant.
+    for (const char* id : {"America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
+                           "Asia/Kolkata", "America/Sao_Paulo", "Pacific/Apia"}) {
+        auto sweep = LocalZone::named(id);
+        ASSERT_TRUE(sweep) << id;
+        std::unique_ptr<icu::TimeZone> reference(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
+        for (int64_t t = -2'300'000'000; t < 2'100'000'000; t += 7'207) {
+            int32_t raw = 0, dst = 0;
+            UErrorCode status = U_ZERO_ERROR;
+            reference->getOffset(static_cast<double>(t) * 1000.0, false, raw, dst, status);
+            ASSERT_EQ(sweep->offsetSeconds(t), (raw + dst) / 1000) << id << " " << t;
+        }
+    }
+}
+
+TEST(TimeZoneTest, SecondBySecondAcrossTransitions) {
+    auto ny = LocalZone::named("America/New_York");
+    const int64_t spring = 1710054000, fall = 1730613600; // 2024
+    for (int64_t t = spring - 5; t < spring + 5; ++t)
+        EXPECT_EQ(ny->offsetSeconds(t), t < spring ? -18000 : -14400) << t;
+    for (int64_t t = fall - 5; t < fall + 5; ++t)
+        EXPECT_EQ(ny->offsetSeconds(t), t < fall ? -14400 : -18000) << t;
+}
+
+TEST(TimeZoneTest, CurrentZoneIsSettable) {
+    ASSERT_TRUE(setCurrentTimeZone("Asia/Tokyo"));
+    EXPECT_EQ(LocalZone::current().offsetSeconds(0), 9 * 3600);
+    ASSERT_TRUE(setCurrentTimeZone("America/New_York"));
+    EXPECT_EQ(LocalZone::current().id(), "America/New_York");
+}
+
+} // namespace
+} // namespace vesklar

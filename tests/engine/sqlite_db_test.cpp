@@ -1,0 +1,178 @@
+// The read-only database layer: opening, the two attempts, queries, and the access probe.
+#include "engine/places.hpp"
+#include "engine/sqlite_db.hpp"
+#include "fixtures/home_folder.hpp"
+#include "fixtures/messages_db.hpp"
+#include "test_support.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace vesklar {
+namespace {
+
+using testing::folderListing;
+using testing::LogCapture;
+using testing::ScopedHome;
+
+std::unique_ptr<SQLiteDB> openOk(const std::string& path) {
+    auto opened = SQLiteDB::open(path);
+    if (auto* e = std::get_if<DBError>(&opened)) {
+        ADD_FAILURE() << "open failed: " << e->message;
+        return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<SQLiteDB>>(opened));
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A small rollback-journal database made with plain SQLite.
+void makeDatabase(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(SQLiteDBTest, UriEncoding) {
+    EXPECT_EQ(sqliteFileURI("/a b/c?d#e%f"), "file:///a%20b/c%3Fd%23e%25f");
+    EXPECT_EQ(sqliteFileURI("/x/Caf\u00E9/chat.db"), "file:///x/Caf%C3%A9/chat.db");
+    EXPECT_EQ(sqliteFileURI("/-._~!$&'()*+,;=:@"), "file:///-._~!$&'()*+,;=:@");
+}
+
+TEST(SQLiteDBTest, OpensPathsThatNeedEscaping) {
+    fixtures::HomeFolder home;
+    const std::string dir = home.path() + "/with space?and#hash %41 \u00E9";
+    std::filesystem::create_directories(dir);
+    makeDatabase(dir + "/t.db", "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2),(3);");
+    auto db = openOk(dir + "/t.db");
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->scalarInt("SELECT x FROM t ORDER BY x"), 3); // the last row's value
+    EXPECT_EQ(db->scalarInt("SELECT x FROM t WHERE x > 5"), 0);
+    EXPECT_EQ(db->columns("t"), (std::set<std::string>{"x"}));
+    EXPECT_EQ(folderListing(dir), (std::set<std::string>{"t.db"}));
+}
+
+TEST(SQLiteDBTest, FailuresCarryTheLastAttemptsMessage) {
+    fixtures::HomeFolder home;
+    writeFile(home.path() + "/junk.db", std::string(4096, 'j'));
+    auto junk = SQLiteDB::open(home.path() + "/junk.db");
+    ASSERT_TRUE(std::holds_alternative<DBError>(junk));
+    EXPECT_EQ(std::get<DBError>(junk).description(), "file is not a database");
+
+    auto missing = SQLiteDB::open(home.path() + "/nothing.db");
+    ASSERT_TRUE(std::holds_alternative<DBError>(missing));
+    EXPECT_EQ(std::get<DBError>(missing).message, "unable to open database file");
+    EXPECT_EQ(folderListing(home.path()), (std::set<std::string>{"junk.db"}));
+}
+
+TEST(SQLiteDBTest, QueriesReadColumnsAndLogPrepareFailures) {
+    fixtures::HomeFolder home;
+    makeDatabase(home.path() + "/t.db",
+                 "CREATE TABLE t(i, s, b);"
+                 "INSERT INTO t VALUES (NULL, NULL, NULL);"
+                 "INSERT INTO t VALUES ('12', CAST(x'C328' AS TEXT), x'0102');");
+    auto db = openOk(home.path() + "/t.db");
+    ASSERT_TRUE(db);
+    std::vector<std::tuple<int64_t, std::string, size_t, bool>> rows;
+    db->query("SELECT i, s, b FROM t ORDER BY rowid", [&](const SQLiteDB::Row& r) {
+        rows.emplace_back(r.integer(0), r.text(1), r.blob(2).size(), r.isNull(2));
+    });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], std::make_tuple(int64_t{0}, std::string(), size_t{0}, true));
+    EXPECT_EQ(rows[1], std::make_tuple(int64_t{12}, std::string("\uFFFD("), size_t{2}, false));
+
+    LogCapture log;
+    EXPECT_TRUE(db->columns("nope").empty());
+    EXPECT_TRUE(log.lines.empty()); // the pragma prepares and returns no rows
+    int calls = 0;
+    db->query("SELECT * FROM nope", [&](const SQLiteDB::Row&) { ++calls; });
+    EXPECT_EQ(db->scalarInt("SELEC 1"), 0);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0],
+              "[Vesklar/db] prepare failed: SELECT * FROM nope \u2014 no such table: nope");
+}
+
+TEST(SQLiteDBTest, NothingAppearsBesideAWalDatabase) {
+    fixtures::HomeFolder home;
+    const std::string path = home.chatDbPath();
+    const std::string folder = std::filesystem::path(path).parent_path();
+    {
+        fixtures::MessagesDb db(path, {.wal = true});
+        db.addHandle("+15551234567");
+    }
+    ASSERT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}));
+    {
+        auto db = openOk(path);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->scalarInt("SELECT count(*) FROM handle"), 1);
+        EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}));
+    }
+    EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}));
+
+    // An empty log left by a checkpoint holds nothing either.
+    writeFile(path + "-wal", "");
+    EXPECT_TRUE(openOk(path));
+    EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db", "chat.db-wal"}));
+}
+
+TEST(SQLiteDBTest, ReadsTheLogOfADatabaseInUse) {
+    fixtures::HomeFolder home;
+    const std::string path = home.path() + "/live.db";
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto before = folderListing(home.path());
+    EXPECT_TRUE(before.contains("live.db-wal"));
+    {
+        auto db = openOk(path);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->scalarInt("SELECT count(*) FROM t"), 2); // rows only in the log
+    }
+    EXPECT_EQ(folderListing(home.path()), before);
+    sqlite3_close(writer);
+}
+
+TEST(CanReadMessages, Probe) {
+    fixtures::HomeFolder home;
+    ScopedHome scoped(home.path());
+    EXPECT_EQ(chatDBPath(), home.chatDbPath());
+    LogCapture log;
+    EXPECT_FALSE(canReadMessages()); // no file
+
+    writeFile(home.chatDbPath(), "not a database at all, just words");
+    EXPECT_FALSE(canReadMessages());
+    EXPECT_TRUE(log.lines.empty());
+
+    std::filesystem::remove(home.chatDbPath());
+    makeDatabase(home.chatDbPath(), "CREATE TABLE other(x);");
+    EXPECT_FALSE(canReadMessages());
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    { fixtures::MessagesDb db(home.chatDbPath()); }
+    EXPECT_TRUE(canReadMessages()); // an empty handle table still answers a count
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(Places, FollowHome) {
+    {
+        ScopedHome scoped("/tmp/somebody//");
+        EXPECT_EQ(homeDirectory(), "/tmp/somebody");
+        EXPECT_EQ(chatDBPath(), "/tmp/somebody/Library/Messages/chat.db");
+        EXPECT_EQ(contactsRoot(), "/tmp/somebody/Library/Application Support/AddressBook");
+    }
+    ScopedHome empty("");
+    EXPECT_FALSE(homeDirectory().empty()); // the password database's answer
+}
+
+} // namespace
+} // namespace vesklar
