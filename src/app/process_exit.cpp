@@ -1,0 +1,15 @@
+// Process exit.
+#include "app/process_exit.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vesklar {
+
+void endProcess(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+} // namespace vesklar

@@ -1,0 +1,10 @@
+// Ending the process from inside start-up or the event loop.
+#pragma once
+
+namespace vesklar {
+
+// Flushes standard output and standard error and ends the process at once with `code`.
+// Skips global destructors on purpose: analysis threads may still be running.
+[[noreturn]] void endProcess(int code);
+
+} // namespace vesklar

@@ -1,0 +1,34 @@
+// The application delegate: owns the update controller, brings the application to the front at
+// launch and ends it when its one window closes.
+#pragma once
+
+#include "platform/system/updater_controller.hpp"
+
+#include <QObject>
+#include <memory>
+
+namespace vesklar {
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // Becomes `shared` and starts the update controller.
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The delegate of this process; null before one exists (or after it is gone).
+    static AppDelegate* shared();
+
+    platform::UpdaterController* updater() const { return updater_.get(); }
+
+    // Closing the one window quits the application.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    // Called once the event loop runs: applies the quit rule and raises the windows.
+    void applicationDidFinishLaunching();
+
+private:
+    std::unique_ptr<platform::UpdaterController> updater_;
+};
+
+} // namespace vesklar

@@ -1,0 +1,378 @@
+// The application state's operations: start, the analysis task, recompute, rerun, the
+// permission wait, relaunch and the story export.
+#include "app/state/app_state.hpp"
+
+#include "app/state/cache_file.hpp"
+#include "app/state/full_disk_access.hpp"
+#include "engine/sqlite_db.hpp"
+#include "platform/system/main_thread.hpp"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace vesklar {
+
+namespace {
+
+constexpr auto permissionHintAfter = std::chrono::seconds(30);
+constexpr int storyFramesPerSecond = 30;
+
+Instant toInstant(std::chrono::system_clock::time_point t) {
+    return std::chrono::floor<std::chrono::seconds>(t);
+}
+
+} // namespace
+
+AppState::AppState(Environment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {
+    if (!env_.clock)
+        env_.clock = [] { return std::chrono::system_clock::now(); };
+    if (!env_.canReadMessages)
+        env_.canReadMessages = [] { return vesklar::canReadMessages(); };
+    if (!env_.load)
+        env_.load = &MessageStore::load;
+}
+
+AppState::AppState() : AppState(Environment{}) {}
+
+AppState::~AppState() = default;
+
+// MARK: preferences
+
+std::string AppState::nameStyleRaw() const {
+    return preferences_.string(QString::fromLatin1(nameStyleKey))
+        .value_or(QStringLiteral("first"))
+        .toStdString();
+}
+
+bool AppState::excludeGroups() const {
+    return preferences_.boolean(QString::fromLatin1(excludeGroupsKey)).value_or(false);
+}
+
+void AppState::setNameStyleRaw(const std::string& raw) {
+    preferences_.setString(QString::fromLatin1(nameStyleKey), QString::fromStdString(raw));
+}
+
+void AppState::setExcludeGroups(bool exclude) {
+    preferences_.setBool(QString::fromLatin1(excludeGroupsKey), exclude);
+}
+
+// MARK: published fields
+
+void AppState::setPhase(Phase phase) {
+    if (phase_ == phase)
+        return;
+    phase_ = std::move(phase);
+    Q_EMIT changed();
+}
+
+void AppState::setProgress(AnalysisProgress progress) {
+    if (progress_ == progress)
+        return;
+    progress_ = std::move(progress);
+    Q_EMIT changed();
+}
+
+void AppState::setYear(std::optional<int64_t> year) {
+    const std::optional<int64_t> old = year_;
+    if (old == year)
+        return;
+    year_ = year;
+    Q_EMIT changed();
+    recompute();
+}
+
+void AppState::setShowSettings(bool show) {
+    if (showSettings_ == show)
+        return;
+    showSettings_ = show;
+    Q_EMIT changed();
+}
+
+void AppState::setShowPrivacy(bool show) {
+    if (showPrivacy_ == show)
+        return;
+    showPrivacy_ = show;
+    Q_EMIT changed();
+}
+
+void AppState::setShareCard(std::optional<ShareCard> card) {
+    if (shareCard_ == card)
+        return;
+    shareCard_ = card;
+    Q_EMIT changed();
+}
+
+void AppState::setShowStory(bool show) {
+    if (showStory_ == show)
+        return;
+    showStory_ = show;
+    Q_EMIT changed();
+}
+
+// MARK: environment
+
+bool AppState::canRead() const {
+    return env_.canReadMessages();
+}
+
+std::chrono::system_clock::time_point AppState::now() const {
+    return env_.clock();
+}
+
+platform::Workspace& AppState::workspace() const {
+    return env_.workspace != nullptr ? *env_.workspace : platform::Workspace::system();
+}
+
+// MARK: analysis
+
+void AppState::start() {
+    if (std::optional<AnalysisResult> cached = readCache()) {
+        result_ = std::move(*cached);
+        Q_EMIT changed();
+        setPhase(Phase::report());
+        if (canRead())
+            runAnalysis(true);
+        return;
+    }
+    if (canRead()) {
+        runAnalysis(false);
+    } else {
+        setPhase(Phase::permission());
+        startPolling();
+    }
+}
+
+void AppState::runAnalysis(bool refreshing) {
+    // A later poll tick must not start a second analysis.
+    stopPolling();
+    if (refreshing) {
+        if (!isRefreshing_) {
+            isRefreshing_ = true;
+            Q_EMIT changed();
+        }
+    } else {
+        setPhase(Phase::analyzing());
+        setProgress(AnalysisProgress{});
+    }
+
+    const std::optional<int64_t> year = year_;
+    const bool excludeGroups = this->excludeGroups();
+    const uint64_t generation = ++generation_;
+    taskShared_->latest.store(generation);
+
+    QPointer<AppState> self(this);
+    std::shared_ptr<TaskShared> shared = taskShared_;
+    Loader load = env_.load;
+    Clock clock = env_.clock;
+
+    QThreadPool::globalInstance()->start(
+        [self, shared, load, clock, year, excludeGroups, generation, refreshing] {
+            ProgressSink sink = [](const AnalysisProgress&) {};
+            if (!refreshing) {
+                sink = [self, generation](const AnalysisProgress& p) {
+                    platform::postToMain<AppState>(self, [generation, p](AppState& s) {
+                        if (s.isCurrent(generation))
+                            s.setProgress(p);
+                    });
+                };
+            }
+
+            auto loaded = load(refreshing, sink);
+            if (auto* error = std::get_if<DBError>(&loaded)) {
+                platform::postToMain<AppState>(
+                    self, [generation, refreshing, message = error->message](AppState& s) {
+                        if (!s.isCurrent(generation))
+                            return;
+                        if (s.isRefreshing_) {
+                            s.isRefreshing_ = false;
+                            Q_EMIT s.changed();
+                        }
+                        if (!refreshing)
+                            s.setPhase(Phase::failed(message));
+                    });
+                return;
+            }
+            std::shared_ptr<const MessageStore> store =
+                std::get<std::shared_ptr<const MessageStore>>(std::move(loaded));
+            if (!store)
+                return;
+
+            platform::postToMain<AppState>(self, [generation](AppState& s) {
+                if (s.isCurrent(generation)) {
+                    s.setProgress(AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""});
+                }
+            });
+
+            AnalysisResult shown = store->compute(year, excludeGroups, toInstant(clock()));
+            {
+                // A task that a newer one has replaced leaves the file to the newer one.
+                std::lock_guard lock(shared->cacheWrite);
+                if (shared->latest.load() == generation) {
+                    if (year) {
+                        saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+                    } else {
+                        saveCache(shown);
+                    }
+                }
+            }
+
+            platform::postToMain<AppState>(self, [generation, refreshing, store,
+                                                  shown = std::move(shown)](AppState& s) mutable {
+                if (!s.isCurrent(generation))
+                    return;
+                s.store_ = std::move(store);
+                s.result_ = std::move(shown);
+                s.isRefreshing_ = false;
+                Q_EMIT s.changed();
+                s.setPhase(Phase::report());
+                if (!refreshing)
+                    s.setShowStory(true);
+            });
+        });
+}
+
+void AppState::recompute() {
+    if (phase_.kind() != Phase::Kind::report)
+        return;
+    if (store_) {
+        result_ = store_->compute(year_, excludeGroups(), toInstant(now()));
+        Q_EMIT changed();
+        return;
+    }
+    if (canRead()) {
+        runAnalysis(false);
+    } else {
+        setPhase(Phase::permission());
+        startPolling();
+    }
+}
+
+void AppState::rerun() {
+    if (canRead()) {
+        runAnalysis(false);
+        return;
+    }
+    setPhase(Phase::permission());
+    pollStart_ = now();
+    startPolling();
+}
+
+void AppState::deleteCacheAndRerun() {
+    deleteCache();
+    result_.reset();
+    store_.reset();
+    showSettings_ = false;
+    // Straight to the field: the year's change handler would start an analysis of its own.
+    year_.reset();
+    Q_EMIT changed();
+    rerun();
+}
+
+// MARK: permission wait
+
+void AppState::startPolling() {
+    stopPolling();
+    if (!pollStart_)
+        pollStart_ = now();
+    QPointer<AppState> self(this);
+    pollTimer_ = std::make_unique<platform::RepeatingTimer>(env_.pollInterval, [self] {
+        platform::postToMain<AppState>(self, [](AppState& s) { s.checkPermission(); });
+    });
+}
+
+void AppState::stopPolling() {
+    pollTimer_.reset();
+}
+
+void AppState::checkPermission() {
+    // A tick queued just before the timer was stopped does nothing.
+    if (!pollTimer_)
+        return;
+    if (canRead()) {
+        stopPolling();
+        runAnalysis(false);
+        return;
+    }
+    if (pollStart_ && now() - *pollStart_ > permissionHintAfter && !waitedTooLong_) {
+        waitedTooLong_ = true;
+        Q_EMIT changed();
+    }
+}
+
+void AppState::openFullDiskAccessSettings() {
+    if (const std::optional<QUrl> url = fullDiskAccessSettingsURL())
+        workspace().openUrl(*url);
+    pollStart_ = now();
+    if (waitedTooLong_) {
+        waitedTooLong_ = false;
+        Q_EMIT changed();
+    }
+}
+
+void AppState::relaunch() {
+    platform::Workspace& ws = workspace();
+    (void)ws.startNewInstance();
+    // Quit whether or not the new instance started.
+    platform::postToMain([&ws] { ws.quit(); });
+}
+
+// MARK: story export
+
+void AppState::setStoryExportService(std::shared_ptr<StoryExportService> service) {
+    exportService_ = std::move(service);
+}
+
+void AppState::exportStory() {
+    if (!result_ || storyExportProgress_ || !exportService_)
+        return;
+    storyExportProgress_ = 0.0;
+    storyExportMessage_.reset();
+    Q_EMIT changed();
+
+    const NameStyle names = nameStyle::fromPreference(nameStyleRaw());
+    AnalysisResult snapshot = *result_;
+    std::shared_ptr<StoryExportService> service = exportService_;
+    const std::string path = service->outputPath(snapshot.year);
+    const std::chrono::milliseconds lifetime = env_.exportMessageLifetime;
+    platform::Workspace* ws = &workspace();
+    QPointer<AppState> self(this);
+
+    platform::postToMain([self, service, snapshot = std::move(snapshot), names, path, lifetime,
+                          ws]() mutable {
+        auto progress = [self](double fraction) {
+            if (AppState* s = self.data()) {
+                s->storyExportProgress_ = fraction;
+                Q_EMIT s->changed();
+            }
+        };
+        auto done = [self, path, lifetime, ws](std::optional<std::string> error) {
+            if (!error)
+                ws->revealFile(QString::fromStdString(path));
+            AppState* s = self.data();
+            if (s == nullptr)
+                return;
+            if (error) {
+                s->storyExportMessage_ = "Export failed: " + *error;
+            } else {
+                s->storyExportMessage_ =
+                    "Saved " + QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
+                    " to your Desktop";
+            }
+            s->storyExportProgress_.reset();
+            Q_EMIT s->changed();
+            // Clears whatever message is there by then, a later export's included.
+            platform::runAfter<AppState>(lifetime, self, [](AppState& st) {
+                if (!st.storyExportMessage_)
+                    return;
+                st.storyExportMessage_.reset();
+                Q_EMIT st.changed();
+            });
+        };
+        service->run(std::move(snapshot), names, path, storyFramesPerSecond, std::move(progress),
+                     std::move(done));
+    });
+}
+
+} // namespace vesklar

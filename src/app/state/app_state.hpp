@@ -1,0 +1,178 @@
+// The one application state: the screen to show, the analysis and its progress, the summary
+// on screen, the sheet and story flags, the permission wait and the story export's status.
+// Lives on the main thread; `changed()` announces every change of a published field.
+#pragma once
+
+#include "app/state/story_export_service.hpp"
+#include "engine/message_store.hpp"
+#include "model/analysis_progress.hpp"
+#include "model/analysis_result.hpp"
+#include "platform/system/preferences.hpp"
+#include "platform/system/repeating_timer.hpp"
+#include "platform/system/workspace.hpp"
+#include "share/share_card.hpp"
+
+#include <QObject>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace vesklar {
+
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    // The screen the root view shows.
+    class Phase {
+    public:
+        enum class Kind { failed, permission, analyzing, report };
+
+        Phase() = default;
+        static Phase failed(std::string message) { return Phase(Kind::failed, std::move(message)); }
+        static Phase permission() { return Phase(Kind::permission, {}); }
+        static Phase analyzing() { return Phase(Kind::analyzing, {}); }
+        static Phase report() { return Phase(Kind::report, {}); }
+
+        Kind kind() const { return kind_; }
+        // The failure text; empty for the other phases.
+        const std::string& message() const { return message_; }
+
+        // Same case, and for `failed` the same text.
+        bool operator==(const Phase& other) const {
+            return kind_ == other.kind_ && (kind_ != Kind::failed || message_ == other.message_);
+        }
+
+    private:
+        Phase(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+        Kind kind_ = Kind::permission;
+        std::string message_;
+    };
+
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    using Loader = std::function<std::variant<std::shared_ptr<const MessageStore>, DBError>(
+        bool quiet, const ProgressSink& progress)>;
+
+    // What the state reaches outside itself; every empty member means the real thing.
+    struct Environment {
+        Clock clock; // system clock
+        std::chrono::milliseconds pollInterval{2000};
+        std::chrono::milliseconds exportMessageLifetime{6000};
+        std::function<bool()> canReadMessages; // the engine's access probe
+        Loader load;                           // MessageStore::load
+        platform::Workspace* workspace = nullptr;
+    };
+
+    static constexpr const char* nameStyleKey = "vesklar.nameStyle";
+    static constexpr const char* excludeGroupsKey = "vesklar.excludeGroups";
+
+    AppState();
+    explicit AppState(Environment environment, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Published fields.
+    const Phase& phase() const { return phase_; }
+    const AnalysisProgress& progress() const { return progress_; }
+    const std::optional<AnalysisResult>& result() const { return result_; }
+    std::optional<int64_t> year() const { return year_; }
+    bool showSettings() const { return showSettings_; }
+    bool showPrivacy() const { return showPrivacy_; }
+    std::optional<ShareCard> shareCard() const { return shareCard_; }
+    bool waitedTooLong() const { return waitedTooLong_; }
+    bool isRefreshing() const { return isRefreshing_; }
+    bool showStory() const { return showStory_; }
+    std::optional<double> storyExportProgress() const { return storyExportProgress_; }
+    const std::optional<std::string>& storyExportMessage() const { return storyExportMessage_; }
+
+    // The two preferences, read from the settings store at each access. Writing one announces
+    // nothing: the writer does.
+    std::string nameStyleRaw() const;
+    bool excludeGroups() const;
+    void setNameStyleRaw(const std::string& raw);
+    void setExcludeGroups(bool exclude);
+
+    // The message data of the last successful analysis.
+    const std::shared_ptr<const MessageStore>& store() const { return store_; }
+
+    // What screens write. A new year runs recompute (only when it differs from the old one).
+    void setYear(std::optional<int64_t> year);
+    void setShowSettings(bool show);
+    void setShowPrivacy(bool show);
+    void setShareCard(std::optional<ShareCard> card);
+    void setShowStory(bool show);
+
+    // The first action when the window is shown.
+    void start();
+    // A quiet refresh behind a shown report, or a full analysis with the analyzing screen.
+    void runAnalysis(bool refreshing);
+    // A new year or group setting: computed from the kept store, or a new analysis.
+    void recompute();
+    // "Rerun Analysis" and "Try again".
+    void rerun();
+    // "Delete and rerun": removes the cache folder and analyses afresh for all time.
+    void deleteCacheAndRerun();
+
+    // The permission wait.
+    void startPolling();
+    void openFullDiskAccessSettings();
+    // "Quit and reopen": starts a new instance, then quits this one whatever the outcome.
+    void relaunch();
+    bool isPolling() const { return pollTimer_ != nullptr; }
+
+    // The story export of the shown result to the Desktop.
+    void setStoryExportService(std::shared_ptr<StoryExportService> service);
+    void exportStory();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Shared with analysis tasks, which may outlive the state.
+    struct TaskShared {
+        std::atomic<uint64_t> latest{0};
+        std::mutex cacheWrite;
+    };
+
+    void setPhase(Phase phase);
+    void setProgress(AnalysisProgress progress);
+    void checkPermission();
+    void stopPolling();
+    bool isCurrent(uint64_t generation) const { return generation == generation_; }
+    bool canRead() const;
+    std::chrono::system_clock::time_point now() const;
+    platform::Workspace& workspace() const;
+
+    Environment env_;
+    platform::Preferences preferences_{QStringLiteral("Vesklar"), QStringLiteral("Vesklar")};
+
+    Phase phase_;
+    AnalysisProgress progress_;
+    std::optional<AnalysisResult> result_;
+    std::optional<int64_t> year_;
+    bool showSettings_ = false;
+    bool showPrivacy_ = false;
+    std::optional<ShareCard> shareCard_;
+    bool waitedTooLong_ = false;
+    bool isRefreshing_ = false;
+    bool showStory_ = false;
+    std::optional<double> storyExportProgress_;
+    std::optional<std::string> storyExportMessage_;
+
+    std::shared_ptr<const MessageStore> store_;
+    std::unique_ptr<platform::RepeatingTimer> pollTimer_;
+    std::optional<std::chrono::system_clock::time_point> pollStart_;
+
+    // Only the most recently started analysis may publish; older ones discard their outcome.
+    uint64_t generation_ = 0;
+    std::shared_ptr<TaskShared> taskShared_ = std::make_shared<TaskShared>();
+
+    std::shared_ptr<StoryExportService> exportService_;
+};
+
+} // namespace vesklar

@@ -1,0 +1,37 @@
+// Screenshot settings and the debug log beside the screenshot.
+#include "app/state/screenshot_mode.hpp"
+
+#include "app/state/atomic_file.hpp"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+namespace vesklar {
+
+ScreenshotSettings& screenshotSettings() {
+    static ScreenshotSettings settings;
+    return settings;
+}
+
+void debugLog(std::string_view message) {
+    const std::optional<std::string>& path = screenshotSettings().path;
+    if (!path)
+        return;
+    // "2024-05-01 18:30:00 +0000", the usual text form of a date.
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
+    const QByteArray line = stamp.toUtf8() + ' ' +
+                            QByteArray(message.data(), static_cast<qsizetype>(message.size())) +
+                            '\n';
+    const QString logPath = QString::fromStdString(*path) + QStringLiteral(".log");
+    QFile file(logPath);
+    if (file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(line);
+        return;
+    }
+    if (!file.exists())
+        (void)writeFileAtomically(logPath, line);
+}
+
+} // namespace vesklar

@@ -1,0 +1,60 @@
+// The command-line story export.
+#include "app/story_export_command.hpp"
+
+#include "app/state/atomic_file.hpp"
+#include "app/state/cache_file.hpp"
+#include "platform/system/main_thread.hpp"
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+
+namespace vesklar {
+
+namespace {
+constexpr int storyFramesPerSecond = 30;
+
+void writeSideFile(const std::string& path, const char* suffix, const std::string& text) {
+    (void)writeFileAtomically(QString::fromStdString(path) + QString::fromLatin1(suffix),
+                              QByteArray::fromStdString(text));
+}
+} // namespace
+
+void exportStoryFromCommandLine(const std::string& path,
+                                std::shared_ptr<StoryExportService> service,
+                                std::function<void(int)> endProcess) {
+    std::optional<AnalysisResult> cached = readCache();
+    if (!cached) {
+        writeSideFile(path, ".error", "no cached report");
+        endProcess(1);
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+
+    platform::postToMain([path, service, endProcess, started,
+                          result = std::move(*cached)]() mutable {
+        if (!service) {
+            writeSideFile(path, ".error", "error: story export is not available in this build");
+            endProcess(1);
+            return;
+        }
+        auto done = [path, endProcess, started](std::optional<std::string> error) {
+            if (error) {
+                writeSideFile(path, ".error", "error: " + *error);
+                endProcess(1);
+                return;
+            }
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            char line[64];
+            std::snprintf(line, sizeof line, "elapsed %.1fs\n", seconds);
+            writeSideFile(path, ".time", line);
+            endProcess(0);
+        };
+        service->run(
+            std::move(result), NameStyle::first, path, storyFramesPerSecond, [](double) {},
+            std::move(done));
+    });
+}
+
+} // namespace vesklar

@@ -1,0 +1,20 @@
+// "-exportStory <path>": the story of the cached summary exported to exactly that path.
+#pragma once
+
+#include "app/state/story_export_service.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vesklar {
+
+// Reads the cache now: without one, writes "no cached report" to path + ".error" and ends the
+// process with 1 through `endProcess`. Otherwise queues the export on the main thread and
+// returns; when it ends, writes path + ".time" (exit 0) or path + ".error" (exit 1) and calls
+// `endProcess`. A missing service counts as an export failure.
+void exportStoryFromCommandLine(const std::string& path,
+                                std::shared_ptr<StoryExportService> service,
+                                std::function<void(int)> endProcess);
+
+} // namespace vesklar

@@ -1,0 +1,44 @@
+// The application: the delegate, the one state, and the developer flags read at start-up.
+#pragma once
+
+#include "app/state/app_delegate.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/story_export_service.hpp"
+
+#include <QApplication>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesklar {
+
+// The state the screenshot mode reaches; null before the application exists or once it is gone.
+AppState* sharedAppState();
+
+class VesklarApp {
+public:
+    using ExportServiceFactory = std::function<std::shared_ptr<StoryExportService>()>;
+
+    // The initializer: makes the delegate and the state, then reads the flags. "-dump" and
+    // "-dumpTo" end the process inside, before any GUI application object exists; after them
+    // the widgets application is made (argc and argv must outlive it).
+    VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportService = {});
+    ~VesklarApp();
+
+    AppState& state() { return *state_; }
+    AppDelegate& delegate() { return *delegate_; }
+    bool storyExportQueued() const { return storyExportQueued_; }
+
+    // Runs the event loop (after the delegate's launch callback) and gives its exit code.
+    int exec();
+
+private:
+    std::unique_ptr<QApplication> application_; // made after the dump flags, destroyed last
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<AppState> state_;
+    bool storyExportQueued_ = false;
+};
+
+} // namespace vesklar

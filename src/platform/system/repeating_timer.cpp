@@ -1,0 +1,24 @@
+// A repeating timer over QTimer.
+#include "platform/system/repeating_timer.hpp"
+
+namespace vesklar::platform {
+
+RepeatingTimer::RepeatingTimer(std::chrono::milliseconds interval, std::function<void()> tick)
+    : timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(interval);
+    timer_->setSingleShot(false);
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), std::move(tick));
+    timer_->start();
+}
+
+RepeatingTimer::~RepeatingTimer() = default;
+
+void RepeatingTimer::stop() {
+    timer_->stop();
+}
+
+bool RepeatingTimer::isActive() const {
+    return timer_->isActive();
+}
+
+} // namespace vesklar::platform
