@@ -80,4 +80,35 @@ std::optional<double> readDouble(std::string_view text) {
     return negative ? -value : value;
 }
 
+namespace {
+std::optional<int64_t> integerAt(const std::vector<std::string>& args, size_t i) {
+    if (i >= args.size())
+        return std::nullopt;
+    return readInteger(args[i]);
+}
+} // namespace
+
+std::optional<DumpRequest> dumpRequest(const std::vector<std::string>& args) {
+    if (const auto i = flagIndex("-dump", args))
+        return DumpRequest{integerAt(args, *i + 1), {}};
+    if (const auto i = flagIndex("-dumpTo", args); i && *i + 1 < args.size()) {
+        return DumpRequest{integerAt(args, *i + 2), args[*i + 1]};
+    }
+    return std::nullopt;
+}
+
+std::optional<ScreenshotSettings> screenshotRequest(const std::vector<std::string>& args) {
+    const std::optional<std::string> path = flagValue("-screenshotTo", args);
+    if (!path)
+        return std::nullopt;
+    ScreenshotSettings shot;
+    shot.path = *path;
+    shot.phase = flagValue("-shotPhase", args).value_or("report");
+    if (const auto h = flagValue("-shotHeight", args))
+        shot.height = readDouble(*h).value_or(760);
+    if (const auto s = flagValue("-shotScroll", args))
+        shot.scroll = readDouble(*s).value_or(0);
+    return shot;
+}
+
 } // namespace vesklar

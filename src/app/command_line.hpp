@@ -1,6 +1,8 @@
 // Reading the developer flags from the process's arguments.
 #pragma once
 
+#include "app/state/screenshot_mode.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,5 +24,18 @@ std::optional<int64_t> readInteger(std::string_view text);
 // A whole floating-point literal: decimal or exponent form, "0x" hexadecimal, "inf",
 // "infinity" or "nan", with an optional sign; no blanks; out of range reads as nothing.
 std::optional<double> readDouble(std::string_view text);
+
+// What "-dump" or "-dumpTo" asks for: a year (absent: all time) and a path (absent: standard
+// output). "-dump" wins over "-dumpTo"; "-dumpTo" without a path is no request.
+struct DumpRequest {
+    std::optional<int64_t> year;
+    std::optional<std::string> path;
+    bool operator==(const DumpRequest&) const = default;
+};
+std::optional<DumpRequest> dumpRequest(const std::vector<std::string>& args);
+
+// The screenshot settings "-screenshotTo <path>" asks for, with "-shotPhase", "-shotHeight" and
+// "-shotScroll" or their defaults; nothing without a path.
+std::optional<ScreenshotSettings> screenshotRequest(const std::vector<std::string>& args);
 
 } // namespace vesklar

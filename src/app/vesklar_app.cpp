@@ -16,12 +16,6 @@ QPointer<AppState>& sharedStateRef() {
     static QPointer<AppState> state;
     return state;
 }
-
-std::optional<int64_t> integerAt(const std::vector<std::string>& args, size_t i) {
-    if (i >= args.size())
-        return std::nullopt;
-    return readInteger(args[i]);
-}
 } // namespace
 
 AppState* sharedAppState() {
@@ -37,12 +31,8 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
     for (int i = 0; i < argc; ++i)
         args.emplace_back(argv[i] != nullptr ? argv[i] : "");
 
-    if (!args.empty()) {
-        if (const auto i = flagIndex("-dump", args))
-            dumpReport(integerAt(args, *i + 1), {});
-        if (const auto i = flagIndex("-dumpTo", args); i && *i + 1 < args.size()) {
-            dumpReport(integerAt(args, *i + 2), args[*i + 1]);
-        }
+    if (const std::optional<DumpRequest> dump = dumpRequest(args)) {
+        dumpReport(dump->year, dump->path);
     }
 
     // Past the dump: from here on the program has a GUI application.
@@ -60,16 +50,8 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
         storyExportQueued_ = true;
     }
 
-    if (const auto path = flagValue("-screenshotTo", args)) {
-        ScreenshotSettings& shot = screenshotSettings();
-        shot.phase = flagValue("-shotPhase", args).value_or("report");
-        shot.height = 760;
-        if (const auto h = flagValue("-shotHeight", args))
-            shot.height = readDouble(*h).value_or(760);
-        shot.scroll = 0;
-        if (const auto s = flagValue("-shotScroll", args))
-            shot.scroll = readDouble(*s).value_or(0);
-        shot.path = *path;
+    if (std::optional<ScreenshotSettings> shot = screenshotRequest(args)) {
+        screenshotSettings() = std::move(*shot);
         debugLog("armed");
     }
 }

@@ -331,7 +331,10 @@ void AppState::exportStory() {
     storyExportMessage_.reset();
     Q_EMIT changed();
 
-    const NameStyle names = nameStyle::fromPreference(nameStyleRaw());
+    const std::string raw = nameStyleRaw();
+    const NameStyle names = raw == "full"       ? NameStyle::full
+                            : raw == "initials" ? NameStyle::initials
+                                                : NameStyle::first;
     AnalysisResult snapshot = *result_;
     std::shared_ptr<StoryExportService> service = exportService_;
     const std::string path = service->outputPath(snapshot.year);
