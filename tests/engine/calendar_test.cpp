@@ -42,7 +42,7 @@ TEST(TimeZoneTest, OffsetsFollowDaylightSaving) {
     EXPECT_EQ(ny->offsetSeconds(spring - 1), -5 * 3600);
     EXPECT_EQ(ny->offsetSeconds(spring), -4 * 3600);
     EXPECT_EQ(ny->offsetSeconds(spring - 1), -5 * 3600); // going back leaves the cached span
-    EXPECT_EQ(dayString(1710041400, *ny), "2024-03-09"); // 23:30 EST the evening before
+    EXPECT_EQ(dayString(1710045000, *ny), "2024-03-09"); // 23:30 EST the evening before
     EXPECT_FALSE(LocalZone::named("Not/AZone"));
     EXPECT_FALSE(setCurrentTimeZone("Not/AZone"));
 }

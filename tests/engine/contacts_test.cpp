@@ -1,0 +1,105 @@
+// The contacts name map: display names, database order, key forms, damaged files.
+#include "engine/contacts.hpp"
+#include "fixtures/address_book_db.hpp"
+#include "fixtures/home_folder.hpp"
+#include "test_support.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace vesklar {
+namespace {
+
+using testing::LogCapture;
+using testing::ScopedHome;
+using O = std::optional<std::string>;
+
+TEST(Contacts, DisplayNames) {
+    struct Case {
+        O first, last, org, name;
+    };
+    const std::vector<Case> cases = {
+        {"Ana", "Lima", "Acme", "Ana Lima"},
+        {"  ", std::nullopt, " Acme\t", "Acme"},
+        {std::nullopt, " Lima ", std::nullopt, "Lima"},
+        {"\tAna", "", std::nullopt, "Ana"},
+        {"Ana\n", std::nullopt, std::nullopt, "Ana\n"}, // line breaks are not trimmed
+        {std::nullopt, std::nullopt, "  ", ""},
+        {" ", " ", std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(contactDisplayName(c.first, c.last, c.org), c.name)
+            << c.first.value_or("-") << "/" << c.last.value_or("-");
+}
+
+TEST(Contacts, PathOrder) {
+    EXPECT_TRUE(addressBookPathOrder("/r/z.abcddb", "/r/Sources/a/a.abcddb"));
+    EXPECT_FALSE(addressBookPathOrder("/r/Sources/a/a.abcddb", "/r/z.abcddb"));
+    EXPECT_TRUE(addressBookPathOrder("/r/Sources/a/x.abcddb", "/r/Sources/b/x.abcddb"));
+    EXPECT_FALSE(addressBookPathOrder("/r/a.abcddb", "/r/a.abcddb"));
+}
+
+TEST(Contacts, NoFolderGivesNoNames) {
+    fixtures::HomeFolder home;
+    ScopedHome scoped(home.path());
+    EXPECT_TRUE(loadContacts().empty());
+}
+
+TEST(Contacts, ReadsEveryDatabaseTopLevelFirst) {
+    fixtures::HomeFolder home;
+    ScopedHome scoped(home.path());
+    const std::string root = home.addressBookRoot();
+    std::filesystem::create_directories(root + "/Sources/B");
+    std::filesystem::create_directories(root + "/Sources/A");
+    {
+        fixtures::AddressBookDb b(root + "/Sources/B/AddressBook-v22.abcddb");
+        b.addPhone(b.addRecord("Bea", "Sources B"), "555-000-0001");
+        b.addPhone(b.addRecord("Only", "In B"), "555-000-0003");
+        fixtures::AddressBookDb a(root + "/Sources/A/AddressBook-v22.abcddb");
+        a.addPhone(a.addRecord("Abe", "Sources A"), "(555) 000-0001");
+        a.addPhone(a.addRecord("Abe", "Sources A"), "+1 555 000 0003");
+        fixtures::AddressBookDb top(root + "/AddressBook-v22.abcddb");
+        const int64_t ana = top.addRecord("Ana", "Lima");
+        top.addPhone(ana, "1 (555) 000-0001");
+        top.addEmail(ana, "Ana.Lima@Example.com ");
+        top.addEmail(top.addRecord("Line", "Break"), "lb@example.com\n");
+        const int64_t first = top.addRecord("First", std::nullopt);
+        const int64_t second = top.addRecord("Second", std::nullopt);
+        top.addPhone(first, "555 000 0002");
+        top.addPhone(second, "555 000 0002");
+        top.addPhone(top.addRecord(" ", std::nullopt, std::nullopt), "555 000 0009");
+        top.addPhone(top.addRecord("No", "Digits"), "call me");
+    }
+    const ContactsMap map = loadContacts();
+    EXPECT_EQ(map.at("+15550000001"), "Ana Lima");
+    EXPECT_EQ(map.at("+15550000003"), "Abe Sources A");
+    EXPECT_EQ(map.at("+15550000002"), "First");
+    EXPECT_EQ(map.at("ana.lima@example.com"), "Ana Lima");
+    EXPECT_EQ(map.at("lb@example.com\n"), "Line Break");
+    EXPECT_FALSE(map.contains("+15550000009"));
+    EXPECT_EQ(map.size(), 5u);
+}
+
+TEST(Contacts, DamagedFilesOnlyLeaveNamesOut) {
+    fixtures::HomeFolder home;
+    ScopedHome scoped(home.path());
+    const std::string root = home.addressBookRoot();
+    std::ofstream(root + "/Broken.abcddb") << "this is no database";
+    {
+        fixtures::AddressBookDb db(root + "/NoPhones.abcddb");
+        db.addEmail(db.addRecord("Eve", std::nullopt), "eve@example.com");
+        db.addPhone(db.addRecord("Pat", std::nullopt), "555 111 2222");
+        db.exec("DROP TABLE ZABCDPHONENUMBER");
+    }
+    LogCapture log;
+    const ContactsMap map = loadContacts();
+    EXPECT_EQ(map, (ContactsMap{{"eve@example.com", "Eve"}}));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("[Vesklar/db] prepare failed: SELECT r.ZFIRSTNAME"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace vesklar

@@ -1,0 +1,246 @@
+// Loading chat.db and the contacts into a message store: progress, threads, and row counting.
+#include "engine/message_store.hpp"
+#include "fixtures/address_book_db.hpp"
+#include "fixtures/home_folder.hpp"
+#include "fixtures/messages_db.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vesklar {
+namespace {
+
+using fixtures::appleDateNanos;
+using fixtures::appleDateSeconds;
+using fixtures::MessagesDb;
+using Stage = AnalysisProgress::Stage;
+using testing::ScopedHome;
+
+constexpr int64_t june15 = 1686830400; // 2023-06-15 12:00:00Z, 08:00 in New York
+
+class LoaderTest : public ::testing::Test {
+protected:
+    fixtures::HomeFolder home;
+    ScopedHome scoped{home.path()};
+
+    std::shared_ptr<const MessageStore> load(std::vector<AnalysisProgress>* reports = nullptr,
+                                             bool quiet = false) {
+        auto loaded = MessageStore::load(quiet, [&](const AnalysisProgress& p) {
+            if (reports)
+                reports->push_back(p);
+        });
+        if (auto* e = std::get_if<DBError>(&loaded)) {
+            ADD_FAILURE() << e->message;
+            return nullptr;
+        }
+        return std::get<std::shared_ptr<const MessageStore>>(loaded);
+    }
+};
+
+TEST_F(LoaderTest, ReportsProgressEvery4000Rows) {
+    {
+        MessagesDb db(home.chatDbPath());
+        const int64_t h = db.addHandle("+15551234567");
+        const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+        for (int i = 0; i < 8000; ++i)
+            db.addMessage({.date = appleDateNanos(june15 + i),
+                           .fromMe = i % 2 == 0,
+                           .handle = h,
+                           .chats = {chat}});
+    }
+    std::vector<AnalysisProgress> reports;
+    auto store = load(&reports);
+    ASSERT_TRUE(store);
+    const std::vector<AnalysisProgress> expected = {
+        {Stage::contacts, 0.02, ""},
+        {Stage::messages, 0.08, ""},
+        {Stage::messages, 4000 * 0.72 / 8000 + 0.08, "4,000 of 8,000"},
+        {Stage::messages, 8000 * 0.72 / 8000 + 0.08, "8,000 of 8,000"},
+        {Stage::stats, 0.82, ""},
+    };
+    EXPECT_EQ(reports, expected);
+    EXPECT_NEAR(reports[2].fraction, 0.44, 1e-12);
+
+    std::vector<AnalysisProgress> none;
+    EXPECT_TRUE(load(&none, /*quiet=*/true));
+    EXPECT_TRUE(none.empty());
+
+    std::vector<AnalysisProgress> dump;
+    auto forDump =
+        MessageStore::loadForCommandLine([&](const AnalysisProgress& p) { dump.push_back(p); });
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const MessageStore>>(forDump));
+    EXPECT_EQ(dump, expected);
+}
+
+TEST_F(LoaderTest, AMissingDatabaseFailsAfterTheContactsReport) {
+    std::vector<AnalysisProgress> reports;
+    auto loaded =
+        MessageStore::load(false, [&](const AnalysisProgress& p) { reports.push_back(p); });
+    ASSERT_TRUE(std::holds_alternative<DBError>(loaded));
+    EXPECT_EQ(std::get<DBError>(loaded).message, "unable to open database file");
+    EXPECT_EQ(reports, (std::vector<AnalysisProgress>{{Stage::contacts, 0.02, ""}}));
+}
+
+TEST_F(LoaderTest, AnEmptyDatabase) {
+    { MessagesDb db(home.chatDbPath()); }
+    std::vector<AnalysisProgress> reports;
+    auto store = load(&reports);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_FALSE(store->firstDate);
+    EXPECT_FALSE(store->lastDate);
+    EXPECT_TRUE(store->threads.empty());
+    EXPECT_TRUE(store->years.empty());
+    EXPECT_FALSE(store->contactsNamed);
+}
+
+TEST_F(LoaderTest, ChatsBecomeThreads) {
+    {
+        fixtures::AddressBookDb book(home.addressBookRoot() + "/AddressBook-v22.abcddb");
+        const char* names[] = {"A", "B", "C", "D", "E"};
+        for (int i = 0; i < 5; ++i)
+            book.addPhone(book.addRecord(names[i], std::nullopt), "555100000" + std::to_string(i));
+        book.addEmail(book.addRecord("Zoe", "Q"), "zoe@example.com");
+    }
+    {
+        MessagesDb db(home.chatDbPath());
+        std::vector<int64_t> h;
+        for (int i = 0; i < 5; ++i)
+            h.push_back(db.addHandle("+1555100000" + std::to_string(i)));
+        const int64_t ten = db.addHandle("5551000000", "SMS"); // same person as h[0]
+        const int64_t zoe = db.addHandle("Zoe@Example.com");
+        const int64_t biz = db.addHandle("urn:biz:1234-abcd");
+        db.addHandle("no digits");
+        db.addHandle("also none");
+
+        const int64_t named = db.addChat(43, "chat1", "Book Club", "iMessage", {h[0], h[1]});
+        const int64_t five = db.addChat(43, "chat2", "", "iMessage", h);
+        const int64_t four = db.addChat(43, "chat3", "", "iMessage", {h[0], h[1], h[2], h[3]});
+        const int64_t lone = db.addChat(43, "chat4", "", "iMessage", {zoe, 999});
+        const int64_t a1 = db.addChat(45, "+15551000000", "", "iMessage", {h[0]});
+        const int64_t a2 = db.addChat(45, "5551000000", "", "SMS", {ten});
+        const int64_t bizChat = db.addChat(45, "urn:biz:1234-abcd", "", "iMessage", {biz});
+        const int64_t byIdentifier = db.addChat(45, "+447700900123");
+        for (int64_t chat : {named, five, four, lone, a1, a2, bizChat, byIdentifier})
+            db.addMessage(
+                {.date = appleDateSeconds(june15), .text = "hi", .handle = h[0], .chats = {chat}});
+    }
+    auto store = load();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->contactsNamed);
+    EXPECT_EQ(store->uniqueHandles, 8); // h[0..4], zoe, biz, and "" for both digit-less ids
+
+    const auto& t = store->threads;
+    ASSERT_TRUE(t.contains("chat:1"));
+    EXPECT_EQ(t.at("chat:1").name, "Book Club");
+    EXPECT_EQ(t.at("chat:2").name, "A, B, C, D +1");
+    EXPECT_EQ(t.at("chat:2").members, 5);
+    EXPECT_EQ(t.at("chat:3").name, "A, B, C, D");
+    EXPECT_TRUE(t.at("chat:3").isGroup);
+    EXPECT_FALSE(t.contains("chat:4")); // one known member: that person's thread
+    ASSERT_TRUE(t.contains("zoe@example.com"));
+    EXPECT_EQ(t.at("zoe@example.com").name, "Zoe Q");
+    EXPECT_TRUE(t.at("zoe@example.com").isNamed);
+    EXPECT_EQ(t.at("+15551000000").events.size(), 2u); // both chats feed one thread
+    EXPECT_EQ(t.at("+15551000000").name, "A");
+    EXPECT_FALSE(t.at("+447700900123").isNamed);
+    EXPECT_EQ(t.at("+447700900123").name, "+447700900123");
+    EXPECT_EQ(t.size(), 6u); // no thread for the business chat
+    // Its message still counts in the year.
+    EXPECT_EQ(store->years.at(2023).received, 8);
+}
+
+TEST_F(LoaderTest, CountsRowsOfEveryKind) {
+    {
+        MessagesDb db(home.chatDbPath());
+        const int64_t h = db.addHandle("+15551234567");
+        const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+        const auto msg = [&](int64_t date, bool me) {
+            return MessagesDb::Message{.date = date, .fromMe = me, .handle = h, .chats = {chat}};
+        };
+        auto m = msg(appleDateNanos(june15), true);
+        m.attributedBody = fixtures::attributedBody("Pizza tonight? \U0001F355 lol");
+        db.addMessage(m);
+        m = msg(appleDateNanos(june15 + 60), false);
+        m.text = "received text is never read lol";
+        m.attachments = 3;
+        db.addMessage(m);
+        m = msg(appleDateNanos(june15 + 120), true);
+        m.associatedType = 2000;
+        db.addMessage(m);
+        m = msg(appleDateSeconds(june15 - 365 * 86400), false); // a year earlier, in seconds
+        m.associatedType = 2003;
+        db.addMessage(m);
+        m = msg(appleDateNanos(june15 + 400 * 86400), true);
+        m.associatedType = 3001;
+        db.addMessage(m);
+        m = msg(appleDateNanos(june15 + 180), true);
+        m.text = "pizza pizza";
+        m.attachments = 2;
+        db.addMessage(m);
+        m = msg(0, true); // undated rows are never read
+        m.text = "ghost";
+        db.addMessage(m);
+    }
+    auto store = load();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->years.size(), 3u); // 2022 (a tapback), 2023, 2024 (a removed tapback)
+    const auto& y = store->years.at(2023);
+    EXPECT_EQ(y.sent, 2);
+    EXPECT_EQ(y.received, 1);
+    EXPECT_EQ(y.total, 3);
+    EXPECT_EQ(y.tapSent, (std::map<std::string, int64_t>{{"love", 1}}));
+    EXPECT_EQ(store->years.at(2022).tapRecv, (std::map<std::string, int64_t>{{"laugh", 1}}));
+    EXPECT_EQ(store->years.at(2022).total, 0);
+    EXPECT_EQ(store->years.at(2024).total, 0);
+    EXPECT_EQ(y.attRecv, 3);
+    EXPECT_EQ(y.attSent, 2);
+    EXPECT_EQ(y.words.at("pizza"), 3);
+    EXPECT_FALSE(y.words.contains("received"));
+    EXPECT_EQ(y.laugh.at("lol"), 1);
+    EXPECT_EQ(y.emoji.at("\U0001F355"), 1);
+    EXPECT_EQ(y.sentLens, (std::vector<int64_t>{20, 11}));
+    EXPECT_EQ(y.hour[8], 3);
+    EXPECT_EQ(y.weekday[3], 3); // a Thursday
+    EXPECT_EQ(y.day.at("2023-06-15"), 3);
+    EXPECT_EQ(y.month.at("2023-06"), 3);
+    EXPECT_EQ(store->firstDate, "2023-06-15");
+    EXPECT_EQ(store->lastDate, "2023-06-15");
+    EXPECT_EQ(store->threads.at("+15551234567").events.size(), 3u);
+}
+
+TEST_F(LoaderTest, OlderSchemasWithoutOptionalColumns) {
+    {
+        MessagesDb db(home.chatDbPath(), {.attributedBody = false, .associatedMessageType = false});
+        const int64_t h = db.addHandle("+15551234567");
+        const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+        db.addMessage(
+            {.date = appleDateSeconds(june15), .fromMe = true, .handle = h, .chats = {chat}});
+        db.addMessage({.date = appleDateSeconds(june15 + 5),
+                       .fromMe = true,
+                       .text = "hello there",
+                       .handle = h,
+                       .chats = {chat}});
+    }
+    auto store = load();
+    ASSERT_TRUE(store);
+    const auto& y = store->years.at(2023);
+    EXPECT_EQ(y.sent, 2);
+    EXPECT_EQ(y.sentLens, (std::vector<int64_t>{11})); // the empty text gives no analysis
+}
+
+TEST_F(LoaderTest, AWalDatabaseLoadsAndNothingAppearsBesideIt) {
+    {
+        MessagesDb db(home.chatDbPath(), {.wal = true});
+        const int64_t h = db.addHandle("+15551234567");
+        db.addMessage({.date = appleDateNanos(june15), .handle = h});
+    }
+    auto store = load();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->years.at(2023).received, 1);
+    EXPECT_EQ(testing::folderListing(home.path() + "/Library/Messages"),
+              (std::set<std::string>{"chat.db"}));
+}
+
+} // namespace
+} // namespace vesklar
