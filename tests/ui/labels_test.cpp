@@ -1,0 +1,99 @@
+// Hour, month and day labels, the name tables and the palette values.
+#include "ui/kit/labels.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vesklar {
+namespace {
+
+TEST(LabelsTest, HourLabel) {
+    const std::pair<int64_t, const char*> cases[] = {{0, "12 am"},  {1, "1 am"},  {11, "11 am"},
+                                                     {12, "12 pm"}, {13, "1 pm"}, {23, "11 pm"}};
+    for (auto [h, want] : cases)
+        EXPECT_EQ(hourLabel(h), want) << h;
+    // Outside the day the rule still gives text, never a crash.
+    EXPECT_EQ(hourLabel(-1), "-1 am");
+    EXPECT_EQ(hourLabel(INT64_MIN), "-8 am");
+}
+
+TEST(LabelsTest, MonthLabel) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-03", "Mar 24"},
+        {"2024-3", "Mar 24"},
+        {"2024-003", "Mar 24"},
+        {"-2024-03-", "Mar 24"},
+        {"2024--03", "Mar 24"},
+        {"7-01", "Jan 7"},
+        {"2024-+12", "Dec 24"},
+        {"ab-12", "Dec ab"},
+        {"x1-5", "May x1"},
+        {"2024-13", "2024-13"},
+        {"2024-00", "2024-00"},
+        {"2024-x1", "2024-x1"},
+        {"2024- 3", "2024- 3"},
+        {"", ""},
+        {"2024", "2024"},
+        {"2024-03-05", "2024-03-05"},
+        {"March", "March"},
+        {"2024-+-3", "2024-+-3"},
+        {"2024-+", "2024-+"},
+        {"2024-99999999999999999999", "2024-99999999999999999999"},
+        {"2024-\xD9\xA3", "2024-\xD9\xA3"}, // Arabic-Indic digit three is not a decimal digit here
+    };
+    for (auto [in, want] : cases)
+        EXPECT_EQ(monthLabel(QString::fromUtf8(in)), QString::fromUtf8(want)) << in;
+    // Characters are user-perceived: the year's last two are two clusters, and a "-" carrying a
+    // combining mark is not a separator.
+    EXPECT_EQ(monthLabel(QString::fromUtf8("20e\xCC\x81"
+                                           "4-03")),
+              QString::fromUtf8("Mar e\xCC\x81"
+                                "4"));
+    EXPECT_EQ(monthLabel(QString::fromUtf8("2024-\xCC\x81"
+                                           "03")),
+              QString::fromUtf8("2024-\xCC\x81"
+                                "03"));
+}
+
+TEST(LabelsTest, DayLabel) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-03-05", "Mar 5, 2024"},
+        {"2024-12-31", "Dec 31, 2024"},
+        {"2024-03-00", "Mar 0, 2024"},
+        {"2024-03-+5", "Mar 5, 2024"},
+        {"2024-02-31", "Feb 31, 2024"},
+        {"24-1-7", "Jan 7, 24"},
+        {"2024-03--5", "Mar 5, 2024"},
+        {"2024-03-9223372036854775807", "Mar 9223372036854775807, 2024"},
+        {"2024-13-05", "2024-13-05"},
+        {"2024-03", "2024-03"},
+        {"2024-03-05-01", "2024-03-05-01"},
+        {"2024-03-x", "2024-03-x"},
+        {"2024-03-9223372036854775808", "2024-03-9223372036854775808"},
+        {"", ""},
+    };
+    for (auto [in, want] : cases)
+        EXPECT_EQ(dayLabel(QString::fromUtf8(in)), QString::fromUtf8(want)) << in;
+}
+
+TEST(LabelsTest, NameTablesAndPalette) {
+    EXPECT_EQ(weekdayNames[0], "Monday");
+    EXPECT_EQ(weekdayNames[6], "Sunday");
+    EXPECT_EQ(weekdayShortNames[0], "Mon");
+    EXPECT_EQ(weekdayShortNames[6], "Sun");
+    EXPECT_EQ(monthNames[0], "Jan");
+    EXPECT_EQ(monthNames[11], "Dec");
+    EXPECT_EQ(weekdayName(2), "Wednesday");
+    EXPECT_EQ(weekdayName(7), QString::fromUtf8("\xE2\x80\x94"));
+    EXPECT_EQ(weekdayName(-1), QString::fromUtf8("\xE2\x80\x94"));
+
+    EXPECT_EQ(Palette::youColor, Palette::accent);
+    EXPECT_EQ(Palette::themColor, Palette::orange);
+    EXPECT_NEAR(Palette::coral.redF(), 1.0, 1e-4);    // QColor keeps 16 bits a channel
+    EXPECT_NEAR(Palette::coral.greenF(), 0.55, 1e-4); // QColor keeps 16 bits a channel
+    EXPECT_NEAR(Palette::ink.blueF(), 0.20, 1e-4);    // QColor keeps 16 bits a channel
+    EXPECT_EQ(Palette::cream.alphaF(), 1.0);
+}
+
+} // namespace
+} // namespace vesklar
