@@ -1,11 +1,12 @@
 // Writing a rendered card as a PNG file on the Desktop under a name that never overwrites.
 #include "share/desktop_png.hpp"
 
+#include "platform/system/places.hpp"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace vesklar {
 
@@ -71,7 +72,8 @@ std::optional<QString> savePNGToFolder(const QImage& image, const QString& folde
 }
 
 QString desktopFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // No Desktop named means nowhere to save: the caller reports it, nothing goes elsewhere.
+    return platform::desktopDirectory().value_or(QString());
 }
 
 std::optional<QString> savePNGToDesktop(const QImage& image, ShareCard card,
