@@ -1,0 +1,44 @@
+// Node types for effects drawn through layers: shadows, blur, shape clips (internal).
+#pragma once
+
+#include "platform/view/node.hpp"
+#include "platform/view/shape.hpp"
+
+#include <QImage>
+
+namespace vesklar::platform::detail {
+
+class ShadowNode : public ModifierNode {
+public:
+    ShadowNode(NodePtr c, QColor color, qreal radius, qreal x, qreal y)
+        : ModifierNode(std::move(c)), color(color), radius(radius), x(x), y(y) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    void fingerprint(size_t& seed) const override;
+    QColor color;
+    qreal radius, x, y;
+};
+
+class BlurNode : public ModifierNode {
+public:
+    BlurNode(NodePtr c, qreal radius) : ModifierNode(std::move(c)), radius(radius) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    void fingerprint(size_t& seed) const override;
+    qreal radius;
+};
+
+class ClipNode : public ModifierNode {
+public:
+    ClipNode(NodePtr c, Shape shape) : ModifierNode(std::move(c)), shape(shape) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    void fingerprint(size_t& seed) const override;
+    Shape shape;
+};
+
+// Gaussian blur (three box passes) in place; `channels` 1 for Alpha8, 4 for ARGB32.
+void gaussianBlur(QImage& image, qreal sigma);
+
+// Number of layer images the effect caches of this thread hold (for benchmarks and tests).
+size_t effectCacheEntries();
+void clearEffectCache();
+
+} // namespace vesklar::platform::detail

@@ -1,0 +1,359 @@
+// Shadows, blur and shape clips. Shadows and blurs are drawn from layers that are rendered at a
+// reduced resolution (they are blurred anyway) and cached by a fingerprint of what they hold,
+// so a tree rebuilt every frame pays for them once.
+#include "platform/view/effect_nodes.hpp"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+namespace vesklar::platform::detail {
+namespace {
+
+// Layers larger than this many pixels are not made; the effect is then skipped.
+constexpr qint64 maxLayerPixels = 40'000'000;
+constexpr size_t cacheBudgetBytes = 96u << 20;
+
+struct CachedLayer {
+    QImage image;
+    QRectF deviceRect; // where the image goes, relative to the content's device origin
+};
+
+// Least recently used cache of effect layers, one per thread (renders may run on workers).
+class LayerCache {
+public:
+    const CachedLayer* find(size_t key) {
+        auto it = map_.find(key);
+        if (it == map_.end())
+            return nullptr;
+        order_.splice(order_.begin(), order_, it->second.second);
+        return &it->second.first;
+    }
+    void insert(size_t key, CachedLayer layer) {
+        const size_t bytes = size_t(layer.image.sizeInBytes());
+        if (bytes > cacheBudgetBytes)
+            return;
+        if (auto it = map_.find(key); it != map_.end()) {
+            bytes_ -= size_t(it->second.first.image.sizeInBytes());
+            order_.erase(it->second.second);
+            map_.erase(it);
+        }
+        while (bytes_ + bytes > cacheBudgetBytes && !order_.empty()) {
+            auto old = map_.find(order_.back());
+            bytes_ -= size_t(old->second.first.image.sizeInBytes());
+            map_.erase(old);
+            order_.pop_back();
+        }
+        order_.push_front(key);
+        map_.emplace(key, std::make_pair(std::move(layer), order_.begin()));
+        bytes_ += bytes;
+    }
+    size_t size() const { return map_.size(); }
+    void clear() {
+        map_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    std::unordered_map<size_t, std::pair<CachedLayer, std::list<size_t>::iterator>> map_;
+    std::list<size_t> order_;
+    size_t bytes_ = 0;
+};
+
+LayerCache& cache() {
+    thread_local LayerCache c;
+    return c;
+}
+
+// Box sizes whose three passes approximate a Gaussian of `sigma`.
+std::array<int, 3> boxRadii(qreal sigma) {
+    const int n = 3;
+    const qreal wIdeal = std::sqrt(12 * sigma * sigma / n + 1);
+    int wl = int(std::floor(wIdeal));
+    if (wl % 2 == 0)
+        --wl;
+    const int wu = wl + 2;
+    const qreal mIdeal = (12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4 * wl - 4);
+    const int m = int(std::lround(mIdeal));
+    std::array<int, 3> r{};
+    for (int i = 0; i < n; ++i)
+        r[size_t(i)] = std::max(0, ((i < m ? wl : wu) - 1) / 2);
+    return r;
+}
+
+// One box pass over `count` samples spaced `step` bytes apart, `ch` interleaved channels.
+void boxLine(uchar* data, int count, int step, int ch, int r, std::vector<int>& tmp) {
+    tmp.resize(size_t(count * ch));
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < ch; ++c)
+            tmp[size_t(i * ch + c)] = data[i * step + c];
+    const int div = 2 * r + 1;
+    for (int c = 0; c < ch; ++c) {
+        int sum = 0;
+        for (int i = 0; i <= std::min(r, count - 1); ++i)
+            sum += tmp[size_t(i * ch + c)];
+        for (int i = 0; i < count; ++i) {
+            data[i * step + c] = uchar((sum + div / 2) / div);
+            const int in = i + r + 1, out = i - r;
+            if (in < count)
+                sum += tmp[size_t(in * ch + c)];
+            if (out >= 0)
+                sum -= tmp[size_t(out * ch + c)];
+        }
+    }
+}
+
+struct DeviceArea {
+    QRect rect;      // device pixels covered
+    qreal downscale; // device pixels per layer pixel
+    QSize layerSize;
+};
+
+std::optional<DeviceArea> deviceArea(const QTransform& t, const QRectF& area, qreal downscale) {
+    QRect r = t.mapRect(area).toAlignedRect();
+    if (r.isEmpty())
+        return std::nullopt;
+    downscale = std::max<qreal>(1, downscale);
+    QSize s(int(std::ceil(r.width() / downscale)), int(std::ceil(r.height() / downscale)));
+    if (qint64(s.width()) * s.height() > maxLayerPixels || s.isEmpty())
+        return std::nullopt;
+    return DeviceArea{r, downscale, s};
+}
+
+// Paints the children of `self` into a new layer covering `area`.
+QImage renderLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a,
+                   QImage::Format format) {
+    QImage img(a.layerSize, format);
+    img.fill(Qt::transparent);
+    QPainter lp(&img);
+    lp.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                      QPainter::TextAntialiasing);
+    QTransform t = ctx.painter.transform() * QTransform::fromTranslate(-a.rect.x(), -a.rect.y()) *
+                   QTransform::fromScale(1 / a.downscale, 1 / a.downscale);
+    lp.setTransform(t);
+    PaintContext sub(lp, ctx.deviceScale / a.downscale, ctx.env());
+    sub.paintChildren(self);
+    lp.end();
+    return img;
+}
+
+void drawDeviceImage(QPainter& p, const QImage& img, const QRectF& deviceRect) {
+    const QTransform saved = p.transform();
+    p.resetTransform();
+    p.drawImage(deviceRect, img);
+    p.setTransform(saved);
+}
+
+size_t envKey(const PaintContext& ctx, const QTransform& t) {
+    size_t seed = 0;
+    if (ctx.env().foreground)
+        hashPaint(seed, *ctx.env().foreground);
+    hashCombine(seed, ctx.env().disabled);
+    hashReal(seed, t.m11());
+    hashReal(seed, t.m22());
+    hashReal(seed, t.m12());
+    hashReal(seed, t.m21());
+    return seed;
+}
+
+// Device scale of a transform without rotation (layers are axis aligned).
+qreal scaleOf(const QTransform& t) {
+    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+}
+
+} // namespace
+
+void gaussianBlur(QImage& image, qreal sigma) {
+    if (!(sigma > 0.2) || image.isNull())
+        return;
+    const int ch = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+    const int w = image.width(), h = image.height();
+    const int stride = int(image.bytesPerLine());
+    uchar* bits = image.bits();
+    std::vector<int> tmp;
+    for (int r : boxRadii(sigma)) {
+        if (r <= 0)
+            continue;
+        for (int y = 0; y < h; ++y)
+            boxLine(bits + y * stride, w, ch, ch, r, tmp);
+        for (int x = 0; x < w; ++x)
+            boxLine(bits + x * ch, h, stride, ch, r, tmp);
+    }
+}
+
+size_t effectCacheEntries() {
+    return cache().size();
+}
+void clearEffectCache() {
+    cache().clear();
+}
+
+// --- shadow
+
+void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
+    QPainter& p = ctx.painter;
+    if (color.alpha() == 0 || p.opacity() <= 0) {
+        ctx.paintChildren(self);
+        return;
+    }
+    const QTransform t = p.transform();
+    const qreal scale = scaleOf(t);
+    const qreal sigma = std::max<qreal>(0, radius) * scale; // device pixels
+    // Blurred content needs no more resolution than about one pixel per 2.5 of blur.
+    const qreal downscale = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
+    const qreal pad = std::ceil(3 * std::max<qreal>(radius, 0)) + 2;
+    const QRectF area = self.frame.adjusted(-pad, -pad, pad, pad);
+    auto a = deviceArea(t, area, downscale);
+    if (!a) {
+        ctx.paintChildren(self);
+        return;
+    }
+    // Keyed by content, colour, radius and device scale; position only by its fraction of a
+    // layer pixel, so moving content (scrolling) keeps hitting the cache.
+    size_t key = fingerprintTree(self, self.frame.topLeft());
+    hashCombine(key, envKey(ctx, t));
+    hashCombine(key, color.rgba64());
+    hashReal(key, radius);
+    hashCombine(key, 0x5ad0);
+    const QPointF devOrigin = t.map(self.frame.topLeft());
+    const QPointF devAreaOrigin = QPointF(a->rect.topLeft());
+    const QPointF rel = devAreaOrigin - devOrigin;
+    hashReal(key, std::round(rel.x() / a->downscale * 4) / 4);
+    hashReal(key, std::round(rel.y() / a->downscale * 4) / 4);
+
+    const CachedLayer* hit = cache().find(key);
+    CachedLayer made;
+    if (!hit) {
+        QImage content = renderLayer(self, ctx, *a, QImage::Format_ARGB32_Premultiplied);
+        QImage alpha = content.convertToFormat(QImage::Format_Alpha8);
+        gaussianBlur(alpha, sigma / a->downscale);
+        QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(color);
+        {
+            QPainter tp(&tinted);
+            tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            tp.drawImage(0, 0, alpha);
+        }
+        made.image = std::move(tinted);
+        made.deviceRect = QRectF(rel, QSizeF(a->layerSize) * a->downscale);
+        cache().insert(key, made);
+        hit = &made;
+    }
+    const QPointF shift = t.map(QPointF(x, y)) - t.map(QPointF(0, 0));
+    drawDeviceImage(p, hit->image, hit->deviceRect.translated(devOrigin + shift));
+    ctx.paintChildren(self);
+}
+
+void ShadowNode::fingerprint(size_t& seed) const {
+    Node::fingerprint(seed);
+    hashCombine(seed, color.rgba64());
+    hashReal(seed, radius);
+    hashReal(seed, x);
+    hashReal(seed, y);
+}
+
+// --- blur
+
+void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
+    QPainter& p = ctx.painter;
+    if (!(radius > 0)) {
+        ctx.paintChildren(self);
+        return;
+    }
+    const QTransform t = p.transform();
+    const qreal sigma = radius * scaleOf(t);
+    const qreal downscale = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
+    const qreal pad = std::ceil(3 * radius) + 2;
+    // Children may draw outside the frame (a circle wider than its box); blur what they draw.
+    QRectF content = self.frame;
+    for (const Placed& c : self.children)
+        content |= c.frame;
+    auto a = deviceArea(t, content.adjusted(-pad, -pad, pad, pad), downscale);
+    if (!a)
+        return;
+    size_t key = fingerprintTree(self, self.frame.topLeft());
+    hashCombine(key, envKey(ctx, t));
+    hashReal(key, radius);
+    hashCombine(key, 0xb1e5);
+    const QPointF devOrigin = t.map(self.frame.topLeft());
+    const QPointF rel = QPointF(a->rect.topLeft()) - devOrigin;
+    hashReal(key, std::round(rel.x() / a->downscale * 4) / 4);
+    hashReal(key, std::round(rel.y() / a->downscale * 4) / 4);
+
+    const CachedLayer* hit = cache().find(key);
+    CachedLayer made;
+    if (!hit) {
+        made.image = renderLayer(self, ctx, *a, QImage::Format_ARGB32_Premultiplied);
+        gaussianBlur(made.image, sigma / a->downscale);
+        made.deviceRect = QRectF(rel, QSizeF(a->layerSize) * a->downscale);
+        cache().insert(key, made);
+        hit = &made;
+    }
+    drawDeviceImage(p, hit->image, hit->deviceRect.translated(devOrigin));
+}
+
+void BlurNode::fingerprint(size_t& seed) const {
+    Node::fingerprint(seed);
+    hashReal(seed, radius);
+}
+
+// --- clip
+
+void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
+    QPainter& p = ctx.painter;
+    const QTransform t = p.transform();
+    const bool axisAligned = t.m12() == 0 && t.m21() == 0;
+    if (shape.isRectangle() ||
+        (shape.kind() == Shape::Kind::roundedRectangle && shape.cornerRadius() <= 0)) {
+        p.save();
+        p.setClipRect(self.frame, Qt::IntersectClip);
+        ctx.paintChildren(self);
+        p.restore();
+        return;
+    }
+    // Painter clip paths are not anti-aliased: draw into a layer and mask it with the shape.
+    auto a = axisAligned ? deviceArea(t, self.frame, 1) : std::nullopt;
+    if (!a) {
+        p.save();
+        p.setClipPath(shape.path(self.frame), Qt::IntersectClip);
+        ctx.paintChildren(self);
+        p.restore();
+        return;
+    }
+    // Only the part of the layer that can show is made.
+    QRect visible = a->rect;
+    if (p.hasClipping())
+        visible &= t.mapRect(p.clipBoundingRect()).toAlignedRect();
+    visible &= QRect(QPoint(0, 0),
+                     p.device() ? QSize(p.device()->width(), p.device()->height()) : a->rect.size())
+                   .translated(0, 0);
+    if (visible.isEmpty())
+        return;
+    DeviceArea va{visible, 1, visible.size()};
+    QImage img = renderLayer(self, ctx, va, QImage::Format_ARGB32_Premultiplied);
+    {
+        // Composition only touches what is drawn, so the mask covers the whole layer.
+        QImage mask(img.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.setTransform(t * QTransform::fromTranslate(-visible.x(), -visible.y()));
+        mp.fillPath(shape.path(self.frame), Qt::black);
+        mp.end();
+        QPainter lp(&img);
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lp.drawImage(0, 0, mask);
+    }
+    drawDeviceImage(p, img, QRectF(visible));
+}
+
+void ClipNode::fingerprint(size_t& seed) const {
+    Node::fingerprint(seed);
+    hashCombine(seed, size_t(shape.kind()));
+    hashReal(seed, shape.cornerRadius());
+}
+
+} // namespace vesklar::platform::detail

@@ -1,0 +1,147 @@
+// Node types behind the layout, drawing and input modifiers (internal to the view layer).
+#pragma once
+
+#include "platform/view/node.hpp"
+#include "platform/view/view.hpp"
+
+namespace vesklar::platform::detail {
+
+class EmptyNode : public Node {
+public:
+    QSizeF sizeThatFits(const ProposedSize&, Layouter&) const override { return {0, 0}; }
+    void paint(const Placed&, PaintContext&) const override {}
+    bool isEmpty() const override { return true; }
+};
+
+class PaddingNode : public ModifierNode {
+public:
+    PaddingNode(NodePtr c, EdgeInsets insets) : ModifierNode(std::move(c)), insets(insets) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+    void placeChildren(Placed& self, Layouter& l) const override;
+    bool isSpacer() const override { return false; }
+    EdgeInsets insets;
+};
+
+class FixedFrameNode : public ModifierNode {
+public:
+    FixedFrameNode(NodePtr c, std::optional<qreal> w, std::optional<qreal> h, Alignment a)
+        : ModifierNode(std::move(c)), width(w), height(h), alignment(a) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+    void placeChildren(Placed& self, Layouter& l) const override;
+    ProposedSize childProposal(const ProposedSize& p) const;
+    std::optional<qreal> width, height;
+    Alignment alignment;
+};
+
+class FlexFrameNode : public ModifierNode {
+public:
+    FlexFrameNode(NodePtr c, FlexFrame limits) : ModifierNode(std::move(c)), limits(limits) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+    void placeChildren(Placed& self, Layouter& l) const override;
+    ProposedSize childProposal(const ProposedSize& p) const;
+    FlexFrame limits;
+};
+
+class FixedSizeNode : public ModifierNode {
+public:
+    FixedSizeNode(NodePtr c, bool h, bool v)
+        : ModifierNode(std::move(c)), horizontal(h), vertical(v) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+    void placeChildren(Placed& self, Layouter& l) const override;
+    ProposedSize childProposal(const ProposedSize& p) const;
+    bool horizontal, vertical;
+};
+
+class PriorityNode : public ModifierNode {
+public:
+    PriorityNode(NodePtr c, double p) : ModifierNode(std::move(c)), priority(p) {}
+    double layoutPriority() const override { return priority; }
+    double priority;
+};
+
+class ZIndexNode : public ModifierNode {
+public:
+    ZIndexNode(NodePtr c, double z) : ModifierNode(std::move(c)), z(z) {}
+    double zIndex() const override { return z; }
+    double z;
+};
+
+// A background (behind) or overlay (in front), proposed the content's size.
+class LayerNode : public ModifierNode {
+public:
+    LayerNode(NodePtr c, NodePtr layer, Alignment a, bool behind)
+        : ModifierNode(std::move(c)), layer(std::move(layer)), alignment(a), behind(behind) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+    void placeChildren(Placed& self, Layouter& l) const override;
+    void fingerprint(size_t& seed) const override;
+    NodePtr layer;
+    Alignment alignment;
+    bool behind;
+};
+
+class ForegroundNode : public ModifierNode {
+public:
+    ForegroundNode(NodePtr c, Paint color) : ModifierNode(std::move(c)), color(std::move(color)) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    void fingerprint(size_t& seed) const override;
+    Paint color;
+};
+
+class OpacityNode : public ModifierNode {
+public:
+    OpacityNode(NodePtr c, qreal v) : ModifierNode(std::move(c)), value(v) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    void fingerprint(size_t& seed) const override;
+    qreal value;
+};
+
+// Offset and scale: move the drawing (and hit testing), not the layout.
+class TransformNode : public ModifierNode {
+public:
+    TransformNode(NodePtr c, qreal dx, qreal dy, qreal sx, qreal sy, UnitPoint anchor)
+        : ModifierNode(std::move(c)), dx(dx), dy(dy), sx(sx), sy(sy), anchor(anchor) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    bool hasRenderTransform() const override { return true; }
+    QTransform renderTransform(const Placed& self) const override;
+    void fingerprint(size_t& seed) const override;
+    qreal dx, dy, sx, sy;
+    UnitPoint anchor;
+};
+
+class TagNode : public ModifierNode {
+public:
+    TagNode(NodePtr c, QString name) : ModifierNode(std::move(c)), name(std::move(name)) {}
+    QString tagName() const override { return name; }
+    QString name;
+};
+
+class HelpNode : public ModifierNode {
+public:
+    HelpNode(NodePtr c, QString text) : ModifierNode(std::move(c)), text(std::move(text)) {}
+    QString tooltip() const override { return text; }
+    QString text;
+};
+
+class TapNode : public ModifierNode {
+public:
+    TapNode(NodePtr c, std::function<void()> action)
+        : ModifierNode(std::move(c)), action(std::move(action)) {}
+    const std::function<void()>* tapAction() const override { return &action; }
+    std::function<void()> action;
+};
+
+class ButtonNode : public TapNode {
+public:
+    using TapNode::TapNode;
+    void paint(const Placed& self, PaintContext& ctx) const override;
+};
+
+class DisabledNode : public ModifierNode {
+public:
+    DisabledNode(NodePtr c, bool d) : ModifierNode(std::move(c)), disabled(d) {}
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    std::optional<bool> disabledFlag() const override { return disabled; }
+    bool disabled;
+};
+
+} // namespace vesklar::platform::detail

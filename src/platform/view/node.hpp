@@ -1,0 +1,158 @@
+// The layout and drawing engine behind View: nodes, the two layout passes, the placed tree.
+// Screens never touch this; custom containers and the host do.
+#pragma once
+
+#include "platform/view/geometry.hpp"
+#include "platform/view/paint.hpp"
+
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vesklar::platform {
+class View;
+}
+
+namespace vesklar::platform::detail {
+
+class Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+// A node after layout: where it landed (root coordinates, before offsets and scales) and the
+// proposal it was placed with, which leaves such as text need again when drawing.
+struct Placed {
+    const Node* node = nullptr;
+    QRectF frame;
+    ProposedSize proposal;
+    std::vector<Placed> children;
+};
+
+// One layout pass. Sizes are memoised per node, proposal and stack axis, so the repeated
+// measuring that stacks do costs one computation per distinct question.
+class Layouter {
+public:
+    QSizeF size(const Node& node, const ProposedSize& proposal);
+
+    // Measures `node` for `proposal`, puts its top-left corner at `origin`, lays out its
+    // children and appends it to `parent`.
+    Placed& place(const Node& node, QPointF origin, const ProposedSize& proposal, Placed& parent);
+    // The same with the node's top-left placed so that `anchor` of its frame lands on `at`.
+    Placed& placeAnchored(const Node& node, QPointF at, UnitPoint anchor,
+                          const ProposedSize& proposal, Placed& parent);
+
+    // The root: measured for `proposal`, centred in `bounds`.
+    Placed layoutRoot(const Node& node, const QRectF& bounds);
+
+    // The axis of the nearest enclosing stack; spacers and dividers read it.
+    std::optional<Axis> axis;
+
+    // Keeps views made during layout (geometry readers) alive as long as the placed tree.
+    const Node& adopt(const View& view);
+
+    struct Key {
+        const Node* node;
+        qreal w, h;
+        signed char axis;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+
+private:
+    std::unordered_map<Key, QSizeF, KeyHash> memo_;
+    std::vector<NodePtr> adopted_;
+};
+
+// What descendants inherit when drawn.
+struct PaintEnv {
+    std::optional<Paint> foreground;
+    bool disabled = false;
+};
+
+class PaintContext {
+public:
+    PaintContext(QPainter& painter, qreal deviceScale)
+        : painter(painter), deviceScale(deviceScale) {}
+    // A context for drawing into a layer, inheriting `parent`'s environment.
+    PaintContext(QPainter& painter, qreal deviceScale, const PaintEnv& parent)
+        : painter(painter), deviceScale(deviceScale), root_(parent) {}
+
+    QPainter& painter;
+    qreal deviceScale; // device pixels per point, for layers (shadows, blur, clips)
+    const PaintEnv& env() const { return *env_; }
+
+    void paint(const Placed& placed);
+    void paintChildren(const Placed& placed);
+    // Paints the children with a changed environment.
+    void paintChildrenWith(const Placed& placed, const PaintEnv& env);
+
+    // The foreground from the environment, or black.
+    Paint foreground() const {
+        return env_->foreground ? *env_->foreground : Paint(QColor(Qt::black));
+    }
+
+private:
+    PaintEnv root_;
+    const PaintEnv* env_ = &root_;
+};
+
+class Node {
+public:
+    virtual ~Node() = default;
+
+    // The size for a proposal. Called through Layouter::size, which memoises it.
+    virtual QSizeF sizeThatFits(const ProposedSize& proposal, Layouter& layouter) const = 0;
+    // Places the children inside `self.frame` (already sized for `self.proposal`).
+    virtual void placeChildren(Placed& self, Layouter& layouter) const;
+    virtual void paint(const Placed& self, PaintContext& ctx) const;
+
+    virtual double layoutPriority() const { return 0; }
+    virtual double zIndex() const { return 0; }
+    // Default stack spacing is zero next to a spacer.
+    virtual bool isSpacer() const { return false; }
+    // Empty views take no space and no spacing in stacks.
+    virtual bool isEmpty() const { return false; }
+    // Views spliced into the stack that holds them (a group of stack members).
+    virtual const std::vector<NodePtr>* groupMembers() const { return nullptr; }
+    // Offsets and scales change where a node draws, not where it is laid out.
+    virtual bool hasRenderTransform() const { return false; }
+    virtual QTransform renderTransform(const Placed&) const { return {}; }
+
+    // Tags, tooltips and actions, for tests and the host. Empty by default.
+    virtual QString tagName() const { return {}; }
+    virtual QString tooltip() const { return {}; }
+    virtual const std::function<void()>* tapAction() const { return nullptr; }
+    virtual std::optional<bool> disabledFlag() const { return std::nullopt; }
+    // A structural fingerprint of what the node draws, for caches of rendered layers.
+    virtual void fingerprint(size_t& seed) const;
+};
+
+// A node with one child that it lays out in its own frame; most modifiers are this.
+class ModifierNode : public Node {
+public:
+    explicit ModifierNode(NodePtr child) : child(std::move(child)) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {
+        return l.size(*child, p);
+    }
+    void placeChildren(Placed& self, Layouter& l) const override;
+    double layoutPriority() const override { return child->layoutPriority(); }
+    double zIndex() const override { return child->zIndex(); }
+    bool isSpacer() const override { return child->isSpacer(); }
+
+    NodePtr child;
+};
+
+void hashCombine(size_t& seed, size_t value);
+void hashReal(size_t& seed, qreal v);
+void hashString(size_t& seed, const QString& s);
+void hashPaint(size_t& seed, const Paint& p);
+// The fingerprint of a placed subtree, frames relative to `origin`.
+size_t fingerprintTree(const Placed& placed, QPointF origin);
+
+} // namespace vesklar::platform::detail

@@ -1,0 +1,162 @@
+// Shape outlines (with smooth "continuous" corners) and the views that fill or stroke them.
+#include "platform/view/shape.hpp"
+#include "platform/view/view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesklar::platform {
+namespace {
+
+// Continuous corners follow the curve of the platform's smooth rounded rectangles: the
+// rounding starts 1.528 radii from the corner and eases in with three cubic segments.
+constexpr qreal kExtent = 1.52866483;
+
+void addContinuousRoundedRect(QPainterPath& path, const QRectF& r, qreal radius) {
+    const qreal x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+    const qreal k = radius;
+    auto pt = [](qreal x, qreal y) { return QPointF(x, y); };
+    path.moveTo(pt(x0 + kExtent * k, y0));
+    // top edge, top right corner
+    path.lineTo(pt(x1 - kExtent * k, y0));
+    path.cubicTo(pt(x1 - 1.08849323 * k, y0), pt(x1 - 0.86840689 * k, y0 + 0.02440775 * k),
+                 pt(x1 - 0.66993427 * k, y0 + 0.06549600 * k));
+    path.cubicTo(pt(x1 - 0.43743423 * k, y0 + 0.11573973 * k),
+                 pt(x1 - 0.29610287 * k, y0 + 0.22148795 * k),
+                 pt(x1 - 0.19500457 * k, y0 + 0.36085666 * k));
+    path.cubicTo(pt(x1 - 0.05013466 * k, y0 + 0.60426262 * k), pt(x1, y0 + 0.87508570 * k),
+                 pt(x1, y0 + kExtent * k));
+    // right edge, bottom right corner
+    path.lineTo(pt(x1, y1 - kExtent * k));
+    path.cubicTo(pt(x1, y1 - 0.87508570 * k), pt(x1 - 0.05013466 * k, y1 - 0.60426262 * k),
+                 pt(x1 - 0.19500457 * k, y1 - 0.36085666 * k));
+    path.cubicTo(pt(x1 - 0.29610287 * k, y1 - 0.22148795 * k),
+                 pt(x1 - 0.43743423 * k, y1 - 0.11573973 * k),
+                 pt(x1 - 0.66993427 * k, y1 - 0.06549600 * k));
+    path.cubicTo(pt(x1 - 0.86840689 * k, y1 - 0.02440775 * k), pt(x1 - 1.08849323 * k, y1),
+                 pt(x1 - kExtent * k, y1));
+    // bottom edge, bottom left corner
+    path.lineTo(pt(x0 + kExtent * k, y1));
+    path.cubicTo(pt(x0 + 1.08849323 * k, y1), pt(x0 + 0.86840689 * k, y1 - 0.02440775 * k),
+                 pt(x0 + 0.66993427 * k, y1 - 0.06549600 * k));
+    path.cubicTo(pt(x0 + 0.43743423 * k, y1 - 0.11573973 * k),
+                 pt(x0 + 0.29610287 * k, y1 - 0.22148795 * k),
+                 pt(x0 + 0.19500457 * k, y1 - 0.36085666 * k));
+    path.cubicTo(pt(x0 + 0.05013466 * k, y1 - 0.60426262 * k), pt(x0, y1 - 0.87508570 * k),
+                 pt(x0, y1 - kExtent * k));
+    // left edge, top left corner
+    path.lineTo(pt(x0, y0 + kExtent * k));
+    path.cubicTo(pt(x0, y0 + 0.87508570 * k), pt(x0 + 0.05013466 * k, y0 + 0.60426262 * k),
+                 pt(x0 + 0.19500457 * k, y0 + 0.36085666 * k));
+    path.cubicTo(pt(x0 + 0.29610287 * k, y0 + 0.22148795 * k),
+                 pt(x0 + 0.43743423 * k, y0 + 0.11573973 * k),
+                 pt(x0 + 0.66993427 * k, y0 + 0.06549600 * k));
+    path.cubicTo(pt(x0 + 0.86840689 * k, y0 + 0.02440775 * k), pt(x0 + 1.08849323 * k, y0),
+                 pt(x0 + kExtent * k, y0));
+    path.closeSubpath();
+}
+
+} // namespace
+
+QPainterPath Shape::path(const QRectF& rect) const {
+    QPainterPath path;
+    const QRectF r = rect.normalized();
+    const qreal shortSide = std::min(r.width(), r.height());
+    switch (kind_) {
+    case Kind::rectangle:
+        path.addRect(r);
+        break;
+    case Kind::roundedRectangle: {
+        const qreal radius = std::clamp(radius_, 0.0, shortSide / 2);
+        if (radius <= 0)
+            path.addRect(r);
+        else if (style_ == CornerStyle::continuous && radius * kExtent <= shortSide / 2)
+            addContinuousRoundedRect(path, r, radius);
+        else // too small a shape for the smooth curve: plain circular corners
+            path.addRoundedRect(r, radius, radius);
+        break;
+    }
+    case Kind::capsule:
+        path.addRoundedRect(r, shortSide / 2, shortSide / 2);
+        break;
+    case Kind::circle: {
+        QRectF sq(0, 0, shortSide, shortSide);
+        sq.moveCenter(r.center());
+        path.addEllipse(sq);
+        break;
+    }
+    case Kind::ellipse:
+        path.addEllipse(r);
+        break;
+    }
+    return path;
+}
+
+namespace detail {
+namespace {
+
+class ShapeNode : public Node {
+public:
+    ShapeNode(Shape shape, std::optional<Paint> paint, qreal lineWidth)
+        : shape(shape), paintValue(std::move(paint)), lineWidth(lineWidth) {}
+
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter&) const override {
+        return p.replacingUnspecified(10);
+    }
+
+    void paint(const Placed& self, PaintContext& ctx) const override {
+        QPainter& p = ctx.painter;
+        const Paint fill = paintValue ? *paintValue : ctx.foreground();
+        if (fill.isColor() && fill.color()->alpha() == 0)
+            return;
+        const QRectF r = self.frame;
+        if (lineWidth > 0) {
+            QPen pen(fill.brush(r), lineWidth);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            if (shape.isRectangle())
+                p.drawRect(r);
+            else
+                p.drawPath(shape.path(r));
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill.brush(r));
+            if (shape.isRectangle())
+                p.drawRect(r);
+            else
+                p.drawPath(shape.path(r));
+        }
+    }
+
+    void fingerprint(size_t& seed) const override {
+        Node::fingerprint(seed);
+        hashCombine(seed, size_t(shape.kind()));
+        hashReal(seed, shape.cornerRadius());
+        if (paintValue)
+            hashPaint(seed, *paintValue);
+        hashReal(seed, lineWidth);
+    }
+
+    Shape shape;
+    std::optional<Paint> paintValue; // unset: the environment's foreground
+    qreal lineWidth;                 // 0: filled
+};
+
+} // namespace
+} // namespace detail
+
+View Shape::fill(Paint paint) const {
+    return View(std::make_shared<const detail::ShapeNode>(*this, std::move(paint), 0));
+}
+
+View Shape::stroke(Paint paint, qreal lineWidth) const {
+    return View(std::make_shared<const detail::ShapeNode>(*this, std::move(paint),
+                                                          std::max<qreal>(0.01, lineWidth)));
+}
+
+Shape::operator View() const {
+    return View(std::make_shared<const detail::ShapeNode>(*this, std::nullopt, 0));
+}
+
+} // namespace vesklar::platform

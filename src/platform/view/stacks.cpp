@@ -1,0 +1,298 @@
+// Horizontal, vertical and layered stacks, groups, spacers and dividers.
+//
+// The stack distribution is the usual one: children are asked for their smallest and largest
+// length along the axis (proposals 0 and infinity); the higher layoutPriority groups go first;
+// within a group the least flexible child is offered its share first, and each child's share
+// leaves room for the minimum lengths of the children still to come. So in a 150-point row a
+// child limited to 100 and a child of at least 100 end up 50 and 100.
+#include "platform/view/modifier_nodes.hpp"
+#include "platform/view/view.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace vesklar::platform {
+namespace detail {
+namespace {
+
+constexpr qreal defaultSpacing = 8;
+constexpr qreal defaultSpacerLength = 8;
+
+void appendFlattened(std::vector<NodePtr>& out, const NodePtr& n) {
+    if (n->isEmpty())
+        return;
+    if (auto* members = n->groupMembers()) {
+        for (const NodePtr& m : *members)
+            appendFlattened(out, m);
+        return;
+    }
+    out.push_back(n);
+}
+
+std::vector<NodePtr> flatten(const Views& views) {
+    std::vector<NodePtr> out;
+    out.reserve(views.size());
+    for (const View& v : views)
+        appendFlattened(out, v.node());
+    return out;
+}
+
+qreal mainOf(QSizeF s, Axis a) {
+    return a == Axis::horizontal ? s.width() : s.height();
+}
+qreal crossOf(QSizeF s, Axis a) {
+    return a == Axis::horizontal ? s.height() : s.width();
+}
+
+class AxisScope {
+public:
+    AxisScope(Layouter& l, std::optional<Axis> a) : l_(l), saved_(l.axis) { l.axis = a; }
+    ~AxisScope() { l_.axis = saved_; }
+
+private:
+    Layouter& l_;
+    std::optional<Axis> saved_;
+};
+
+class StackNode : public Node {
+public:
+    StackNode(Axis axis, qreal crossFactor, std::optional<qreal> spacing, Views children)
+        : axis(axis), crossFactor(crossFactor), spacing(spacing), children(flatten(children)) {}
+
+    struct Distribution {
+        std::vector<ProposedSize> proposals;
+        std::vector<QSizeF> sizes;
+        std::vector<qreal> gaps; // gap before child i (0 for the first)
+        QSizeF total;
+    };
+
+    ProposedSize make(std::optional<qreal> main, std::optional<qreal> cross) const {
+        return axis == Axis::horizontal ? ProposedSize(main, cross) : ProposedSize(cross, main);
+    }
+
+    Distribution distribute(const ProposedSize& p, Layouter& l) const {
+        AxisScope scope(l, axis);
+        const size_t n = children.size();
+        Distribution d;
+        d.proposals.resize(n);
+        d.sizes.resize(n);
+        d.gaps.assign(n, 0);
+        qreal totalGaps = 0;
+        for (size_t i = 1; i < n; ++i) {
+            qreal g =
+                spacing
+                    ? *spacing
+                    : (children[i - 1]->isSpacer() || children[i]->isSpacer() ? 0 : defaultSpacing);
+            d.gaps[i] = g;
+            totalGaps += g;
+        }
+        const std::optional<qreal> mainP = axis == Axis::horizontal ? p.width : p.height;
+        const std::optional<qreal> crossP = axis == Axis::horizontal ? p.height : p.width;
+
+        if (!mainP) {
+            for (size_t i = 0; i < n; ++i) {
+                d.proposals[i] = make(std::nullopt, crossP);
+                d.sizes[i] = l.size(*children[i], d.proposals[i]);
+            }
+        } else {
+            std::vector<qreal> mins(n), flex(n);
+            for (size_t i = 0; i < n; ++i) {
+                const qreal mn = mainOf(l.size(*children[i], make(0.0, crossP)), axis);
+                const qreal mx = mainOf(l.size(*children[i], make(infinity, crossP)), axis);
+                mins[i] = mn;
+                flex[i] = std::isinf(mx) ? infinity : std::max<qreal>(0, mx - mn);
+            }
+            std::vector<size_t> order(n);
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                const double pa = children[a]->layoutPriority(), pb = children[b]->layoutPriority();
+                if (pa != pb)
+                    return pa > pb;
+                return flex[a] < flex[b];
+            });
+            qreal remaining = *mainP - totalGaps;
+            // Minimum lengths of the children not yet offered anything.
+            qreal pendingMins = 0;
+            for (qreal m : mins)
+                pendingMins += m;
+            size_t k = 0;
+            while (k < n) {
+                const double prio = children[order[k]]->layoutPriority();
+                size_t end = k;
+                while (end < n && children[order[end]]->layoutPriority() == prio)
+                    ++end;
+                for (size_t j = k; j < end; ++j) {
+                    const size_t i = order[j];
+                    pendingMins -= mins[i];
+                    const size_t left = end - j;
+                    qreal offer;
+                    if (std::isinf(remaining)) {
+                        offer = remaining;
+                    } else {
+                        // Lower-priority groups keep their minimums; so do the siblings to come.
+                        const qreal avail = remaining;
+                        offer = std::min(avail / qreal(left), avail - pendingMins);
+                        offer = std::max<qreal>(0, offer);
+                    }
+                    d.proposals[i] = make(offer, crossP);
+                    d.sizes[i] = l.size(*children[i], d.proposals[i]);
+                    if (!std::isinf(remaining))
+                        remaining -= mainOf(d.sizes[i], axis);
+                }
+                k = end;
+            }
+        }
+        qreal main = totalGaps, cross = 0;
+        for (size_t i = 0; i < n; ++i) {
+            main += mainOf(d.sizes[i], axis);
+            cross = std::max(cross, crossOf(d.sizes[i], axis));
+        }
+        d.total = axis == Axis::horizontal ? QSizeF(main, cross) : QSizeF(cross, main);
+        return d;
+    }
+
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {
+        return distribute(p, l).total;
+    }
+
+    void placeChildren(Placed& self, Layouter& l) const override {
+        Distribution d = distribute(self.proposal, l);
+        AxisScope scope(l, axis);
+        const qreal crossLen = crossOf(self.frame.size(), axis);
+        qreal pos = 0;
+        self.children.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i) {
+            pos += d.gaps[i];
+            const qreal c = (crossLen - crossOf(d.sizes[i], axis)) * crossFactor;
+            QPointF origin = axis == Axis::horizontal ? QPointF(pos, c) : QPointF(c, pos);
+            l.place(*children[i], self.frame.topLeft() + origin, d.proposals[i], self);
+            pos += mainOf(d.sizes[i], axis);
+        }
+    }
+
+    Axis axis;
+    qreal crossFactor;
+    std::optional<qreal> spacing;
+    std::vector<NodePtr> children;
+};
+
+class ZStackNode : public Node {
+public:
+    ZStackNode(Alignment alignment, Views views) : alignment(alignment), children(flatten(views)) {
+        order.resize(children.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return children[a]->zIndex() < children[b]->zIndex();
+        });
+    }
+
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {
+        AxisScope scope(l, std::nullopt);
+        qreal w = 0, h = 0;
+        for (const NodePtr& c : children) {
+            QSizeF s = l.size(*c, p);
+            w = std::max(w, s.width());
+            h = std::max(h, s.height());
+        }
+        return {w, h};
+    }
+
+    void placeChildren(Placed& self, Layouter& l) const override {
+        AxisScope scope(l, std::nullopt);
+        self.children.reserve(children.size());
+        for (size_t i : order) {
+            QSizeF s = l.size(*children[i], self.proposal);
+            l.place(*children[i], alignedOrigin(self.frame, s, alignment), self.proposal, self);
+        }
+    }
+
+    Alignment alignment;
+    std::vector<NodePtr> children;
+    std::vector<size_t> order; // drawing order: by zIndex, then as given
+};
+
+class GroupNode : public ZStackNode {
+public:
+    explicit GroupNode(Views views) : ZStackNode(Alignment::center(), std::move(views)) {}
+    const std::vector<NodePtr>* groupMembers() const override { return &children; }
+    bool isEmpty() const override { return children.empty(); }
+};
+
+class SpacerNode : public Node {
+public:
+    explicit SpacerNode(qreal minLength) : minLength(minLength) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {
+        auto len = [&](const std::optional<qreal>& v) {
+            return v ? std::max(minLength, *v) : minLength;
+        };
+        if (l.axis == Axis::horizontal)
+            return {len(p.width), 0};
+        if (l.axis == Axis::vertical)
+            return {0, len(p.height)};
+        return {len(p.width), len(p.height)};
+    }
+    void paint(const Placed&, PaintContext&) const override {}
+    bool isSpacer() const override { return true; }
+    qreal minLength;
+};
+
+class DividerNode : public Node {
+public:
+    // Across a horizontal stack the line stands upright; elsewhere it lies across.
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {
+        if (l.axis == Axis::horizontal)
+            return {1, p.height.value_or(0)};
+        return {p.width.value_or(0), 1};
+    }
+    void paint(const Placed& self, PaintContext& ctx) const override {
+        ctx.painter.fillRect(self.frame, QColor(0, 0, 0, 26));
+    }
+};
+
+} // namespace
+} // namespace detail
+
+using namespace detail;
+
+View VStack(HAlign alignment, std::optional<qreal> spacing, Views children) {
+    return View(std::make_shared<const StackNode>(Axis::vertical, alignFactor(alignment), spacing,
+                                                  std::move(children)));
+}
+View VStack(HAlign alignment, Views children) {
+    return VStack(alignment, std::nullopt, std::move(children));
+}
+View VStack(Views children) {
+    return VStack(HAlign::center, std::nullopt, std::move(children));
+}
+View HStack(VAlign alignment, std::optional<qreal> spacing, Views children) {
+    return View(std::make_shared<const StackNode>(Axis::horizontal, alignFactor(alignment), spacing,
+                                                  std::move(children)));
+}
+View HStack(VAlign alignment, Views children) {
+    return HStack(alignment, std::nullopt, std::move(children));
+}
+View HStack(Views children) {
+    return HStack(VAlign::center, std::nullopt, std::move(children));
+}
+View ZStack(Alignment alignment, Views children) {
+    return View(std::make_shared<const ZStackNode>(alignment, std::move(children)));
+}
+View ZStack(Views children) {
+    return ZStack(Alignment::center(), std::move(children));
+}
+View Group(Views children) {
+    return View(std::make_shared<const GroupNode>(std::move(children)));
+}
+View Spacer(std::optional<qreal> minLength) {
+    return View(std::make_shared<const SpacerNode>(
+        std::max<qreal>(0, minLength.value_or(defaultSpacerLength))));
+}
+View Divider() {
+    return View(std::make_shared<const DividerNode>());
+}
+View Color(Paint paint) {
+    return Rectangle().fill(std::move(paint));
+}
+
+} // namespace vesklar::platform

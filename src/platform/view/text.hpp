@@ -1,0 +1,43 @@
+// Text views: a font, tracking, line limit with ellipsis, minimum scale factor, **bold** runs.
+#pragma once
+
+#include "platform/view/view.hpp"
+
+namespace vesklar::platform {
+
+struct TextSpec {
+    QString text;
+    bool markdown = false; // **bold** runs
+    Font font;
+    std::optional<Paint> color;
+    qreal tracking = 0;
+    std::optional<int> lineLimit;
+    qreal minimumScaleFactor = 1;
+    HAlign multilineAlignment = HAlign::leading;
+    bool operator==(const TextSpec&) const = default;
+};
+
+// Text shown verbatim. Text::markdown renders text between double asterisks in bold.
+class Text : public View {
+public:
+    explicit Text(const QString& text);
+    explicit Text(const char* text) : Text(QString::fromUtf8(text)) {}
+    static Text markdown(const QString& text);
+
+    Text font(const Font& font) const;
+    Text bold() const;   // the font's weight becomes bold
+    Text italic() const; // the font becomes italic
+    Text foreground(Paint paint) const;
+    Text tracking(qreal points) const;
+    Text lineLimit(std::optional<int> lines) const;
+    Text minimumScaleFactor(qreal factor) const;
+    Text multilineTextAlignment(HAlign alignment) const;
+
+    const TextSpec& spec() const { return *spec_; }
+
+private:
+    explicit Text(std::shared_ptr<const TextSpec> spec);
+    std::shared_ptr<const TextSpec> spec_;
+};
+
+} // namespace vesklar::platform
