@@ -1,0 +1,45 @@
+// Section header row and card.
+#include "ui/kit/section.hpp"
+
+#include "app/state/app_state.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/card_style.hpp"
+#include "ui/kit/palette.hpp"
+
+namespace vesklar {
+
+using namespace platform;
+
+View Section::body() const {
+    View badge = SymbolImage(icon)
+                     .font(Font::system(13, Weight::bold))
+                     .foreground(tint)
+                     .frame(30, 30)
+                     .background(Circle().fill(withOpacity(tint, 0.14)));
+
+    View titles =
+        VStack(HAlign::leading, 1,
+               {
+                   Text(title).font(Font::rounded(20, Weight::bold)).foreground(Palette::ink),
+                   caption ? View(Text(*caption).font(Font::rounded(12)).foreground(Palette::faint))
+                           : View(),
+               });
+
+    View shareButton;
+    if (share) {
+        shareButton =
+            IconButton{QStringLiteral("square.and.arrow.up"),
+                       QStringLiteral("Share this as a card"), [state = state, card = *share] {
+                           if (state)
+                               state->setShareCard(card);
+                       }};
+    }
+
+    return VStack(HAlign::leading, 12,
+                  {
+                      HStack(VAlign::center, 10, {badge, titles, Spacer(), shareButton}),
+                      cardStyle(content, 20),
+                  });
+}
+
+} // namespace vesklar

@@ -1,0 +1,33 @@
+// Stat tile layout; it fills the width its grid cell gives it.
+#include "ui/kit/stat_tile.hpp"
+
+#include "ui/kit/palette.hpp"
+
+namespace vesklar {
+
+using namespace platform;
+
+View StatTile::body() const {
+    View badge = SymbolImage(icon)
+                     .font(Font::system(14, Weight::bold))
+                     .foreground(tint)
+                     .frame(36, 36)
+                     .background(Circle().fill(withOpacity(tint, 0.13)));
+    View texts =
+        VStack(HAlign::leading, 2,
+               {
+                   Text(value)
+                       .font(Font::rounded(22, Weight::heavy))
+                       .foreground(Palette::ink)
+                       .lineLimit(1)
+                       .minimumScaleFactor(0.6),
+                   Text(label).font(Font::rounded(11, Weight::semibold)).foreground(Palette::muted),
+               });
+    return HStack(VAlign::center, 12, {badge, texts, Spacer()})
+        .padding(14)
+        .background(RoundedRectangle(18).fill(withOpacity(Qt::white, 0.78)))
+        .overlay(RoundedRectangle(18).stroke(withOpacity(Palette::sand, 0.9)))
+        .shadow(withOpacity(Palette::ink, 0.04), 12, 0, 5);
+}
+
+} // namespace vesklar

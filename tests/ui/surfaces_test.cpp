@@ -1,0 +1,140 @@
+// Buttons, the app icon view, card surfaces, sections, stat tiles and the empty note.
+#include "app/state/app_state.hpp"
+#include "kit_test_support.hpp"
+#include "ui/kit/app_icon_view.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/card_style.hpp"
+#include "ui/kit/empty_note.hpp"
+#include "ui/kit/section.hpp"
+#include "ui/kit/stat_tile.hpp"
+
+namespace vesklar {
+namespace {
+
+using namespace platform;
+using namespace vesklar::testing;
+
+QSizeF textSize(const Text& t) {
+    return rectOf(tagRects(t.tag("t"), {1000, 1000}), "t").size();
+}
+
+TEST(ButtonsTest, LabelsArePaddedContentWithNoGapWithoutAnIcon) {
+    const QSizeF title = textSize(Text("Continue").font(Font::rounded(14, Weight::bold)));
+    View plain = View(PrimaryButton{"Continue", std::nullopt, [] {}}).tag("b");
+    expectRect(tagRects(plain, {400, 100}), "b",
+               QRectF(200 - (title.width() + 40) / 2, 50 - (title.height() + 20) / 2,
+                      title.width() + 40, title.height() + 20));
+
+    // The symbol is one em square: 13 points, then the 8-point gap.
+    View withIcon = View(PrimaryButton{"Continue", "play.fill", [] {}}).tag("b");
+    EXPECT_NEAR(rectOf(tagRects(withIcon, {400, 100}), "b").width(), title.width() + 40 + 13 + 8,
+                0.01);
+
+    const QSizeF soft = textSize(Text("Later").font(Font::rounded(13, Weight::semibold)));
+    EXPECT_NEAR(
+        rectOf(tagRects(View(SoftButton{"Later", {}, {}}).tag("b"), {400, 100}), "b").width(),
+        soft.width() + 28, 0.01);
+    EXPECT_NEAR(
+        rectOf(tagRects(View(SoftButton{"Later", "xmark", {}}).tag("b"), {400, 100}), "b").width(),
+        soft.width() + 28 + 12 + 6, 0.01);
+
+    View icon = View(IconButton{"xmark", "Close", [] {}}).tag("b");
+    expectRect(tagRects(icon, {30, 30}), "b", QRectF(0, 0, 30, 30));
+    EXPECT_EQ(tooltips(icon, {30, 30}), std::vector<QString>{"Close"});
+}
+
+TEST(ButtonsTest, ActionRunsOncePerClick) {
+    int runs = 0;
+    View b = PrimaryButton{"Go", {}, [&] { ++runs; }};
+    ASSERT_TRUE(tapFirstButton(b, {200, 60}));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(AppIconViewTest, FillsItsFrameAndCastsAWarmShadowBelow) {
+    for (qreal size : {26.0, 96.0}) {
+        expectRect(tagRects(View(AppIconView{size}).tag("i"), {size + 40, size + 40}), "i",
+                   QRectF(20, 20, size, size));
+    }
+    const QImage img = renderSample(AppIconView{96}, {140, 140}, "kit_app_icon_view.png");
+    // Offset (0, 4.8) radius 9.6: below the tile is darker than the same distance above it.
+    const QColor below = pixelAt(img, {70, 22 + 96 + 3});
+    const QColor above = pixelAt(img, {70, 22 - 3});
+    EXPECT_LT(below.lightness(), above.lightness());
+    EXPECT_GT(below.red(), below.blue()); // warm, from the accent colour
+}
+
+TEST(SectionTest, HeaderAndCardFollowTheirFields) {
+    AppState state;
+    auto make = [&](std::optional<QString> caption, std::optional<ShareCard> share) {
+        return View(Section{"Top people", "person.2.fill", Palette::accent, caption, share,
+                            Text("body").tag("body"), &state})
+            .tag("section");
+    };
+
+    // No caption, no share: no button, no tooltip; the card starts 12 below the header row.
+    View bare = make(std::nullopt, std::nullopt);
+    EXPECT_TRUE(tooltips(bare, {600, 400}).empty());
+    EXPECT_FALSE(tapFirstButton(bare, {600, 400}));
+    const Rects r = tagRects(bare, {600, 400});
+    const QRectF body = rectOf(r, "body");
+    const QRectF section = rectOf(r, "section");
+    EXPECT_NEAR(body.x() - section.x(), 20, 0.01); // card padding
+    const qreal titleHeight =
+        textSize(Text("Top people").font(Font::rounded(20, Weight::bold))).height();
+    EXPECT_NEAR(body.y() - section.y(), std::max<qreal>(titleHeight, 30) + 12 + 20, 0.01);
+
+    // With a share value the button sets the state's share card.
+    View shared = make("Who you talk to", ShareCard::topPeople);
+    EXPECT_EQ(tooltips(shared, {600, 400}), std::vector<QString>{"Share this as a card"});
+    ASSERT_TRUE(tapFirstButton(shared, {600, 400}));
+    EXPECT_EQ(state.shareCard(), ShareCard::topPeople);
+
+    renderSample(VStack(HAlign::leading, 24,
+                        {
+                            make(std::nullopt, std::nullopt),
+                            make("Who you talk to", ShareCard::topPeople),
+                        })
+                     .padding(20),
+                 {560, 380}, "kit_section.png");
+}
+
+TEST(StatTileTest, FillsItsWidthAndShrinksALongValue) {
+    View tile =
+        View(StatTile{"sent by you", "12,345", "paperplane.fill", Palette::accent}).tag("t");
+    const Rects r = tagRects(tile.frame(240, std::nullopt), {240, 200});
+    EXPECT_NEAR(rectOf(r, "t").width(), 240, 0.01);
+    const qreal valueHeight =
+        textSize(Text("12,345").font(Font::rounded(22, Weight::heavy))).height();
+    const qreal labelHeight =
+        textSize(Text("sent by you").font(Font::rounded(11, Weight::semibold))).height();
+    EXPECT_NEAR(rectOf(r, "t").height(), std::max<qreal>(36, valueHeight + 2 + labelHeight) + 28,
+                0.01);
+
+    renderSample(
+        VStack(HAlign::leading, 12,
+               {
+                   View(StatTile{"sent by you", "12,345", "paperplane.fill", Palette::accent})
+                       .frame(240, std::nullopt),
+                   View(StatTile{"longest streak", "1,234,567,890 days", "flame.fill",
+                                 Palette::orange})
+                       .frame(240, std::nullopt),
+                   View(EmptyNote{"No emoji this year."}),
+               })
+            .padding(20),
+        {280, 220}, "kit_stat_tile.png");
+}
+
+TEST(CardStyleTest, PadsAndTakesTheFullWidthWithContentLeading) {
+    const QSizeF t = textSize(Text("x"));
+    const Rects r = tagRects(cardStyle(Text("x").tag("x"), 20).tag("card"), {300, 200});
+    expectRect(r, "card", QRectF(0, 100 - (t.height() + 40) / 2, 300, t.height() + 40));
+    EXPECT_NEAR(rectOf(r, "x").x(), 20, 0.01);
+    const QImage img =
+        renderSample(cardStyle(Text("x"), 20).padding(20), {300, 120}, "kit_card_style.png");
+    // White at 0.78 over cream inside, sand outline at the edge.
+    const QColor inside = pixelAt(img, {150, 60});
+    EXPECT_GT(inside.blue(), Palette::cream.blue() - 2);
+}
+
+} // namespace
+} // namespace vesklar
