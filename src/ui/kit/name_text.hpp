@@ -1,0 +1,22 @@
+// People's names as the views draw them: the stored style applied, in the views' text type.
+#pragma once
+
+#include "engine/name_style.hpp"
+
+#include <QString>
+#include <string_view>
+
+namespace vesklar {
+
+class AppState;
+
+// The application's stored name style; unknown text, or no state, gives first names.
+NameStyle nameStyleOf(const AppState* state);
+
+// `name` through the style's display rule.
+QString styledName(NameStyle style, std::string_view name);
+
+// The first user-perceived character of `text`, fully upper-cased; empty text gives empty text.
+QString firstCharacterUpper(const QString& text);
+
+} // namespace vesklar

@@ -1,0 +1,178 @@
+// Bar chart and people list: bar heights, emphasis, label cadence, tooltips, name styles and
+// separators.
+#include "app/state/app_state.hpp"
+#include "kit_test_support.hpp"
+#include "ui/kit/bar_chart.hpp"
+#include "ui/kit/count_text.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/people_list.hpp"
+
+namespace vesklar {
+namespace {
+
+using namespace platform;
+using namespace vesklar::testing;
+
+std::vector<QString> hourLabels() {
+    std::vector<QString> out;
+    for (int h = 0; h < 24; ++h)
+        out.push_back(hourLabel(h));
+    return out;
+}
+
+QString tag(const char* what, size_t i) {
+    return QStringLiteral("barChart.%1.%2").arg(what).arg(i);
+}
+
+// Text nodes are private to the layer: a tagged text is recognised by its measured width.
+void expectText(const View& view, QSizeF size, const QString& tagName, const QString& text,
+                Font font) {
+    const qreal want = rectOf(tagRects(Text(text).font(font).tag("t"), {1000, 100}), "t").width();
+    EXPECT_NEAR(rectOf(tagRects(view, size), tagName).width(), want, 0.01)
+        << tagName.toStdString() << " should read " << text.toStdString();
+}
+
+const Font labelFont = Font::rounded(9, Weight::medium);
+const Font nameFont = Font::rounded(13, Weight::semibold);
+const Font badgeFont = Font::rounded(12, Weight::bold);
+
+TEST(BarChartTest, BarHeightsFollowThePeakWithAThreePointFloor) {
+    BarChart chart{{0, 5, 10, -4}, {"a", "b", "c", "d"}, Palette::accent, 100, 1, std::nullopt};
+    const Rects r = tagRects(View(chart).tag("chart"), {400, 200});
+    EXPECT_NEAR(rectOf(r, "chart").height(), 118, 0.01);
+    const qreal bottom = rectOf(r, tag("bar", 2)).bottom();
+    const qreal heights[] = {3, 50, 100, 3};
+    for (size_t i = 0; i < 4; ++i) {
+        const QRectF bar = rectOf(r, tag("bar", i));
+        EXPECT_NEAR(bar.height(), heights[i], 0.01) << i;
+        EXPECT_NEAR(bar.bottom(), bottom, 0.01) << i; // bars stand on one line
+        EXPECT_NEAR(rectOf(r, tag("label", i)).top(), bar.bottom() + 5, 0.01) << i;
+    }
+    // Columns share the width equally: four columns and three gaps of 4.
+    EXPECT_NEAR(rectOf(r, tag("bar", 0)).width(), (400 - 12) / 4.0, 0.01);
+    EXPECT_NEAR(rectOf(r, tag("bar", 1)).left(), rectOf(r, tag("bar", 0)).right() + 4, 0.01);
+
+    // All zeros: the peak is 1 and every bar is the 3-point floor.
+    BarChart zeros{{0, 0, 0}, {"a", "b", "c"}, Palette::accent, 100, 1, std::nullopt};
+    const Rects z = tagRects(zeros, {300, 200});
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(rectOf(z, tag("bar", i)).height(), 3, 0.01);
+
+    // No values: no columns at the full chart height.
+    const Rects e =
+        tagRects(View(BarChart{{}, {}, Palette::accent, 100, 1, {}}).tag("chart"), {300, 200});
+    EXPECT_NEAR(rectOf(e, "chart").height(), 118, 0.01);
+    EXPECT_EQ(e.count(tag("bar", 0)), 0u);
+}
+
+TEST(BarChartTest, LabelCadenceAndTooltips) {
+    std::vector<int64_t> values(24);
+    for (int i = 0; i < 24; ++i)
+        values[i] = i * 100 + 1234;
+    const BarChart every3{values, hourLabels(), Palette::orange, 80, 3, std::nullopt};
+    int labelled = 0;
+    for (size_t i = 0; i < 24; ++i) {
+        const QString want = i % 3 == 0 ? hourLabel(int64_t(i)) : QStringLiteral(" ");
+        expectText(every3, {720, 200}, tag("label", i), want, labelFont);
+        labelled += i % 3 == 0;
+    }
+    EXPECT_EQ(labelled, 8);
+    // Every column's tooltip names its own label, also where a space is shown.
+    const std::vector<QString> tips = tooltips(every3, {720, 200});
+    ASSERT_EQ(tips.size(), 24u);
+    EXPECT_EQ(tips[1], "1 am: " + countText(1334));
+    EXPECT_EQ(tips[23], "11 pm: " + countText(3534));
+
+    const BarChart every1{{1, 2, 3}, {"Mon", "Tue", "Wed"}, Palette::orange, 80, 1, {}};
+    for (size_t i = 0; i < 3; ++i)
+        expectText(every1, {300, 200}, tag("label", i), weekdayShortNames[i], labelFont);
+
+    // Damaged input: more values than labels, a cadence below 1. Nothing fails.
+    const BarChart damaged{{1, 2, 3}, {"a"}, Palette::orange, 80, 0, {}};
+    expectText(damaged, {300, 200}, tag("label", 0), "a", labelFont);
+    expectText(damaged, {300, 200}, tag("label", 2), " ", labelFont);
+    EXPECT_EQ(tooltips(damaged, {300, 200})[2], countText(3));
+}
+
+TEST(BarChartTest, HighlightEmphasisesOneColumn) {
+    std::vector<int64_t> values(8, 10);
+    std::vector<QString> labels(8, "x");
+    auto topAlpha = [&](std::optional<int64_t> highlight, size_t column) {
+        BarChart chart{values, labels, Palette::accent, 100, 1, highlight};
+        const QImage img = renderImage(chart, {400, 200}, 2); // transparent background
+        const QRectF bar = rectOf(tagRects(chart, {400, 200}), tag("bar", column));
+        return pixelAt(img, {bar.center().x(), bar.top() + 1}).alphaF();
+    };
+    EXPECT_NEAR(topAlpha(5, 5), 1.0, 0.03);
+    EXPECT_NEAR(topAlpha(5, 4), 0.62, 0.03);
+    EXPECT_NEAR(topAlpha(std::nullopt, 4), 1.0, 0.03);
+    EXPECT_NEAR(topAlpha(8, 7), 0.62, 0.03); // outside the range: none emphasised
+    EXPECT_NEAR(topAlpha(-1, 0), 0.62, 0.03);
+}
+
+PersonStat person(const char* key, const char* name, int64_t sent, int64_t received) {
+    PersonStat p;
+    p.key = key;
+    p.name = name;
+    p.sent = sent;
+    p.received = received;
+    p.total = sent + received;
+    return p;
+}
+
+std::vector<PersonStat> samplePeople() {
+    return {person("a", "Maya Lindqvist", 3200, 2950), person("b", "Jonas Berg", 1500, 2100),
+            person("c", "+15551234567", 0, 640), person("d", "\u00DFophie Kraus", 90, 20)};
+}
+
+TEST(PeopleListTest, FollowsTheStoredNameStyleAndSeparatesNeighbours) {
+    AppState state;
+    auto list = [&](std::vector<PersonStat> people) {
+        return PeopleList{std::move(people), [](const PersonStat& p) { return countText(p.total); },
+                          Palette::green, &state};
+    };
+    struct Case {
+        const char* stored;
+        const char* name0;
+        const char* badge0;
+        const char* badge3;
+    };
+    for (const Case& c :
+         {Case{"initials", "M.L.", "M", "S"}, Case{"full", "Maya Lindqvist", "M", "SS"},
+          Case{"first", "Maya", "M", "SS"}, Case{"Initials", "Maya", "M", "SS"}}) {
+        SCOPED_TRACE(c.stored);
+        state.setNameStyleRaw(c.stored);
+        const View v = list(samplePeople());
+        expectText(v, {500, 400}, "peopleList.name.0", QString::fromUtf8(c.name0), nameFont);
+        expectText(v, {500, 400}, "peopleList.initial.0", QString::fromUtf8(c.badge0), badgeFont);
+        expectText(v, {500, 400}, "peopleList.initial.3", QString::fromUtf8(c.badge3), badgeFont);
+        expectText(v, {500, 400}, "peopleList.initial.2", "+", badgeFont);
+    }
+    state.setNameStyleRaw("first");
+
+    const std::vector<PersonStat> all = samplePeople();
+    const Rects three = tagRects(list({all.begin(), all.begin() + 3}), {500, 400});
+    EXPECT_EQ(three.count("peopleList.separator.0") + three.count("peopleList.separator.1") +
+                  three.count("peopleList.separator.2"),
+              2u);
+    const QRectF sep = rectOf(three, "peopleList.separator.0");
+    EXPECT_NEAR(sep.height(), 1, 0.01);
+    EXPECT_NEAR(sep.width(), 500, 0.01);
+    // The line is the 28-point badge padded 7 above and below.
+    EXPECT_NEAR(sep.top() - rectOf(three, "peopleList.badge.0").top(), 28 + 7, 0.01);
+    EXPECT_NEAR(rectOf(three, "peopleList.badge.1").top() - sep.bottom(), 7, 0.01);
+
+    const Rects one = tagRects(list({samplePeople()[0]}), {500, 400});
+    EXPECT_EQ(one.count("peopleList.separator.0"), 0u);
+
+    // An empty styled name gives an empty badge.
+    EXPECT_NEAR(
+        rectOf(tagRects(list({person("e", "", 1, 1)}), {500, 100}), "peopleList.initial.0").width(),
+        0, 0.01);
+    // Without a state names show as first names.
+    expectText(PeopleList{samplePeople(), {}, Palette::green, nullptr}, {500, 400},
+               "peopleList.name.1", "Jonas", nameFont);
+}
+
+} // namespace
+} // namespace vesklar
