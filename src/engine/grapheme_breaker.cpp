@@ -4,9 +4,45 @@
 #include "engine/unicode_text.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 namespace vesklar {
+namespace {
+
+// When every scalar breaks as Other, Control, CR or LF, the only cluster of several scalars is
+// CR LF and every other scalar stands alone; that covers most texts (accents written composed,
+// lone emoji, punctuation) without running the break iterator.
+bool simpleScalars(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const char32_t c = unicode::nextScalar(s, i);
+        switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_OTHER:
+        case U_GCB_CONTROL:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void scalarBoundaries(std::string_view s, std::vector<size_t>& out) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+            i += 2;
+        else
+            unicode::nextScalar(s, i);
+        out.push_back(i);
+    }
+}
+
+} // namespace
 
 struct GraphemeBreaker::Impl {
     std::unique_ptr<icu::BreakIterator> iterator;
@@ -28,20 +64,8 @@ void GraphemeBreaker::boundaries(std::string_view s, std::vector<size_t>& out) {
     out.push_back(0);
     if (s.empty())
         return;
-    if (unicode::isAscii(s) || !impl_->iterator) {
-        // In ASCII only CR LF joins two bytes into one character.
-        for (size_t i = 0; i < s.size();) {
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-                i += 2;
-            else if (!impl_->iterator) {
-                size_t j = i;
-                unicode::nextScalar(s, j);
-                i = j;
-            } else {
-                i += 1;
-            }
-            out.push_back(i);
-        }
+    if (!impl_->iterator || simpleScalars(s)) {
+        scalarBoundaries(s, out);
         return;
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -67,11 +91,14 @@ void GraphemeBreaker::boundaries(std::string_view s, std::vector<size_t>& out) {
 }
 
 size_t GraphemeBreaker::count(std::string_view s) {
-    if (unicode::isAscii(s)) {
-        size_t n = s.size();
-        for (size_t i = 0; i + 1 < s.size(); ++i)
-            if (s[i] == '\r' && s[i + 1] == '\n')
-                --n;
+    if (simpleScalars(s)) {
+        size_t n = 0;
+        for (size_t i = 0; i < s.size(); ++n) {
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                i += 2;
+            else
+                unicode::nextScalar(s, i);
+        }
         return n;
     }
     boundaries(s, impl_->scratch);

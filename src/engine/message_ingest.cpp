@@ -34,6 +34,35 @@ const char* tapbackName(int64_t type) {
     return names[type - 2000];
 }
 
+void indexAttachments(IngestState& st) {
+    st.attachmentBits.clear();
+    int64_t maxId = -1;
+    for (const auto& [id, count] : st.attachments) {
+        if (id < 0 || id >= (int64_t{1} << 28))
+            return; // ids this far out: keep using the map
+        maxId = std::max(maxId, id);
+    }
+    if (maxId < 0)
+        return;
+    st.attachmentBits.assign(static_cast<size_t>(maxId / 64 + 1), 0);
+    for (const auto& [id, count] : st.attachments)
+        st.attachmentBits[static_cast<size_t>(id / 64)] |= uint64_t{1} << (id % 64);
+}
+
+namespace {
+
+bool mayHaveAttachments(const IngestState& st, int64_t rowId) {
+    if (st.attachments.empty())
+        return false;
+    if (st.attachmentBits.empty())
+        return true;
+    if (rowId < 0 || rowId / 64 >= static_cast<int64_t>(st.attachmentBits.size()))
+        return false;
+    return (st.attachmentBits[static_cast<size_t>(rowId / 64)] >> (rowId % 64)) & 1;
+}
+
+} // namespace
+
 void ingestRow(const MessageRow& row, IngestState& st) {
     ++st.rowCounter;
     if (st.rowCounter % 4000 == 0) {
@@ -91,8 +120,9 @@ void ingestRow(const MessageRow& row, IngestState& st) {
     else
         agg.received += 1;
 
-    if (auto it = st.attachments.find(row.rowId); it != st.attachments.end())
-        (fromMe ? agg.attSent : agg.attRecv) += it->second;
+    if (mayHaveAttachments(st, row.rowId))
+        if (auto it = st.attachments.find(row.rowId); it != st.attachments.end())
+            (fromMe ? agg.attSent : agg.attRecv) += it->second;
 
     if (fromMe) {
         std::string_view text = row.text;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vesklar {
 
@@ -37,7 +38,10 @@ struct IngestState {
     int64_t totalRows = 1;
     int64_t minTime = std::numeric_limits<int64_t>::max();
     int64_t maxTime = std::numeric_limits<int64_t>::min();
-    std::unordered_map<int64_t, int64_t> attachments;               // message row id -> count
+    std::unordered_map<int64_t, int64_t> attachments; // message row id -> count
+    // One bit per message row id that has attachments, when the ids are small enough: most
+    // rows then skip the map (see indexAttachments).
+    std::vector<uint64_t> attachmentBits;
     std::unordered_map<int64_t, MessageStore::Thread*> chatThreads; // chat row id -> thread
     SentTextAnalyzer analyzer;
 
@@ -52,6 +56,9 @@ struct IngestState {
 
 // "love", "like", "dislike", "laugh", "emphasize", "question" for types 2000 to 2005.
 const char* tapbackName(int64_t associatedType);
+
+// Builds attachmentBits from attachments; call once they are read.
+void indexAttachments(IngestState& state);
 
 // Counts one row (and sends the row progress report every 4000 rows).
 void ingestRow(const MessageRow& row, IngestState& state);

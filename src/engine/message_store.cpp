@@ -136,6 +136,7 @@ std::variant<std::shared_ptr<const MessageStore>, DBError> loadStore(const Progr
     st.progress = sink;
     db.query("SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
              [&](const SQLiteDB::Row& r) { st.attachments[r.integer(0)] = r.integer(1); });
+    indexAttachments(st);
 
     for (const auto& [chatId, key] : makeThreads(*store, chats, handles, contacts))
         if (auto it = store->threads.find(key); it != store->threads.end())
