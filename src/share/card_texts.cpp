@@ -1,0 +1,139 @@
+// The words and measures of the eight share cards, computed from a summary.
+#include "share/card_texts.hpp"
+
+#include "engine/derived.hpp"
+#include "engine/formatters.hpp"
+#include "ui/kit/labels.hpp"
+
+#include <QString>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace vesklar::cardText {
+
+namespace {
+
+std::string displayed(const PersonStat& p, NameStyle names) {
+    return nameStyle::display(names, p.name);
+}
+
+// The first `n` user-perceived characters, so a damaged date never splits a character.
+std::string leadingCharacters(const std::string& s, int n) {
+    const QString text = QString::fromStdString(s);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return text.left(end).toStdString();
+}
+
+} // namespace
+
+std::string count(int64_t n) {
+    return decimalFormat(n);
+}
+
+std::string header(std::optional<int64_t> year) {
+    if (!year)
+        return "MY TEXTS, BY THE NUMBERS";
+    return "MY " + std::to_string(*year) + " IN TEXTS";
+}
+
+std::string topPeopleTitle(size_t shown) {
+    return "My top " + std::to_string(shown) + " people";
+}
+
+std::string topPeopleRowName(size_t rank, const PersonStat& p, NameStyle names) {
+    return std::to_string(rank) + ". " + displayed(p, names);
+}
+
+int64_t topPeopleMax(const AnalysisResult& r) {
+    const int64_t first = r.topPeople.empty() ? 1 : r.topPeople.front().total;
+    return std::max<int64_t>(first, 1);
+}
+
+double topPeopleBarWidth(int64_t total, int64_t maxTotal) {
+    const double width = static_cast<double>(total) * topBarFull /
+                         static_cast<double>(std::max<int64_t>(maxTotal, 1));
+    // A list read back out of order must not push a bar past the card's edge.
+    return std::clamp(width, topBarMin, topBarFull);
+}
+
+std::string sentSinceTitle(const AnalysisResult& r) {
+    std::string title = "texts";
+    if (r.firstDate)
+        title += " since " + leadingCharacters(*r.firstDate, 4);
+    return title;
+}
+
+std::string sentCaption(const AnalysisResult& r) {
+    std::string busiest = "unknown";
+    if (!r.busiestDays.empty()) {
+        const CountItem& d = r.busiestDays.front();
+        busiest = dayLabel(QString::fromStdString(d.label)).toStdString() + " with " +
+                  count(d.count) + " messages";
+    }
+    return "and received " + count(r.received) + ". My busiest day was " + busiest + ".";
+}
+
+std::string streakNumber(const AnalysisResult& r) {
+    return std::to_string(r.longestStreaks.empty() ? 0
+                                                   : r.longestStreaks.front().longestStreakDays);
+}
+
+std::string streakTitle(const AnalysisResult& r, NameStyle names) {
+    return "day streak with " + (r.longestStreaks.empty()
+                                     ? std::string("nobody")
+                                     : displayed(r.longestStreaks.front(), names));
+}
+
+std::string replyCaption(const AnalysisResult& r) {
+    return "People reply to me in " + formatMinutes(r.overallTheirMedianReplyMin) + ".";
+}
+
+std::optional<std::string> fastestCaption(const AnalysisResult& r, NameStyle names) {
+    if (r.fastestRepliers.empty())
+        return std::nullopt;
+    const PersonStat& f = r.fastestRepliers.front();
+    return "Fastest to answer me: " + displayed(f, names) + ", " +
+           formatMinutes(f.theirMedianReplyMin) + ".";
+}
+
+int64_t hourCount(const AnalysisResult& r, int hour) {
+    // A summary read back with fewer than 24 hours draws the missing ones as empty.
+    if (hour < 0 || static_cast<size_t>(hour) >= r.byHour.size())
+        return 0;
+    return r.byHour[static_cast<size_t>(hour)];
+}
+
+int64_t hourMax(const AnalysisResult& r) {
+    int64_t m = r.byHour.empty() ? 1 : *std::max_element(r.byHour.begin(), r.byHour.end());
+    return std::max<int64_t>(m, 1);
+}
+
+double hourBarHeight(int64_t count, int64_t maxCount) {
+    const double height = static_cast<double>(count) * hourChartHeight /
+                          static_cast<double>(std::max<int64_t>(maxCount, 1));
+    return std::clamp(height, hourBarMin, hourChartHeight);
+}
+
+std::string peakCaption(const AnalysisResult& r) {
+    return count(r.nightMessages) + " texts sent between midnight and 5 am. " +
+           weekdayName(peakWeekday(r)).toStdString() + " is my busiest day.";
+}
+
+std::string doubleTextTitle(const AnalysisResult& r, NameStyle names) {
+    return "I've double-texted " + (r.mostDoubleTexted.empty()
+                                        ? std::string("nobody")
+                                        : displayed(r.mostDoubleTexted.front(), names));
+}
+
+std::string doubleTextNumber(const AnalysisResult& r) {
+    return std::to_string(r.mostDoubleTexted.empty() ? 0 : r.mostDoubleTexted.front().doubleTexts);
+}
+
+} // namespace vesklar::cardText

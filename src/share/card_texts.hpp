@@ -1,0 +1,53 @@
+// The words and measures of the eight share cards, computed from a summary; the card views
+// only lay them out.
+#pragma once
+
+#include "engine/name_style.hpp"
+#include "model/analysis_result.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vesklar::cardText {
+
+// A count as the cards print it: locale grouping, or plain digits when the formatter gives nothing.
+std::string count(int64_t n);
+
+// "MY 2024 IN TEXTS" or "MY TEXTS, BY THE NUMBERS".
+std::string header(std::optional<int64_t> year);
+
+// topPeople: at most five people; bars are 450 wide for the first, never under 24.
+inline constexpr size_t topPeopleShown = 5;
+inline constexpr double topBarFull = 450;
+inline constexpr double topBarMin = 24;
+std::string topPeopleTitle(size_t shown);
+std::string topPeopleRowName(size_t rank, const PersonStat& p, NameStyle names);
+int64_t topPeopleMax(const AnalysisResult& r);
+double topPeopleBarWidth(int64_t total, int64_t maxTotal);
+
+// sentCount.
+std::string sentSinceTitle(const AnalysisResult& r);
+std::string sentCaption(const AnalysisResult& r);
+
+// streak.
+std::string streakNumber(const AnalysisResult& r);
+std::string streakTitle(const AnalysisResult& r, NameStyle names);
+
+// replyTime.
+std::string replyCaption(const AnalysisResult& r);
+std::optional<std::string> fastestCaption(const AnalysisResult& r, NameStyle names);
+
+// peakHour: 24 bars, the busiest 160 high, none under 4.
+inline constexpr double hourChartHeight = 160;
+inline constexpr double hourBarMin = 4;
+int64_t hourCount(const AnalysisResult& r, int hour);
+int64_t hourMax(const AnalysisResult& r);
+double hourBarHeight(int64_t count, int64_t maxCount);
+std::string peakCaption(const AnalysisResult& r);
+
+// doubleText.
+std::string doubleTextTitle(const AnalysisResult& r, NameStyle names);
+std::string doubleTextNumber(const AnalysisResult& r);
+
+} // namespace vesklar::cardText
