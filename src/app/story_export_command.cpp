@@ -21,7 +21,7 @@ void writeSideFile(const std::string& path, const char* suffix, const std::strin
 } // namespace
 
 void exportStoryFromCommandLine(const std::string& path,
-                                std::shared_ptr<StoryExportService> service,
+                                const std::function<std::shared_ptr<StoryExportService>()>& prepare,
                                 std::function<void(int)> endProcess) {
     std::optional<AnalysisResult> cached = readCache();
     if (!cached) {
@@ -30,6 +30,7 @@ void exportStoryFromCommandLine(const std::string& path,
         return;
     }
     const auto started = std::chrono::steady_clock::now();
+    std::shared_ptr<StoryExportService> service = prepare ? prepare() : nullptr;
 
     platform::postToMain([path, service, endProcess, started,
                           result = std::move(*cached)]() mutable {

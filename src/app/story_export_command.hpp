@@ -10,11 +10,12 @@
 namespace vesklar {
 
 // Reads the cache now: without one, writes "no cached report" to path + ".error" and ends the
-// process with 1 through `endProcess`. Otherwise queues the export on the main thread and
-// returns; when it ends, writes path + ".time" (exit 0) or path + ".error" (exit 1) and calls
-// `endProcess`. A missing service counts as an export failure.
+// process with 1 through `endProcess`. Otherwise calls `prepare`, which makes the application
+// object and gives the exporter, queues the export on the main thread and returns; when the
+// export ends, writes path + ".time" (exit 0) or path + ".error" (exit 1) and calls
+// `endProcess`. A missing exporter counts as an export failure.
 void exportStoryFromCommandLine(const std::string& path,
-                                std::shared_ptr<StoryExportService> service,
+                                const std::function<std::shared_ptr<StoryExportService>()>& prepare,
                                 std::function<void(int)> endProcess);
 
 } // namespace vesklar

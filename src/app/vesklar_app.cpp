@@ -35,25 +35,35 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
         dumpReport(dump->year, dump->path);
     }
 
-    // Past the dump: from here on the program has a GUI application.
-    application_ = std::make_unique<QApplication>(argc, argv);
-    std::shared_ptr<StoryExportService> exportService;
-    if (makeExportService)
-        exportService = makeExportService();
-    state_->setStoryExportService(exportService);
-
-    if (args.empty())
-        return;
+    argc_ = &argc;
+    argv_ = argv;
+    makeExportService_ = std::move(makeExportService);
 
     if (const auto path = flagValue("-exportStory", args)) {
-        exportStoryFromCommandLine(*path, exportService, [](int code) { endProcess(code); });
+        exportStoryFromCommandLine(
+            *path,
+            [this] {
+                ensureApplication();
+                return exportService_;
+            },
+            [](int code) { endProcess(code); });
         storyExportQueued_ = true;
     }
+    ensureApplication();
 
     if (std::optional<ScreenshotSettings> shot = screenshotRequest(args)) {
         screenshotSettings() = std::move(*shot);
         debugLog("armed");
     }
+}
+
+void VesklarApp::ensureApplication() {
+    if (application_)
+        return;
+    application_ = std::make_unique<QApplication>(*argc_, argv_);
+    if (makeExportService_)
+        exportService_ = makeExportService_();
+    state_->setStoryExportService(exportService_);
 }
 
 VesklarApp::~VesklarApp() {

@@ -22,14 +22,18 @@ public:
     using ExportServiceFactory = std::function<std::shared_ptr<StoryExportService>()>;
 
     // The initializer: makes the delegate and the state, then reads the flags. "-dump" and
-    // "-dumpTo" end the process inside, before any GUI application object exists; after them
-    // the widgets application is made (argc and argv must outlive it).
+    // "-dumpTo" end the process inside, and "-exportStory" without a cache too, before any GUI
+    // application object exists; otherwise the widgets application is made (argc and argv must
+    // outlive it).
     VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportService = {});
     ~VesklarApp();
 
     AppState& state() { return *state_; }
     AppDelegate& delegate() { return *delegate_; }
     bool storyExportQueued() const { return storyExportQueued_; }
+
+    // Makes the widgets application and the exporter, once.
+    void ensureApplication();
 
     // Runs the event loop (after the delegate's launch callback) and gives its exit code.
     int exec();
@@ -38,6 +42,10 @@ private:
     std::unique_ptr<QApplication> application_; // made after the dump flags, destroyed last
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppState> state_;
+    char** argv_ = nullptr;
+    int* argc_ = nullptr;
+    ExportServiceFactory makeExportService_;
+    std::shared_ptr<StoryExportService> exportService_;
     bool storyExportQueued_ = false;
 };
 

@@ -90,6 +90,11 @@ QProcessEnvironment TestHome::processEnvironment() const {
     env.insert("XDG_DATA_HOME", dataHome());
     env.insert("XDG_CONFIG_HOME", configHome());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A private runtime folder, as a desktop session has, so Qt has nothing to warn about.
+    const QString runtime = qpath() + "/.runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime);
     return env;
 }
 

@@ -1,0 +1,247 @@
+// The built program as a child process: "-dump" and "-dumpTo" outcomes, side files and exit
+// codes, "-exportStory" without a cache, and the start without a window.
+#include "test_home.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace vesklar::testing {
+
+namespace {
+
+struct ChildRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ChildRun runVesklar(const TestHome& home, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessEnvironment(home.processEnvironment());
+    p.setWorkingDirectory(home.qpath());
+    p.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    EXPECT_TRUE(p.waitForFinished(60000));
+    ChildRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Keys in order at every level of the text as written.
+void expectSortedKeys(const nlohmann::ordered_json& j, const std::string& where) {
+    if (j.is_object()) {
+        std::string previous;
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!first) {
+                EXPECT_LT(previous, it.key()) << where;
+            }
+            previous = it.key();
+            first = false;
+            expectSortedKeys(it.value(), where + "." + it.key());
+        }
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i)
+            expectSortedKeys(j[i], where + "[]");
+    }
+}
+
+nlohmann::json parse(const QByteArray& bytes) {
+    return nlohmann::json::parse(bytes.toStdString(), nullptr, false);
+}
+
+const QRegularExpression progressLine(
+    QStringLiteral("^(Matching contacts|Reading messages|Computing stats|Building your report) "
+                   "-?\\d+% .*$"));
+
+void expectOnlyProgressLines(const QByteArray& err) {
+    const QStringList lines = QString::fromUtf8(err).split('\n', Qt::SkipEmptyParts);
+    EXPECT_FALSE(lines.isEmpty());
+    for (const QString& line : lines)
+        EXPECT_TRUE(progressLine.match(line).hasMatch()) << line.toStdString();
+}
+
+} // namespace
+
+TEST(Dump, ToStandardOutputSortedIndentedWithOneLineFeed) {
+    TestHome home;
+    home.writeMessages();
+    const ChildRun r = runVesklar(home, {"-dump"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    ASSERT_TRUE(r.out.endsWith("}\n"));
+    EXPECT_FALSE(r.out.endsWith("\n\n"));
+    EXPECT_TRUE(r.out.contains("\n  \"")) << "indented";
+    const auto ordered = nlohmann::ordered_json::parse(r.out.toStdString(), nullptr, false);
+    ASSERT_FALSE(ordered.is_discarded());
+    expectSortedKeys(ordered, "$");
+    EXPECT_FALSE(ordered.contains("year"));
+    EXPECT_EQ(ordered["totalMessages"], 22);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")
+                    .match(QString::fromStdString(ordered["generated"].get<std::string>()))
+                    .hasMatch());
+
+    // Progress lines, then the timing line last.
+    QStringList lines = QString::fromUtf8(r.err).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.takeLast(), "");
+    EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds$").match(lines.takeLast()).hasMatch());
+    expectOnlyProgressLines(lines.join('\n').toUtf8());
+    EXPECT_FALSE(QFile::exists(home.cacheFile())) << "the dump never writes the cache";
+}
+
+TEST(Dump, YearArgumentsReadStrictly) {
+    TestHome home;
+    home.writeMessages();
+    const std::pair<QStringList, std::optional<int>> cases[] = {
+        {{"-dump", "+2023"}, 2023},
+        {{"-dump", "soon"}, std::nullopt},
+        {{"-dump", ""}, std::nullopt},
+        {{"-dump", "99999999999999999999"}, std::nullopt},
+    };
+    for (const auto& [arguments, year] : cases) {
+        const ChildRun r = runVesklar(home, arguments);
+        ASSERT_EQ(r.exitCode, 0) << arguments.join(' ').toStdString();
+        const nlohmann::json j = parse(r.out);
+        if (year) {
+            EXPECT_EQ(j.value("year", 0), *year) << arguments.join(' ').toStdString();
+            EXPECT_EQ(j["totalMessages"], 8);
+        } else {
+            EXPECT_FALSE(j.contains("year")) << arguments.join(' ').toStdString();
+        }
+    }
+}
+
+TEST(Dump, DumpWinsOverDumpTo) {
+    TestHome home;
+    home.writeMessages();
+    const QString path = home.qpath() + "/out.json";
+    const ChildRun r = runVesklar(home, {"-dumpTo", path, "-dump", "2024"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(parse(r.out).value("year", 0), 2024);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(Dump, ToFileWithTimingSideFile) {
+    TestHome home;
+    home.writeMessages();
+    const QString path = home.qpath() + "/out.json";
+    writeFile(path, QByteArray(100000, 'x')); // replaced, not appended to
+    writeFile(path + ".error", "error: old\n");
+
+    const ChildRun r = runVesklar(home, {"-dumpTo", path, "latest"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    expectOnlyProgressLines(r.err);
+
+    const QByteArray written = readFile(path);
+    ASSERT_TRUE(written.endsWith("}\n"));
+    const nlohmann::json j = parse(written);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_FALSE(j.contains("year"));
+    EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds\\n$")
+                    .match(QString::fromUtf8(readFile(path + ".time")))
+                    .hasMatch());
+    EXPECT_EQ(readFile(path + ".error"), "error: old\n") << "an older error file stays";
+
+    const ChildRun year = runVesklar(home, {"-dumpTo", path, "2024"});
+    ASSERT_EQ(year.exitCode, 0);
+    EXPECT_EQ(parse(readFile(path)).value("year", 0), 2024);
+}
+
+TEST(Dump, CountsGroupsWhateverThePreference) {
+    TestHome home;
+    home.writeMessages();
+    {
+        QSettings s(home.configHome() + "/Vesklar/Vesklar.conf", QSettings::IniFormat);
+        s.setValue("vesklar.excludeGroups", true);
+    }
+    const ChildRun r = runVesklar(home, {"-dump"});
+    ASSERT_EQ(r.exitCode, 0);
+    const nlohmann::json j = parse(r.out);
+    EXPECT_EQ(j["groupThreads"], 1);
+    EXPECT_EQ(j["topGroups"].size(), 1u);
+}
+
+TEST(Dump, LoadFailureGivesErrorLineAndSideFile) {
+    TestHome home; // no Messages database
+    const QString path = home.qpath() + "/out.json";
+    writeFile(path + ".time", "elapsed 1.0s\n");
+
+    const ChildRun plain = runVesklar(home, {"-dump"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_TRUE(plain.out.isEmpty());
+    EXPECT_TRUE(plain.err.endsWith("error: unable to open database file\n"))
+        << plain.err.toStdString();
+
+    const ChildRun file = runVesklar(home, {"-dumpTo", path});
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_TRUE(file.out.isEmpty());
+    EXPECT_TRUE(file.err.endsWith("error: unable to open database file\n"));
+    EXPECT_EQ(readFile(path + ".error"), "error: unable to open database file\n");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(readFile(path + ".time"), "elapsed 1.0s\n") << "an older timing file stays";
+}
+
+TEST(Dump, UnwritableOutputFails) {
+    TestHome home;
+    home.writeMessages();
+    // The folder is never created, so neither the output nor its ".error" file can be written.
+    const QString path = home.qpath() + "/missing/out.json";
+    const ChildRun r = runVesklar(home, {"-dumpTo", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains("\nerror: ")) << err.toStdString();
+    EXPECT_TRUE(err.endsWith('\n'));
+    EXPECT_FALSE(QDir(home.qpath() + "/missing").exists());
+}
+
+TEST(StartUp, ExportStoryWithoutCacheEndsWithErrorFile) {
+    TestHome home;
+    home.writeMessages();
+    const QString path = home.qpath() + "/story.mp4";
+    const ChildRun r = runVesklar(home, {"-exportStory", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(readFile(path + ".error"), "no cached report");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(StartUp, WithoutFlagsOrWithAnIgnoredOneSaysTheWindowIsMissing) {
+    TestHome home;
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"-dumpTo"}, QStringList{"-exportStory"}}) {
+        const ChildRun r = runVesklar(home, arguments);
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("window")) << r.err.toStdString();
+    }
+}
+
+TEST(StartUp, ScreenshotFlagArmsTheDebugLog) {
+    TestHome home;
+    const QString path = home.qpath() + "/shot.png";
+    for (int run = 1; run <= 2; ++run) {
+        const ChildRun r = runVesklar(home, {"-screenshotTo", path, "-shotHeight", "tall"});
+        EXPECT_EQ(r.exitCode, 2);
+        const QStringList lines =
+            QString::fromUtf8(readFile(path + ".log")).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), run) << "the log grows across runs";
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000 armed$")
+                        .match(lines.last())
+                        .hasMatch())
+            << lines.last().toStdString();
+    }
+}
+
+} // namespace vesklar::testing
