@@ -109,6 +109,23 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+AnalysisResult sampleResult() {
+    AnalysisResult r;
+    r.generated = Instant(std::chrono::seconds(1714588200));
+    r.availableYears = {2024, 2023};
+    r.sent = 12;
+    r.received = 30;
+    r.byHour.assign(24, 1);
+    r.byWeekday.assign(7, 2);
+    r.totalMessages = 42;
+    PersonStat p;
+    p.key = "+15551230001";
+    p.name = "Ann / Climbing";
+    p.total = 42;
+    r.topPeople = {p};
+    return r;
+}
+
 QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

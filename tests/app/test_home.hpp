@@ -4,6 +4,7 @@
 
 #include "fixtures/home_folder.hpp"
 #include "fixtures/messages_db.hpp"
+#include "model/analysis_result.hpp"
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -41,6 +42,9 @@ private:
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; gives `done()` at the end.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// A small hand-made summary: 42 messages, one person named "Ann / Climbing".
+AnalysisResult sampleResult();
 
 // Reads a whole file; empty when missing.
 QByteArray readFile(const QString& path);

@@ -1,0 +1,428 @@
+// The application state: start, the analysis task and its publication, recompute, rerun,
+// "Delete and rerun", overlapping analyses, preferences and change announcements.
+#include "app/state/app_state.hpp"
+#include "app/state/cache_file.hpp"
+#include "app_state_harness.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace vesklar::testing {
+
+using Kind = AppState::Phase::Kind;
+
+TEST(Phase, EqualWhenSameCaseAndSameFailureText) {
+    using P = AppState::Phase;
+    EXPECT_EQ(P(), P::permission());
+    EXPECT_EQ(P::failed("unable to open database file"), P::failed("unable to open database file"));
+    EXPECT_NE(P::failed("a"), P::failed("b"));
+    EXPECT_NE(P::failed(""), P::permission());
+    EXPECT_NE(P::analyzing(), P::report());
+    EXPECT_EQ(P::report(), P::report());
+}
+
+TEST_F(AppStateTest, StartsWithItsInitialValues) {
+    AppState& s = makeState();
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    EXPECT_EQ(s.progress(), (AnalysisProgress{AnalysisProgress::Stage::contacts, 0, ""}));
+    EXPECT_FALSE(s.result());
+    EXPECT_FALSE(s.year());
+    EXPECT_FALSE(s.showSettings() || s.showPrivacy() || s.waitedTooLong() || s.isRefreshing() ||
+                 s.showStory());
+    EXPECT_FALSE(s.shareCard());
+    EXPECT_FALSE(s.storyExportProgress());
+    EXPECT_FALSE(s.storyExportMessage());
+    EXPECT_EQ(s.nameStyleRaw(), "first");
+    EXPECT_FALSE(s.excludeGroups());
+    EXPECT_FALSE(s.store());
+    EXPECT_FALSE(s.isPolling());
+}
+
+TEST_F(AppStateTest, PreferencesLiveInTheSettingsStoreAndAnnounceNothing) {
+    AppState& s = makeState();
+    s.setNameStyleRaw("initials");
+    s.setExcludeGroups(true);
+    EXPECT_EQ(changes, 0);
+    QSettings stored("Vesklar", "Vesklar");
+    EXPECT_EQ(stored.value("vesklar.nameStyle").toString(), "initials");
+    EXPECT_EQ(stored.value("vesklar.excludeGroups").toBool(), true);
+    // A second state reads the same store.
+    EXPECT_EQ(makeState().nameStyleRaw(), "initials");
+
+    // Damaged or foreign values read as the defaults (the name style's readers take any other
+    // text as first names).
+    const std::pair<QVariant, bool> flags[] = {
+        {QVariant("maybe"), false}, {QVariant(""), false},
+        {QVariant("TRUE"), true},   {QVariant(QStringList{"a", "b"}), false},
+        {QVariant(7), false},       {QVariant("0"), false}};
+    for (const auto& [value, expected] : flags) {
+        stored.setValue("vesklar.excludeGroups", value);
+        stored.sync();
+        EXPECT_EQ(s.excludeGroups(), expected) << value.toString().toStdString();
+    }
+    stored.setValue("vesklar.nameStyle", QStringList{"x", "y"});
+    stored.sync();
+    EXPECT_EQ(s.nameStyleRaw(), "first");
+    stored.setValue("vesklar.nameStyle", "Fancy");
+    stored.sync();
+    EXPECT_EQ(s.nameStyleRaw(), "Fancy");
+}
+
+TEST_F(AppStateTest, SettersAnnounceOnlyRealChanges) {
+    AppState& s = makeState();
+    s.setShowSettings(true);
+    s.setShowSettings(true);
+    s.setShowPrivacy(true);
+    s.setShareCard(ShareCard::emoji);
+    s.setShareCard(ShareCard::emoji);
+    s.setShowStory(true);
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(s.showSettings() && s.showPrivacy() && s.showStory());
+    EXPECT_EQ(s.shareCard(), ShareCard::emoji);
+    s.setShareCard(std::nullopt);
+    EXPECT_EQ(changes, 5);
+}
+
+TEST_F(AppStateTest, LaunchWithoutCacheOrAccessWaitsForPermission) {
+    AppState& s = makeState();
+    s.start();
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    EXPECT_TRUE(s.isPolling());
+    EXPECT_EQ(loader.calls(), 0);
+}
+
+TEST_F(AppStateTest, LaunchWithoutCacheAnalysesPublishesCachesAndOpensTheStory) {
+    home.writeMessages();
+    readable = true;
+    useRealLoader();
+    AppState& s = makeState();
+    s.start();
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(s.result()->totalMessages, 22);
+    EXPECT_TRUE(s.store());
+    EXPECT_TRUE(s.showStory());
+    EXPECT_FALSE(s.isRefreshing());
+    EXPECT_EQ(s.progress(), (AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""}));
+    const auto cached = readCache();
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->totalMessages, 22);
+    EXPECT_FALSE(cached->year);
+
+    // Every report of the loader reached the main thread, in order, then the 0.95 mark.
+    std::vector<AnalysisProgress> expected;
+    for (const AnalysisProgress& p : loader.reports()) {
+        if (expected.empty() || !(expected.back() == p))
+            expected.push_back(p);
+    }
+    expected.push_back({AnalysisProgress::Stage::report, 0.95, ""});
+    EXPECT_FALSE(loader.reports().empty());
+    EXPECT_EQ(progressSeen, expected);
+    EXPECT_TRUE(progressOnMainThread);
+}
+
+TEST_F(AppStateTest, CachedReportWithoutAccessStaysWithoutPolling) {
+    saveCache(sampleResult());
+    AppState& s = makeState();
+    s.start();
+    EXPECT_EQ(s.phase(), AppState::Phase::report());
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(s.result()->totalMessages, 42);
+    EXPECT_FALSE(s.isRefreshing());
+    EXPECT_FALSE(s.isPolling());
+    settle();
+    EXPECT_EQ(loader.calls(), 0);
+    EXPECT_EQ(phasesSeen, (std::vector{Kind::permission, Kind::report}));
+}
+
+TEST_F(AppStateTest, CachedReportWithAccessRefreshesQuietlyWithoutStory) {
+    home.writeMessages();
+    saveCache(sampleResult());
+    readable = true;
+    AppState& s = makeState();
+    s.start();
+    EXPECT_EQ(s.phase(), AppState::Phase::report());
+    EXPECT_TRUE(s.isRefreshing());
+    ASSERT_TRUE(loader.waitForCalls(1));
+    EXPECT_TRUE(loader.quiet(0));
+    loader.release(0);
+    ASSERT_TRUE(waitFor([&] { return !s.isRefreshing(); }));
+    EXPECT_EQ(s.result()->totalMessages, 22);
+    EXPECT_TRUE(s.store());
+    EXPECT_FALSE(s.showStory());
+    EXPECT_EQ(s.phase(), AppState::Phase::report());
+    EXPECT_TRUE(loader.reports().empty());
+    // No loader reports; only the task's own end-of-loading mark.
+    EXPECT_EQ(progressSeen,
+              (std::vector{AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""}}));
+    EXPECT_EQ(std::count(phasesSeen.begin(), phasesSeen.end(), Kind::analyzing), 0);
+    EXPECT_EQ(readCache()->totalMessages, 22);
+}
+
+TEST_F(AppStateTest, RefreshWhoseLoadFailsLeavesEverything) {
+    saveCache(sampleResult());
+    const QByteArray before = readFile(home.cacheFile());
+    readable = true; // the probe says yes, but the load fails
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(loader.waitForCalls(1));
+    loader.release(0, LoadOutcome::fail);
+    ASSERT_TRUE(waitFor([&] { return !s.isRefreshing(); }));
+    EXPECT_EQ(s.phase(), AppState::Phase::report());
+    EXPECT_EQ(s.result()->totalMessages, 42);
+    EXPECT_FALSE(s.store());
+    EXPECT_EQ(readFile(home.cacheFile()), before);
+}
+
+TEST_F(AppStateTest, FailedAnalysisShowsTheDatabaseMessageAndTryAgainRecovers) {
+    saveCache(sampleResult());
+    AppState& s = makeState();
+    s.start(); // cached report, no access
+    readable = true;
+    useRealLoader(); // no chat.db: opening fails
+    s.rerun();
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+    ASSERT_TRUE(waitFor([&] { return s.phase().kind() == Kind::failed; }));
+    EXPECT_EQ(s.phase(), AppState::Phase::failed("unable to open database file"));
+    EXPECT_EQ(s.result()->totalMessages, 42) << "the result keeps its value";
+
+    home.writeMessages();
+    s.rerun();
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    EXPECT_EQ(s.result()->totalMessages, 22);
+    EXPECT_TRUE(s.showStory());
+}
+
+TEST_F(AppStateTest, RerunWithoutAccessWaitsAgainFromNow) {
+    home.writeMessages();
+    readable = true;
+    useRealLoader();
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    readable = false;
+    advance(std::chrono::seconds(100));
+    s.rerun();
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    EXPECT_TRUE(s.isPolling());
+    EXPECT_TRUE(s.result()) << "the result stays";
+    settleTicks(3);
+    EXPECT_FALSE(s.waitedTooLong()) << "the wait starts at the rerun";
+    advance(std::chrono::seconds(31));
+    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+}
+
+TEST_F(AppStateTest, YearOutsideTheReportOnlyChangesTheYear) {
+    AppState& s = makeState();
+    s.setYear(2024);
+    EXPECT_EQ(s.year(), 2024);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    EXPECT_FALSE(s.isPolling());
+    settle();
+    EXPECT_EQ(loader.calls(), 0);
+}
+
+TEST_F(AppStateTest, AnalysisForAYearShowsTheYearAndCachesAllTime) {
+    home.writeMessages();
+    readable = true;
+    useRealLoader();
+    AppState& s = makeState();
+    s.setYear(2023);
+    s.start();
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    EXPECT_EQ(s.result()->year, 2023);
+    EXPECT_EQ(s.result()->totalMessages, 8);
+    const auto cached = readCache();
+    ASSERT_TRUE(cached);
+    EXPECT_FALSE(cached->year);
+    EXPECT_EQ(cached->totalMessages, 22);
+}
+
+TEST_F(AppStateTest, YearChangeWithAKeptStoreRecomputesAtOnceWithoutCaching) {
+    home.writeMessages();
+    readable = true;
+    useRealLoader();
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    const QByteArray cacheBefore = readFile(home.cacheFile());
+    const int callsBefore = loader.calls();
+    const int changesBefore = changes;
+
+    s.setYear(2024);
+    EXPECT_EQ(s.result()->year, 2024);
+    EXPECT_EQ(s.result()->totalMessages, 14);
+    EXPECT_EQ(s.phase(), AppState::Phase::report());
+    EXPECT_GT(changes, changesBefore);
+
+    // The same year again does nothing at all.
+    const int changesAfter = changes;
+    s.setYear(2024);
+    EXPECT_EQ(changes, changesAfter);
+
+    // The group switch recomputes the same way.
+    EXPECT_EQ(s.result()->topGroups.size(), 1u);
+    s.setExcludeGroups(true);
+    s.recompute();
+    EXPECT_EQ(s.result()->year, 2024);
+    EXPECT_TRUE(s.result()->topGroups.empty());
+
+    s.setYear(std::nullopt);
+    EXPECT_FALSE(s.result()->year);
+    settle();
+    EXPECT_EQ(loader.calls(), callsBefore);
+    EXPECT_EQ(readFile(home.cacheFile()), cacheBefore);
+    EXPECT_EQ(progressSeen.back(), (AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""}));
+}
+
+TEST_F(AppStateTest, YearChangeWithoutAStoreAnalysesOrWaits) {
+    saveCache(sampleResult());
+    AppState& s = makeState();
+    s.start(); // cached report, no access, no store
+    s.setYear(2024);
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    EXPECT_TRUE(s.isPolling());
+
+    AppState& t = makeState();
+    readable = true;
+    t.start(); // refresh starts (held by the loader)
+    ASSERT_TRUE(loader.waitForCalls(1));
+    t.setYear(2024);
+    EXPECT_EQ(t.phase(), AppState::Phase::analyzing());
+    ASSERT_TRUE(loader.waitForCalls(2));
+    EXPECT_FALSE(loader.quiet(1));
+}
+
+TEST_F(AppStateTest, DeleteAndRerunWithAYearStartsExactlyOneAnalysis) {
+    home.writeMessages();
+    readable = true;
+    useRealLoader();
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    s.setYear(2024);
+    s.setShowSettings(true);
+    s.setShowStory(false);
+    const int callsBefore = loader.calls();
+
+    s.deleteCacheAndRerun();
+    EXPECT_FALSE(QFileInfo::exists(home.dataHome() + "/Vesklar"));
+    EXPECT_FALSE(s.result());
+    EXPECT_FALSE(s.store());
+    EXPECT_FALSE(s.year());
+    EXPECT_FALSE(s.showSettings());
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    settle();
+    EXPECT_EQ(loader.calls(), callsBefore + 1);
+    EXPECT_FALSE(s.result()->year);
+    EXPECT_TRUE(s.showStory());
+    EXPECT_TRUE(QFileInfo::exists(home.cacheFile()));
+}
+
+TEST_F(AppStateTest, DeleteAndRerunWithoutAccessWaits) {
+    saveCache(sampleResult());
+    AppState& s = makeState();
+    s.start();
+    s.deleteCacheAndRerun();
+    EXPECT_FALSE(QFileInfo::exists(home.dataHome() + "/Vesklar"));
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    EXPECT_TRUE(s.isPolling());
+    EXPECT_FALSE(s.result());
+}
+
+TEST_F(AppStateTest, TaskThatOutlivesTheStatePublishesNothingButStillCaches) {
+    home.writeMessages();
+    readable = true;
+    {
+        AppState& s = makeState();
+        s.start();
+        ASSERT_TRUE(loader.waitForCalls(1));
+        dropStates();
+    }
+    loader.release(0);
+    settle();
+    const auto cached = readCache();
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->totalMessages, 22);
+}
+
+// Only the most recently started analysis publishes, whichever finishes first.
+TEST_F(AppStateTest, RerunDuringAnAnalysisKeepsOnlyTheNewerOutcome) {
+    home.writeMessages();
+    readable = true;
+    for (bool olderFinishesFirst : {false, true}) {
+        SCOPED_TRACE(olderFinishesFirst ? "older first" : "newer first");
+        loader.reset();
+        QFile::remove(home.cacheFile());
+        AppState& s = makeState();
+        s.start(); // all time
+        ASSERT_TRUE(loader.waitForCalls(1));
+        s.setYear(2023); // analyzing: only the year changes
+        s.rerun();       // for 2023
+        ASSERT_TRUE(loader.waitForCalls(2));
+        if (olderFinishesFirst) {
+            loader.release(0);
+            settle();
+            EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+            EXPECT_FALSE(s.result());
+            EXPECT_FALSE(QFile::exists(home.cacheFile())) << "the older task leaves the file";
+            loader.release(1);
+        } else {
+            loader.release(1);
+            ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+            loader.release(0);
+        }
+        settle();
+        EXPECT_EQ(s.phase(), AppState::Phase::report());
+        ASSERT_TRUE(s.result());
+        EXPECT_EQ(s.result()->year, 2023);
+        EXPECT_EQ(readCache()->totalMessages, 22);
+    }
+}
+
+TEST_F(AppStateTest, YearChangeDuringARefreshIsNotUndoneByTheRefresh) {
+    home.writeMessages();
+    saveCache(sampleResult());
+    readable = true;
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(loader.waitForCalls(1));
+    s.setYear(2024); // no store yet: a full analysis for 2024
+    ASSERT_TRUE(loader.waitForCalls(2));
+    loader.release(1);
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report() && s.store(); }));
+    EXPECT_EQ(s.result()->year, 2024);
+    const auto storeAfterFull = s.store();
+    loader.release(0); // the refresh ends later, for all time
+    settle();
+    EXPECT_EQ(s.result()->year, 2024);
+    EXPECT_EQ(s.store(), storeAfterFull) << "no older store kept";
+    EXPECT_FALSE(s.isRefreshing());
+    EXPECT_TRUE(s.showStory());
+}
+
+TEST_F(AppStateTest, RerunWhilePollingStartsOneAnalysisOnly) {
+    home.writeMessages();
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(s.isPolling());
+    readable = true;
+    s.rerun();
+    EXPECT_FALSE(s.isPolling()) << "any analysis stops the poll timer";
+    settleTicks(5);
+    EXPECT_EQ(loader.calls(), 1);
+    loader.release(0);
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    settleTicks(3);
+    EXPECT_EQ(loader.calls(), 1);
+}
+
+} // namespace vesklar::testing

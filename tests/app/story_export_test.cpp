@@ -1,0 +1,179 @@
+// Story export orchestration: from the window through AppState, and from the command line.
+#include "app/state/cache_file.hpp"
+#include "app/story_export_command.hpp"
+#include "app_state_harness.hpp"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace vesklar::testing {
+
+namespace {
+
+class FakeExportService : public StoryExportService {
+public:
+    struct Run {
+        AnalysisResult result;
+        NameStyle names;
+        std::string path;
+        int fps;
+        std::function<void(double)> progress;
+        std::function<void(std::optional<std::string>)> done;
+    };
+
+    std::string outputPath(std::optional<int64_t> year) override {
+        askedYears.push_back(year);
+        return "/desk/Vesklar story " + (year ? std::to_string(*year) : std::string("all time")) +
+               ".mp4";
+    }
+    void run(AnalysisResult r, NameStyle names, std::string path, int fps,
+             std::function<void(double)> progress,
+             std::function<void(std::optional<std::string>)> done) override {
+        runs.push_back(
+            {std::move(r), names, std::move(path), fps, std::move(progress), std::move(done)});
+    }
+
+    std::vector<std::optional<int64_t>> askedYears;
+    std::vector<Run> runs;
+};
+
+} // namespace
+
+class StoryExportTest : public AppStateTest {
+protected:
+    // A state showing the cached sample report.
+    AppState& stateWithResult() {
+        saveCache(sampleResult());
+        AppState& s = makeState();
+        s.start();
+        s.setStoryExportService(service);
+        return s;
+    }
+    std::shared_ptr<FakeExportService> service = std::make_shared<FakeExportService>();
+};
+
+TEST_F(StoryExportTest, WithoutAResultNothingHappens) {
+    AppState& s = makeState();
+    s.setStoryExportService(service);
+    s.exportStory();
+    settle(30);
+    EXPECT_TRUE(service->runs.empty());
+    EXPECT_FALSE(s.storyExportProgress());
+}
+
+TEST_F(StoryExportTest, SuccessShowsTheFileNameRevealsItAndClearsLater) {
+    AppState& s = stateWithResult();
+    s.exportStory();
+    EXPECT_EQ(s.storyExportProgress(), 0.0);
+    s.exportStory(); // a second press while it runs
+    settle(30);
+    ASSERT_EQ(service->runs.size(), 1u);
+    auto& run = service->runs[0];
+    EXPECT_EQ(run.path, "/desk/Vesklar story all time.mp4");
+    EXPECT_EQ(run.fps, 30);
+    EXPECT_EQ(run.names, NameStyle::first);
+    EXPECT_EQ(run.result.totalMessages, 42);
+    EXPECT_EQ(service->askedYears, (std::vector<std::optional<int64_t>>{std::nullopt}));
+
+    run.progress(0.5);
+    EXPECT_EQ(s.storyExportProgress(), 0.5);
+    run.done(std::nullopt);
+    EXPECT_EQ(s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
+    EXPECT_FALSE(s.storyExportProgress());
+    EXPECT_EQ(workspace.revealed, (std::vector<QString>{"/desk/Vesklar story all time.mp4"}));
+    ASSERT_TRUE(waitFor([&] { return !s.storyExportMessage(); }));
+}
+
+TEST_F(StoryExportTest, FailureShowsTheErrorAndRevealsNothing) {
+    AppState& s = stateWithResult();
+    s.exportStory();
+    settle(30);
+    ASSERT_EQ(service->runs.size(), 1u);
+    service->runs[0].done("frame 0 failed to render");
+    EXPECT_EQ(s.storyExportMessage(), "Export failed: frame 0 failed to render");
+    EXPECT_FALSE(s.storyExportProgress());
+    EXPECT_TRUE(workspace.revealed.empty());
+}
+
+TEST_F(StoryExportTest, StoredNameStyleChoosesTheNames) {
+    const std::pair<const char*, NameStyle> cases[] = {{"full", NameStyle::full},
+                                                       {"initials", NameStyle::initials},
+                                                       {"first", NameStyle::first},
+                                                       {"Full", NameStyle::first},
+                                                       {"", NameStyle::first}};
+    AppState& s = stateWithResult();
+    for (const auto& [raw, names] : cases) {
+        s.setNameStyleRaw(raw);
+        s.exportStory();
+        settle(20);
+        ASSERT_FALSE(service->runs.empty());
+        EXPECT_EQ(service->runs.back().names, names) << raw;
+        service->runs.back().done(std::nullopt);
+    }
+}
+
+TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
+    AppState& s = stateWithResult();
+    s.exportStory();
+    settle(20);
+    service->runs[0].done(std::nullopt);
+    settle(static_cast<int>(messageLifetime.count()) / 2);
+    s.exportStory();
+    EXPECT_FALSE(s.storyExportMessage()) << "a new export clears the old message";
+    ASSERT_TRUE(waitFor([&] { return service->runs.size() == 2; }));
+    service->runs[1].done("disk full");
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    EXPECT_EQ(s.storyExportMessage(), "Export failed: disk full");
+    // The first export's timer clears it, before the second's would.
+    ASSERT_TRUE(waitFor([&] { return !s.storyExportMessage(); }));
+    EXPECT_LT(sinceSecond.elapsed(), messageLifetime.count());
+}
+
+TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
+    const QString path = home.qpath() + "/out story.mp4";
+    std::vector<int> ends;
+    auto endProcess = [&](int code) { ends.push_back(code); };
+
+    // No cache: the error file at once, no exporter made.
+    bool prepared = false;
+    exportStoryFromCommandLine(
+        path.toStdString(),
+        [&] {
+            prepared = true;
+            return service;
+        },
+        endProcess);
+    EXPECT_EQ(ends, std::vector<int>{1});
+    EXPECT_FALSE(prepared);
+    EXPECT_EQ(readFile(path + ".error"), "no cached report");
+
+    saveCache(sampleResult());
+    ends.clear();
+    exportStoryFromCommandLine(
+        path.toStdString(), [&] { return service; }, endProcess);
+    EXPECT_TRUE(ends.empty());
+    settle(30);
+    ASSERT_EQ(service->runs.size(), 1u);
+    EXPECT_EQ(service->runs[0].path, path.toStdString()) << "exactly the given path";
+    EXPECT_EQ(service->runs[0].names, NameStyle::first);
+    EXPECT_EQ(service->runs[0].fps, 30);
+    EXPECT_TRUE(service->askedYears.empty()) << "the Desktop is not used";
+    service->runs[0].done(std::nullopt);
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds\\n$")
+                    .match(QString::fromUtf8(readFile(path + ".time")))
+                    .hasMatch());
+
+    ends.clear();
+    exportStoryFromCommandLine(
+        path.toStdString(), [&] { return service; }, endProcess);
+    settle(30);
+    ASSERT_EQ(service->runs.size(), 2u);
+    service->runs[1].done("could not start the video writer");
+    EXPECT_EQ(ends, std::vector<int>{1});
+    EXPECT_EQ(readFile(path + ".error"), "error: could not start the video writer");
+}
+
+} // namespace vesklar::testing
