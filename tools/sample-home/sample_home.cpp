@@ -239,9 +239,10 @@ std::string writtenPhone(const Phone& p, Rng& rng) {
     }
 }
 
-std::string writtenEmail(const std::string& handleEmail, Rng& rng) {
+// As a card writes an address; `untidy` always gives capitals and a trailing space.
+std::string writtenEmail(const std::string& handleEmail, Rng& rng, bool untidy) {
     std::string out;
-    switch (rng.range(0, 2)) {
+    switch (untidy ? 2 : rng.range(0, 2)) {
     case 0:
         out = handleEmail;
         break;
@@ -257,7 +258,7 @@ std::string writtenEmail(const std::string& handleEmail, Rng& rng) {
         break;
     }
     }
-    if (rng.chance(0.15))
+    if (untidy || rng.chance(0.15))
         out += ' ';
     return out;
 }
@@ -267,7 +268,8 @@ NameShape randomShape(Rng& rng) {
     return static_cast<NameShape>(rng.weighted(weights));
 }
 
-void writeCard(AddressBookDb& db, const Person& p, Rng& rng, bool asNickname) {
+void writeCard(AddressBookDb& db, const Person& p, Rng& rng, bool asNickname,
+               bool untidyEmail = false) {
     using S = std::optional<std::string>;
     int64_t record = 0;
     if (asNickname) {
@@ -304,7 +306,7 @@ void writeCard(AddressBookDb& db, const Person& p, Rng& rng, bool asNickname) {
     if (p.phone)
         db.addPhone(record, writtenPhone(*p.phone, rng));
     if (!p.email.empty())
-        db.addEmail(record, writtenEmail(p.email, rng));
+        db.addEmail(record, writtenEmail(p.email, rng, untidyEmail));
 }
 
 // Splits n into parts proportional to the weights, exactly, by largest remainder.
@@ -714,10 +716,12 @@ SampleHomeSummary generateSampleHome(const SampleHomeOptions& options) {
         else
             m.handle = lane.handle;
         m.chats = {lane.chat};
-        if (r.chance(0.003)) {
+        // Rare cases, each forced once past the middle so that small homes have them too.
+        const bool late = i >= events.size() / 2;
+        if (r.chance(0.003) || (late && summary.inNoChat == 0 && c.kind == Kind::person)) {
             m.chats.clear();
             ++summary.inNoChat;
-        } else if (c.lanes.size() > 1 && r.chance(0.004)) {
+        } else if (c.lanes.size() > 1 && (r.chance(0.004) || (late && summary.inTwoChats == 0))) {
             m.chats.push_back(c.lanes[(e.lane + 1) % c.lanes.size()].chat);
             ++summary.inTwoChats;
         }
@@ -797,10 +801,13 @@ SampleHomeSummary generateSampleHome(const SampleHomeOptions& options) {
         std::vector<std::unique_ptr<AddressBookDb>> books;
         for (const std::string& path : contactPaths)
             books.push_back(std::make_unique<AddressBookDb>(path));
+        bool untidyDone = false;
         for (const Person& p : people) {
             if (!p.inContacts)
                 continue;
-            writeCard(*books[static_cast<size_t>(p.contactsDb)], p, contactRng, false);
+            const bool untidy = !untidyDone && !p.email.empty();
+            untidyDone = untidyDone || untidy;
+            writeCard(*books[static_cast<size_t>(p.contactsDb)], p, contactRng, false, untidy);
             ++cardsPerDb[static_cast<size_t>(p.contactsDb)];
             if (p.duplicate) {
                 // The other card: in the top-level database if the first was in an account.
