@@ -28,4 +28,7 @@ struct StoryCanvas {
     platform::View body() const;
 };
 
+// Fades in over the first 0.35 s and out over the last 0.3 s; 0 outside the slide.
+double storySlideOpacity(double t, double duration);
+
 } // namespace vesklar

@@ -1,0 +1,41 @@
+// Confetti drawing.
+#include "story/confetti.hpp"
+
+#include "story/confetti_piece.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <numbers>
+
+namespace vesklar {
+
+const std::array<QColor, 6>& confettiPalette() {
+    static const std::array<QColor, 6> colors{Palette::coral,  Palette::accent, Palette::yellow,
+                                              Palette::orange, Palette::green,  Palette::pink};
+    return colors;
+}
+
+void drawConfetti(QPainter& painter, qreal width, qreal height, double t, bool dark) {
+    const auto& colors = confettiPalette();
+    const qreal opacity = dark ? 0.9 : 0.8;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    const QTransform base = painter.transform();
+    for (int i = 0; i < confettiPieceCount; ++i) {
+        const auto piece = confettiPiece(i, t, width, height);
+        if (!piece)
+            continue;
+        QColor color = colors[std::size_t(piece->colorIndex)];
+        color.setAlphaF(float(opacity));
+        QTransform placed = base;
+        placed.translate(piece->x, piece->y);
+        placed.rotateRadians(piece->angle);
+        painter.setTransform(placed);
+        const qreal w = piece->width;
+        // Height 0.66·w from −w/3: the pivot is deliberately not the rectangle's centre.
+        painter.fillRect(QRectF(-w / 2, -w / 3, w, 0.66 * w), color);
+    }
+    painter.restore();
+}
+
+} // namespace vesklar
