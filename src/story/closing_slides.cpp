@@ -1,14 +1,10 @@
 // Slides left on read and outro.
 #include "story/closing_slides.hpp"
 
-#include "engine/formatters.hpp"
-#include "engine/name_style.hpp"
 #include "story/confetti.hpp"
 #include "story/story_style.hpp"
-#include "ui/kit/labels.hpp"
+#include "story/story_texts.hpp"
 #include "ui/kit/palette.hpp"
-
-#include <limits>
 
 namespace vesklar {
 
@@ -16,15 +12,8 @@ using namespace platform;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// A damaged cache could hold counts whose sum does not fit; show the largest value instead.
-std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return a > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-    return sum;
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
 View groupLabel(const char* text, QColor color) {
@@ -63,11 +52,11 @@ View waitingOnYouGroup(std::span<const PersonStat> people, const StoryCanvas& c)
 
 View waitingRow(const PersonStat& person, double start, const StoryCanvas& c) {
     const bool dark = c.dark();
-    const View name = Text(qs(nameStyle::display(c.names, person.name)))
+    const View name = Text(storyText::displayName(c.names, person))
                           .font(Font::rounded(28, Weight::bold))
                           .foreground(storyTextColor(dark))
                           .lineLimit(1);
-    const View days = Text(plainDigits(person.daysSinceLast) + " days")
+    const View days = Text(storyText::daysText(person.daysSinceLast))
                           .font(Font::rounded(20, Weight::semibold))
                           .foreground(storySecondaryColor(dark));
     return reveal(HStack(VAlign::center, {name, Spacer(), days}), c.t, start);
@@ -80,34 +69,24 @@ std::pair<View, View> outroLayers(const StoryCanvas& c, const PersonalityProfile
 View outroSlide(const StoryCanvas& c, const PersonalityProfile& profile) {
     const bool dark = c.dark();
     const double t = c.t;
-    const QString title = c.r.year ? "That was your " + plainDigits(*c.r.year) + "."
-                                   : QString("That's your texting life.");
-    return VStack(HAlign::leading, 14,
-                  {
-                      popInEffect(Text(qs(profile.emoji)).font(Font::system(64)), t, 0.2, 0.6),
-                      reveal(headline(title, 44, dark), t, 0.5),
-                      outroSummary(c, profile).padding(Edge::top, 8),
-                      reveal(bodyLine("Made with Vesklar. Runs on your Mac. Nothing leaves it.", 19,
-                                      dark),
-                             t, 3.6),
-                  })
-        .maxWidth(infinity, Alignment::leading());
+    Views elements{
+        popInEffect(Text(qs(profile.emoji)).font(Font::system(64)), t, 0.2, 0.6),
+        reveal(headline(storyText::outroTitle(c.r), 44, dark), t, 0.5),
+        outroSummary(c, profile).padding(Edge::top, 8),
+        reveal(bodyLine("Made with Vesklar. Runs on your Mac. Nothing leaves it.", 19, dark), t,
+               3.6),
+    };
+    // Tagged like the other slides' columns, for the layout tests.
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        elements[i] = elements[i].tag("element" + QString::number(i));
+    return VStack(HAlign::leading, 14, std::move(elements)).maxWidth(infinity, Alignment::leading());
 }
 
 View outroSummary(const StoryCanvas& c, const PersonalityProfile& profile) {
-    const auto& r = c.r;
-    Views lines{summaryRow(formattedCount(saturatingSum(r.sent, r.received)) + " messages", 1.2, c)};
-    if (!r.topPeople.empty())
-        lines.push_back(summaryRow(
-            "Top person: " + qs(nameStyle::display(c.names, r.topPeople.front().name)), 1.5, c));
-    lines.push_back(summaryRow("Peak hour: " + hourLabel(peakHour(r)), 1.8, c));
-    if (!r.emojiTop.empty())
-        lines.push_back(summaryRow("Favorite emoji: " + qs(r.emojiTop.front().label), 2.1, c));
-    if (r.overallMyMedianReplyMin)
-        lines.push_back(
-            summaryRow("Median reply: " + qs(formatMinutes(r.overallMyMedianReplyMin)), 2.4, c));
-    lines.push_back(summaryRow("Personality: " + qs(profile.title), 2.7, c));
-    return VStack(HAlign::leading, 8, std::move(lines));
+    Views rows;
+    for (const auto& line : storyText::outroSummaryLines(c.r, c.names, profile))
+        rows.push_back(summaryRow(line.text, line.start, c));
+    return VStack(HAlign::leading, 8, std::move(rows));
 }
 
 View summaryRow(const QString& text, double start, const StoryCanvas& c) {
@@ -117,7 +96,8 @@ View summaryRow(const QString& text, double start, const StoryCanvas& c) {
                            .font(Font::rounded(22, Weight::semibold))
                            .foreground(storyTextColor(dark))
                            .lineLimit(1);
-    return reveal(HStack(VAlign::center, 10, {dot, label}), c.t, start, 0.7, 14);
+    return reveal(HStack(VAlign::center, 10, {dot, label}), c.t, start, 0.7, 14)
+        .tag("summary" + QString::number(start, 'f', 1));
 }
 
 } // namespace vesklar

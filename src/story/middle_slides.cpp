@@ -2,9 +2,9 @@
 #include "story/middle_slides.hpp"
 
 #include "engine/formatters.hpp"
-#include "engine/name_style.hpp"
 #include "story/story_effects.hpp"
 #include "story/story_style.hpp"
+#include "story/story_texts.hpp"
 
 #include <algorithm>
 
@@ -13,7 +13,9 @@ namespace vesklar {
 using namespace platform;
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 Views replySlide(const StoryCanvas& c) {
@@ -26,12 +28,8 @@ Views replySlide(const StoryCanvas& c) {
         reveal(headline("People reply to you in", 28, dark), t, 2.0),
         reveal(bigNumber(qs(formatMinutes(c.r.overallTheirMedianReplyMin)), 72, dark), t, 2.4),
     };
-    if (!c.r.fastestRepliers.empty()) {
-        const auto& p = c.r.fastestRepliers.front();
-        const QString line = "Fastest to answer you: " + qs(nameStyle::display(c.names, p.name)) +
-                             ", " + qs(formatMinutes(p.theirMedianReplyMin)) + ".";
-        v.push_back(reveal(bodyLine(line, 19, dark), t, 3.6));
-    }
+    if (auto line = storyText::fastestReplierLine(c.r, c.names))
+        v.push_back(reveal(bodyLine(*line, 19, dark), t, 3.6));
     return v;
 }
 
@@ -40,18 +38,19 @@ Views emojiSlide(const StoryCanvas& c, std::span<const CountItem> items) {
     Views v{reveal(headline("Your emoji", 34, dark), c.t, 0.1)};
     for (std::size_t i = 0; i < items.size(); ++i)
         v.push_back(emojiItem(int(i), items[i].label, items[i].count, c));
-    v.push_back(reveal(bodyLine("out of " + formattedCount(c.r.sent) + " texts you sent.", 19, dark),
-                       c.t, 3.4));
+    v.push_back(reveal(bodyLine(storyText::emojiClosingLine(c.r), 19, dark), c.t, 3.4));
     return v;
 }
 
 View emojiItem(int offset, const std::string& label, std::int64_t count, const StoryCanvas& c) {
     const double s = 0.6 + 0.7 * offset;
     const bool first = offset == 0;
-    const View emoji = popInEffect(Text(qs(label)).font(Font::system(first ? 118 : 88)), c.t, s, 0.7);
+    const View emoji =
+        popInEffect(Text(qs(label)).font(Font::system(first ? 118 : 88)).tag("emoji"), c.t, s, 0.7);
     const View number = Text(formattedCount(countUp(count, c.t, s + 0.2, 1.0)))
                             .font(Font::rounded(first ? 56 : 44, Weight::heavy))
-                            .foreground(slideAccent(c.dark()));
+                            .foreground(slideAccent(c.dark()))
+                            .tag("count");
     return HStack(VAlign::center, 22, {emoji, reveal(number, c.t, s + 0.2)});
 }
 
@@ -78,8 +77,7 @@ Views doubleTextSlide(const StoryCanvas& c, const PersonStat& person) {
     const bool dark = c.dark();
     const double t = c.t;
     return {
-        reveal(headline("You double-texted " + qs(nameStyle::display(c.names, person.name)), 34,
-                        dark),
+        reveal(headline("You double-texted " + storyText::displayName(c.names, person), 34, dark),
                t, 0.1),
         reveal(bigNumber(plainDigits(countUp(person.doubleTexts, t, 0.7, 1.5)), 170, dark), t, 0.6),
         reveal(headline("times", 32, dark), t, 1.6),

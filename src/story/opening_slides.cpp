@@ -1,9 +1,9 @@
 // Slides intro, totals, personality, top person, top people, hours and streak.
 #include "story/opening_slides.hpp"
 
-#include "engine/name_style.hpp"
 #include "story/story_effects.hpp"
 #include "story/story_style.hpp"
+#include "story/story_texts.hpp"
 #include "ui/kit/labels.hpp"
 
 #include <algorithm>
@@ -15,38 +15,31 @@ using namespace platform;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QString displayName(const StoryCanvas& c, const PersonStat& p) {
-    return qs(nameStyle::display(c.names, p.name));
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
-// 1 − (1 − clamp01(x))³: the growth of the bars.
-double easeOut(double x) { return 1 - std::pow(1 - clamp01(x), 3); }
+// 1 − (1 − clamp01(x))³: how far a bar has grown.
+double grown(double x) {
+    return 1 - std::pow(1 - clamp01(x), 3);
+}
 
 } // namespace
 
 Views introSlide(const StoryCanvas& c) {
     const bool dark = c.dark();
-    const QString title = c.r.year ? "Your " + plainDigits(*c.r.year) + "\nin texts."
-                                   : QString("Your texts,\nby the numbers.");
     Views v{
         popIn(c.t, 0.1, 0.6, 110),
-        reveal(headline(title, 52, dark), c.t, 0.6),
+        reveal(headline(storyText::introTitle(c.r), 52, dark), c.t, 0.6),
     };
-    if (c.r.firstDate && c.r.lastDate) {
-        const QString line = dayLabel(qs(*c.r.firstDate)) + " to " + dayLabel(qs(*c.r.lastDate)) +
-                             ". Everything that follows was computed on this Mac and never left it.";
-        v.push_back(reveal(bodyLine(line, 19, dark), c.t, 1.3));
-    }
+    if (auto line = storyText::introDateLine(c.r))
+        v.push_back(reveal(bodyLine(*line, 19, dark), c.t, 1.3));
     return v;
 }
 
 Views totalsSlide(const StoryCanvas& c) {
     const bool dark = c.dark();
     const double t = c.t;
-    const QString across = "across " + formattedCount(c.r.oneOnOneThreads) + " people and " +
-                           formattedCount(c.r.groupThreads) + " group chats.";
     return {
         reveal(headline("You sent", 34, dark), t, 0.1),
         reveal(bigNumber(formattedCount(countUp(c.r.sent, t, 0.3, 1.8)), 118, dark), t, 0.2),
@@ -54,7 +47,7 @@ Views totalsSlide(const StoryCanvas& c) {
         Spacer().frame(std::nullopt, 26),
         reveal(headline("and received", 34, dark), t, 2.2),
         reveal(bigNumber(formattedCount(countUp(c.r.received, t, 2.4, 1.6)), 96, dark), t, 2.3),
-        reveal(bodyLine(across, 19, dark), t, 3.8),
+        reveal(bodyLine(storyText::totalsAcrossLine(c.r), 19, dark), t, 3.8),
     };
 }
 
@@ -72,22 +65,17 @@ Views personalitySlide(const StoryCanvas& c, const PersonalityProfile& profile) 
 Views topPersonSlide(const StoryCanvas& c, const PersonStat& person) {
     const bool dark = c.dark();
     const double t = c.t;
-    const QString line = "messages between you, over " + formattedCount(person.activeDays) +
-                         " different days. You sent " + formattedCount(person.sent) +
-                         ", they sent " + formattedCount(person.received) + ".";
     return {
         reveal(headline("One person stood out.", 34, dark), t, 0.1),
         Spacer().frame(std::nullopt, 10),
-        reveal(headline(displayName(c, person), 60, dark), t, 1.4, 0.9),
+        reveal(headline(storyText::displayName(c.names, person), 60, dark), t, 1.4, 0.9),
         reveal(bigNumber(formattedCount(countUp(person.total, t, 1.8, 1.6)), 96, dark), t, 1.7),
-        reveal(bodyLine(line, 19, dark), t, 3.2),
+        reveal(bodyLine(storyText::topPersonLine(person), 19, dark), t, 3.2),
     };
 }
 
-Views topPeopleSlide(const StoryCanvas& c, std::span<const PersonStat> people,
-                     std::int64_t peak) {
-    Views v{reveal(headline("Your top " + plainDigits(std::int64_t(people.size())), 34, c.dark()),
-                   c.t, 0.1)};
+Views topPeopleSlide(const StoryCanvas& c, std::span<const PersonStat> people, std::int64_t peak) {
+    Views v{reveal(headline(storyText::topPeopleTitle(people.size()), 34, c.dark()), c.t, 0.1)};
     for (std::size_t i = 0; i < people.size(); ++i)
         v.push_back(topPersonRow(int(i), people[i], c, peak));
     return v;
@@ -96,12 +84,11 @@ Views topPeopleSlide(const StoryCanvas& c, std::span<const PersonStat> people,
 View topPersonRow(int index, const PersonStat& person, const StoryCanvas& c, std::int64_t peak) {
     const bool dark = c.dark();
     const double s = 0.7 + 0.55 * index;
-    const double grow = easeOut((c.t - (s + 0.15)) / 0.8);
     // 452 is the row's full width: the canvas minus both 44-point insets.
     const double full = double(person.total) * 452 / double(std::max<std::int64_t>(peak, 1));
-    const double barWidth = std::max(grow * full, 12.0);
+    const double barWidth = std::max(grown((c.t - (s + 0.15)) / 0.8) * full, 12.0);
     const QColor accent = slideAccent(dark);
-    const View label = Text(plainDigits(index + 1) + "  " + displayName(c, person))
+    const View label = Text(storyText::topPersonLabel(index, c.names, person))
                            .font(Font::rounded(24, Weight::bold))
                            .foreground(storyTextColor(dark))
                            .lineLimit(1);
@@ -110,9 +97,11 @@ View topPersonRow(int index, const PersonStat& person, const StoryCanvas& c, std
                              .foreground(storySecondaryColor(dark));
     const View bar = Capsule()
                          .fill(index == 0 ? accent : withOpacity(accent, 0.65))
-                         .frame(barWidth, 16);
-    return reveal(VStack(HAlign::leading, 7, {HStack(VAlign::center, {label, Spacer(), counter}), bar}),
-                  c.t, s);
+                         .frame(barWidth, 16)
+                         .tag("bar");
+    return reveal(
+        VStack(HAlign::leading, 7, {HStack(VAlign::center, {label, Spacer(), counter}), bar}), c.t,
+        s);
 }
 
 Views hoursSlide(const StoryCanvas& c, std::int64_t peak, double nightShare) {
@@ -122,22 +111,12 @@ Views hoursSlide(const StoryCanvas& c, std::int64_t peak, double nightShare) {
     bars.reserve(24);
     for (int h = 0; h < 24; ++h)
         bars.push_back(storyHourBar(h, c, peak));
-    const View chart =
-        HStack(VAlign::bottom, 5, std::move(bars)).frame(std::nullopt, 170, Alignment::bottom());
-
-    // A cache file can hold a weekday outside the table; then the line leaves the day out.
-    const auto weekday = peakWeekday(c.r);
-    QString line;
-    if (weekday >= 0 && weekday < std::int64_t(weekdayNames.size()))
-        line = weekdayNames[std::size_t(weekday)] + " is your busiest day. ";
-    line += QString::asprintf("%.1f", nightShare) +
-            "% of your texts happen between midnight and 5 am.";
     return {
         reveal(headline("Your peak hour", 34, dark), t, 0.1),
         reveal(bigNumber(hourLabel(peakHour(c.r)), 104, dark), t, 0.5),
-        chart,
+        HStack(VAlign::bottom, 5, std::move(bars)).frame(std::nullopt, 170, Alignment::bottom()),
         reveal(hourAxisLabels(c), t, 1.4),
-        reveal(bodyLine(line, 19, dark), t, 3.0),
+        reveal(bodyLine(storyText::hoursLine(c.r, nightShare), 19, dark), t, 3.0),
     };
 }
 
@@ -146,19 +125,20 @@ View storyHourBar(int hour, const StoryCanvas& c, std::int64_t peak) {
     // Hours the result does not hold (only a damaged cache lacks them) draw as empty bars.
     const std::int64_t value =
         hour >= 0 && std::size_t(hour) < c.r.byHour.size() ? c.r.byHour[std::size_t(hour)] : 0;
-    const double grow = easeOut((c.t - (1.0 + 0.05 * hour)) / 0.6);
     const double full = double(value) * 170 / double(std::max<std::int64_t>(peak, 1));
-    const bool isPeak = hour == peakHour(c.r);
+    const double height = std::max(grown((c.t - (1.0 + 0.05 * hour)) / 0.6) * full, 4.0);
     return RoundedRectangle(3)
-        .fill(isPeak ? accent : withOpacity(accent, 0.4))
-        .frame(std::nullopt, std::max(grow * full, 4.0));
+        .fill(hour == peakHour(c.r) ? accent : withOpacity(accent, 0.4))
+        .frame(std::nullopt, height)
+        .tag("hour" + QString::number(hour));
 }
 
 View hourAxisLabels(const StoryCanvas& c) {
     const auto label = [&](const char* s) {
         return Text(s).font(Font::rounded(11)).foreground(storySecondaryColor(c.dark()));
     };
-    return HStack(VAlign::center, {label("12 am"), Spacer(), label("noon"), Spacer(), label("11 pm")});
+    return HStack(VAlign::center,
+                  {label("12 am"), Spacer(), label("noon"), Spacer(), label("11 pm")});
 }
 
 Views streakSlide(const StoryCanvas& c, const PersonStat& person) {
@@ -168,7 +148,8 @@ Views streakSlide(const StoryCanvas& c, const PersonStat& person) {
         reveal(headline("Longest streak", 34, dark), t, 0.1),
         reveal(bigNumber(plainDigits(countUp(person.longestStreakDays, t, 0.5, 1.5)), 170, dark), t,
                0.4),
-        reveal(headline("days in a row with " + displayName(c, person), 32, dark), t, 1.6),
+        reveal(headline("days in a row with " + storyText::displayName(c.names, person), 32, dark),
+               t, 1.6),
         reveal(bodyLine("Not a single day without a text either way.", 19, dark), t, 2.6),
     };
 }

@@ -7,6 +7,7 @@
 #include "story/opening_slides.hpp"
 #include "story/story_effects.hpp"
 #include "story/story_style.hpp"
+#include "story/story_texts.hpp"
 #include "ui/kit/app_icon_view.hpp"
 #include "ui/kit/palette.hpp"
 #include "vesklar_config.hpp"
@@ -24,7 +25,10 @@ template <class T> std::span<const T> firstAtMost(const std::vector<T>& v, std::
     return std::span<const T>(v.data(), std::min(v.size(), n));
 }
 
+// Elements are tagged "element0", "element1", … top to bottom, for the layout tests.
 View column(qreal spacing, Views elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        elements[i] = elements[i].tag("element" + QString::number(i));
     return VStack(HAlign::leading, spacing, std::move(elements))
         .maxWidth(infinity, Alignment::leading());
 }
@@ -38,14 +42,15 @@ View backdrop(double t, bool dark) {
             .fill(withOpacity(Palette::coral, dark ? 0.22 : 0.2))
             .frame(560, 560)
             .offset(230 - 6 * t, 5 * t - 400),
-        Circle().fill(withOpacity(Palette::yellow, 0.18)).frame(440, 440).offset(4 * t - 250, 430 - 6 * t),
+        Circle()
+            .fill(withOpacity(Palette::yellow, 0.18))
+            .frame(440, 440)
+            .offset(4 * t - 250, 430 - 6 * t),
     });
 }
 
 View header(const StoryCanvas& c) {
-    const QString caption = c.r.year ? "MY " + plainDigits(*c.r.year) + " IN TEXTS"
-                                     : QString("MY TEXTS, BY THE NUMBERS");
-    const View text = Text(caption)
+    const View text = Text(storyText::caption(c.r))
                           .font(Font::rounded(13, Weight::bold))
                           .tracking(2)
                           .foreground(slideAccent(c.dark()));
@@ -56,9 +61,8 @@ View header(const StoryCanvas& c) {
 
 View footer(const StoryCanvas& c) {
     const bool dark = c.dark();
-    const View name = Text("Vesklar")
-                          .font(Font::rounded(16, Weight::bold))
-                          .foreground(storyTextColor(dark));
+    const View name =
+        Text("Vesklar").font(Font::rounded(16, Weight::bold)).foreground(storyTextColor(dark));
     const View address = Text(QString::fromUtf8("\u00b7 " VESKLAR_WEB_ADDRESS))
                              .font(Font::rounded(13))
                              .foreground(withOpacity(storySecondaryColor(dark), 0.8));
@@ -82,16 +86,16 @@ View slideContent(const StoryCanvas& c) {
             return View();
         return column(14, topPersonSlide(c, r.topPeople.front()));
     case K::topPeople: {
-        const std::int64_t peak = r.topPeople.empty() ? 1 : std::max<std::int64_t>(r.topPeople.front().total, 1);
+        const std::int64_t peak =
+            r.topPeople.empty() ? 1 : std::max<std::int64_t>(r.topPeople.front().total, 1);
         return column(20, topPeopleSlide(c, firstAtMost(r.topPeople, 5), peak));
     }
     case K::hours: {
         std::int64_t peak = 1;
         for (auto v : r.byHour)
             peak = std::max(peak, v);
-        const double night = r.totalMessages == 0
-                                 ? 0.0
-                                 : double(r.nightMessages) * 100 / double(r.totalMessages);
+        const double night =
+            r.totalMessages == 0 ? 0.0 : double(r.nightMessages) * 100 / double(r.totalMessages);
         return column(14, hoursSlide(c, peak, night));
     }
     case K::streak:

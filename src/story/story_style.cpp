@@ -10,9 +10,15 @@ namespace vesklar {
 
 using namespace platform;
 
-QColor slideAccent(bool dark) { return dark ? Palette::yellow : Palette::accent; }
-QColor storyTextColor(bool dark) { return dark ? Palette::cream : Palette::ink; }
-QColor storySecondaryColor(bool dark) { return dark ? Palette::tan : Palette::muted; }
+QColor slideAccent(bool dark) {
+    return dark ? Palette::yellow : Palette::accent;
+}
+QColor storyTextColor(bool dark) {
+    return dark ? Palette::cream : Palette::ink;
+}
+QColor storySecondaryColor(bool dark) {
+    return dark ? Palette::tan : Palette::muted;
+}
 
 View bigNumber(const QString& text, qreal size, bool dark) {
     return Text(text)
@@ -50,8 +56,12 @@ View popIn(double t, double start, double duration, qreal size) {
     return popInEffect(AppIconView(size), t, start, duration);
 }
 
-QString formattedCount(std::int64_t n) { return QString::fromStdString(decimalFormat(n)); }
+QString formattedCount(std::int64_t n) {
+    return QString::fromStdString(decimalFormat(n));
+}
 
-QString plainDigits(std::int64_t n) { return QString::number(n); }
+QString plainDigits(std::int64_t n) {
+    return QString::number(n);
+}
 
 } // namespace vesklar

@@ -1,0 +1,115 @@
+// Texts of the story slides.
+#include "story/story_texts.hpp"
+
+#include "engine/formatters.hpp"
+#include "story/story_style.hpp"
+#include "ui/kit/labels.hpp"
+
+#include <limits>
+
+namespace vesklar::storyText {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A damaged cache could hold counts whose sum does not fit; show the largest value instead.
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return a > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+} // namespace
+
+QString displayName(NameStyle names, const PersonStat& person) {
+    return qs(nameStyle::display(names, person.name));
+}
+
+QString caption(const AnalysisResult& r) {
+    return r.year ? "MY " + plainDigits(*r.year) + " IN TEXTS"
+                  : QString("MY TEXTS, BY THE NUMBERS");
+}
+
+QString introTitle(const AnalysisResult& r) {
+    return r.year ? "Your " + plainDigits(*r.year) + "\nin texts."
+                  : QString("Your texts,\nby the numbers.");
+}
+
+std::optional<QString> introDateLine(const AnalysisResult& r) {
+    if (!r.firstDate || !r.lastDate)
+        return std::nullopt;
+    return dayLabel(qs(*r.firstDate)) + " to " + dayLabel(qs(*r.lastDate)) +
+           ". Everything that follows was computed on this Mac and never left it.";
+}
+
+QString totalsAcrossLine(const AnalysisResult& r) {
+    return "across " + formattedCount(r.oneOnOneThreads) + " people and " +
+           formattedCount(r.groupThreads) + " group chats.";
+}
+
+QString topPersonLine(const PersonStat& p) {
+    return "messages between you, over " + formattedCount(p.activeDays) +
+           " different days. You sent " + formattedCount(p.sent) + ", they sent " +
+           formattedCount(p.received) + ".";
+}
+
+QString topPeopleTitle(std::size_t count) {
+    return "Your top " + QString::number(count);
+}
+
+QString topPersonLabel(int index, NameStyle names, const PersonStat& person) {
+    return plainDigits(index + 1) + "  " + displayName(names, person);
+}
+
+QString hoursLine(const AnalysisResult& r, double nightShare) {
+    // A cache file can carry a weekday outside the table; the line then leaves the day out.
+    const auto weekday = peakWeekday(r);
+    QString line;
+    if (weekday >= 0 && weekday < std::int64_t(weekdayNames.size()))
+        line = weekdayNames[std::size_t(weekday)] + " is your busiest day. ";
+    return line + QString::asprintf("%.1f", nightShare) +
+           "% of your texts happen between midnight and 5 am.";
+}
+
+std::optional<QString> fastestReplierLine(const AnalysisResult& r, NameStyle names) {
+    if (r.fastestRepliers.empty())
+        return std::nullopt;
+    const auto& p = r.fastestRepliers.front();
+    return "Fastest to answer you: " + displayName(names, p) + ", " +
+           qs(formatMinutes(p.theirMedianReplyMin)) + ".";
+}
+
+QString emojiClosingLine(const AnalysisResult& r) {
+    return "out of " + formattedCount(r.sent) + " texts you sent.";
+}
+
+QString daysText(std::int64_t days) {
+    return plainDigits(days) + " days";
+}
+
+QString outroTitle(const AnalysisResult& r) {
+    return r.year ? "That was your " + plainDigits(*r.year) + "."
+                  : QString("That's your texting life.");
+}
+
+std::vector<SummaryLine> outroSummaryLines(const AnalysisResult& r, NameStyle names,
+                                           const PersonalityProfile& profile) {
+    std::vector<SummaryLine> lines;
+    lines.push_back({formattedCount(saturatingSum(r.sent, r.received)) + " messages", 1.2});
+    if (!r.topPeople.empty())
+        lines.push_back({"Top person: " + displayName(names, r.topPeople.front()), 1.5});
+    lines.push_back({"Peak hour: " + hourLabel(peakHour(r)), 1.8});
+    if (!r.emojiTop.empty())
+        lines.push_back({"Favorite emoji: " + qs(r.emojiTop.front().label), 2.1});
+    if (r.overallMyMedianReplyMin)
+        lines.push_back({"Median reply: " + qs(formatMinutes(r.overallMyMedianReplyMin)), 2.4});
+    lines.push_back({"Personality: " + qs(profile.title), 2.7});
+    return lines;
+}
+
+} // namespace vesklar::storyText
