@@ -79,7 +79,8 @@ View outroSlide(const StoryCanvas& c, const PersonalityProfile& profile) {
     // Tagged like the other slides' columns, for the layout tests.
     for (std::size_t i = 0; i < elements.size(); ++i)
         elements[i] = elements[i].tag("element" + QString::number(i));
-    return VStack(HAlign::leading, 14, std::move(elements)).maxWidth(infinity, Alignment::leading());
+    return VStack(HAlign::leading, 14, std::move(elements))
+        .maxWidth(infinity, Alignment::leading());
 }
 
 View outroSummary(const StoryCanvas& c, const PersonalityProfile& profile) {
@@ -96,8 +97,9 @@ View summaryRow(const QString& text, double start, const StoryCanvas& c) {
                            .font(Font::rounded(22, Weight::semibold))
                            .foreground(storyTextColor(dark))
                            .lineLimit(1);
-    return reveal(HStack(VAlign::center, 10, {dot, label}), c.t, start, 0.7, 14)
-        .tag("summary" + QString::number(start, 'f', 1));
+    const View row =
+        HStack(VAlign::center, 10, {dot, label}).tag("summary" + QString::number(start, 'f', 1));
+    return reveal(row, c.t, start, 0.7, 14);
 }
 
 } // namespace vesklar

@@ -45,12 +45,13 @@ Views emojiSlide(const StoryCanvas& c, std::span<const CountItem> items) {
 View emojiItem(int offset, const std::string& label, std::int64_t count, const StoryCanvas& c) {
     const double s = 0.6 + 0.7 * offset;
     const bool first = offset == 0;
-    const View emoji =
-        popInEffect(Text(qs(label)).font(Font::system(first ? 118 : 88)).tag("emoji"), c.t, s, 0.7);
+    const View emoji = popInEffect(
+        Text(qs(label)).font(Font::system(first ? 118 : 88)).tag("emoji" + QString::number(offset)),
+        c.t, s, 0.7);
     const View number = Text(formattedCount(countUp(count, c.t, s + 0.2, 1.0)))
                             .font(Font::rounded(first ? 56 : 44, Weight::heavy))
                             .foreground(slideAccent(c.dark()))
-                            .tag("count");
+                            .tag("count" + QString::number(offset));
     return HStack(VAlign::center, 22, {emoji, reveal(number, c.t, s + 0.2)});
 }
 

@@ -98,7 +98,7 @@ View topPersonRow(int index, const PersonStat& person, const StoryCanvas& c, std
     const View bar = Capsule()
                          .fill(index == 0 ? accent : withOpacity(accent, 0.65))
                          .frame(barWidth, 16)
-                         .tag("bar");
+                         .tag("bar" + QString::number(index));
     return reveal(
         VStack(HAlign::leading, 7, {HStack(VAlign::center, {label, Spacer(), counter}), bar}), c.t,
         s);

@@ -53,7 +53,8 @@ View header(const StoryCanvas& c) {
     const View text = Text(storyText::caption(c.r))
                           .font(Font::rounded(13, Weight::bold))
                           .tracking(2)
-                          .foreground(slideAccent(c.dark()));
+                          .foreground(slideAccent(c.dark()))
+                          .fixedSize(true, false); // one line, as long as it needs
     return HStack(VAlign::center, {text, Spacer()})
         .padding(Edge::horizontal, c.pad)
         .padding(Edge::top, 54);
