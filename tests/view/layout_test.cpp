@@ -55,6 +55,15 @@ TEST(StackLayout, DistributesRowsAndColumns) {
          HStack({box("a").frame(20, 20), box("b").frame(20, 20), Spacer(), box("c").frame(20, 20)}),
          {200, 20},
          {{"a", {0, 0, 20, 20}}, {"b", {28, 0, 20, 20}}, {"c", {180, 0, 20, 20}}}},
+        {"a text beside a spacer keeps its whole width",
+         HStack(VAlign::center, 0, {Text("All time").tag("t"), Spacer(0), box("b").frame(11, 11)})
+             .frame(80, 20),
+         {80, 20},
+         {{"b", {69, 4.5, 11, 11}}}},
+        {"equally flexible children share, the less flexible go first",
+         HStack(VAlign::center, 0, {box("a"), box("b").maxWidth(40), box("c")}),
+         {240, 10},
+         {{"a", {0, 0, 100, 10}}, {"b", {100, 0, 40, 10}}, {"c", {140, 0, 100, 10}}}},
         {"higher priority goes first",
          HStack(VAlign::center, 0, {box("a"), box("b").layoutPriority(1)}),
          {100, 10},
@@ -195,6 +204,16 @@ TEST(TextLayout, WrapsTruncatesAndShrinks) {
     // A proposed height limits the lines shown.
     auto capped = tagRects(text.tag("t").frame(150, lineH * 1.5), {150, 200})["t"];
     EXPECT_NEAR(capped.height(), lineH, 0.5);
+}
+
+TEST(TextLayout, TextBesideASpacerIsNotCut) {
+    auto ideal = tagRects(Text("All time").fixedSize().tag("t"), {200, 50})["t"];
+    auto row = tagRects(
+        HStack(VAlign::center, 0,
+               {Text("All time").lineLimit(1).tag("t"), Spacer(0), Rectangle().frame(11, 11)})
+            .frame(ideal.width() + 20, 20),
+        {200, 50})["t"];
+    EXPECT_NEAR(row.width(), ideal.width(), 0.01);
 }
 
 TEST(TextLayout, BoldRunsLoseTheirAsterisks) {

@@ -8,13 +8,16 @@ namespace vesklar::platform::symbols {
 namespace {
 
 // Kept sorted by name: codepoint() searches it by halving.
-constexpr std::array<Entry, 42> entries{{
+constexpr std::array<Entry, 45> entries{{
     {"arrow.clockwise", 0xF0450, "refresh"},
     {"backward.end.fill", 0xF04AE, "skip-previous"},
     {"bolt.fill", 0xF140B, "lightning-bolt"},
     {"calendar", 0xF0B66, "calendar-blank-outline"},
     {"chart.bar.fill", 0xF0128, "chart-bar"},
     {"checkmark.circle.fill", 0xF05E0, "check-circle"},
+    {"chevron.down", 0xF0140, "chevron-down"},
+    {"chevron.right", 0xF0142, "chevron-right"},
+    {"chevron.up.chevron.down", 0xF054F, "unfold-more-horizontal"},
     {"circle", 0xF0766, "circle-outline"},
     {"circle.dotted", 0xF1978, "dots-circle"},
     {"clock.fill", 0xF0954, "clock"},

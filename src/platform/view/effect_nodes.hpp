@@ -31,6 +31,7 @@ public:
     ClipNode(NodePtr c, Shape shape) : ModifierNode(std::move(c)), shape(shape) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
+    bool clipsChildren() const override { return true; }
     Shape shape;
 };
 

@@ -170,8 +170,13 @@ void OpacityNode::fingerprint(size_t& seed) const {
 void TransformNode::paint(const Placed& self, PaintContext& ctx) const {
     QPainter& p = ctx.painter;
     const QTransform saved = p.transform();
-    p.setTransform(renderTransform(self), true);
+    const QTransform t = renderTransform(self);
+    p.setTransform(t, true);
+    const std::optional<QRectF> savedCull = ctx.cull;
+    if (ctx.cull)
+        ctx.cull = t.inverted().mapRect(*ctx.cull);
     ctx.paintChildren(self);
+    ctx.cull = savedCull;
     p.setTransform(saved);
 }
 

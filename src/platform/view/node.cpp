@@ -1,6 +1,7 @@
 // The layout pass, the paint walk and node defaults.
 #include "platform/view/node.hpp"
 
+#include "platform/view/host_context.hpp"
 #include "platform/view/view.hpp"
 
 #include <algorithm>
@@ -103,6 +104,27 @@ Placed Layouter::layoutRoot(const Node& node, const QRectF& bounds) {
     return std::move(holder.children.front());
 }
 
+Layouter::Layouter() = default;
+Layouter::~Layouter() = default;
+
+HostContext& Layouter::host() {
+    if (host_)
+        return *host_;
+    if (!ownHost_)
+        ownHost_ = std::make_unique<HostContext>();
+    return *ownHost_;
+}
+
+const Node& Layouter::built(const Node* owner, qreal a, qreal b,
+                            const std::function<View()>& make) {
+    Key key{owner, a, b, 0};
+    if (auto it = built_.find(key); it != built_.end())
+        return *it->second;
+    const Node& n = adopt(make());
+    built_.emplace(key, &n);
+    return n;
+}
+
 const Node& Layouter::adopt(const View& view) {
     adopted_.push_back(view.node());
     return *adopted_.back();
@@ -128,8 +150,11 @@ void PaintContext::paint(const Placed& placed) {
 }
 
 void PaintContext::paintChildren(const Placed& placed) {
-    for (const Placed& c : placed.children)
+    for (const Placed& c : placed.children) {
+        if (cull && !c.frame.intersects(*cull) && !c.frame.isEmpty())
+            continue;
         c.node->paint(c, *this);
+    }
 }
 
 void PaintContext::paintChildrenWith(const Placed& placed, const PaintEnv& env) {

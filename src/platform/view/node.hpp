@@ -22,6 +22,7 @@ namespace vesklar::platform::detail {
 
 class Node;
 using NodePtr = std::shared_ptr<const Node>;
+struct MenuSpec;
 
 // A node after layout: where it landed (root coordinates, before offsets and scales) and the
 // proposal it was placed with, which leaves such as text need again when drawing.
@@ -30,12 +31,20 @@ struct Placed {
     QRectF frame;
     ProposedSize proposal;
     std::vector<Placed> children;
+    std::shared_ptr<const void> data; // what a node keeps for drawing and input (scroll state)
 };
+
+class HostContext;
 
 // One layout pass. Sizes are memoised per node, proposal and stack axis, so the repeated
 // measuring that stacks do costs one computation per distinct question.
 class Layouter {
 public:
+    Layouter();
+    ~Layouter();
+    Layouter(const Layouter&) = delete;
+    Layouter& operator=(const Layouter&) = delete;
+
     QSizeF size(const Node& node, const ProposedSize& proposal);
 
     // Measures `node` for `proposal`, puts its top-left corner at `origin`, lays out its
@@ -53,6 +62,13 @@ public:
 
     // Keeps views made during layout (geometry readers) alive as long as the placed tree.
     const Node& adopt(const View& view);
+    // A view built during layout, once per node and question (builders run once per pass).
+    const Node& built(const Node* owner, qreal a, qreal b, const std::function<View()>& make);
+
+    // The host the tree is laid out for: local state, the clock, input handlers. Off screen
+    // it is a transient one, so state views start from their initial values.
+    HostContext& host();
+    void setHost(HostContext* host) { host_ = host; }
 
     struct Key {
         const Node* node;
@@ -67,6 +83,9 @@ public:
 private:
     std::unordered_map<Key, QSizeF, KeyHash> memo_;
     std::vector<NodePtr> adopted_;
+    std::unordered_map<Key, const Node*, KeyHash> built_;
+    HostContext* host_ = nullptr;
+    std::unique_ptr<HostContext> ownHost_;
 };
 
 // What descendants inherit when drawn.
@@ -91,6 +110,10 @@ public:
     void paintChildren(const Placed& placed);
     // Paints the children with a changed environment.
     void paintChildrenWith(const Placed& placed, const PaintEnv& env);
+
+    // Children whose frames miss this rectangle (current layout coordinates) are skipped;
+    // scroll views set it to what they show, nodes that move their children map it.
+    std::optional<QRectF> cull;
 
     // The foreground from the environment, or black.
     Paint foreground() const {
@@ -120,9 +143,15 @@ public:
     virtual bool isEmpty() const { return false; }
     // Views spliced into the stack that holds them (a group of stack members).
     virtual const std::vector<NodePtr>* groupMembers() const { return nullptr; }
-    // Offsets and scales change where a node draws, not where it is laid out.
+    // Offsets, scales and scrolling move where the children draw, not where they are laid
+    // out; the transform maps the children's layout coordinates to this node's.
     virtual bool hasRenderTransform() const { return false; }
     virtual QTransform renderTransform(const Placed&) const { return {}; }
+    // Whether the children are cut off at this node's frame (clips, scroll views): hit
+    // testing ignores points outside it.
+    virtual bool clipsChildren() const { return false; }
+    // A menu this node opens when clicked (menu buttons and menu pickers), for the host.
+    virtual const MenuSpec* menuSpec() const { return nullptr; }
 
     // Tags, tooltips and actions, for tests and the host. Empty by default.
     virtual QString tagName() const { return {}; }

@@ -26,6 +26,12 @@ void renderInto(QPainter& painter, const View& view, QSizeF size, qreal deviceSc
 // scales included. A name used more than once keeps its first occurrence in drawing order.
 std::map<QString, QRectF> tagRects(const View& view, QSizeF size);
 
+namespace detail {
+struct Scene;
+}
+// The same for a scene the host has laid out.
+std::map<QString, QRectF> tagRects(const detail::Scene& scene);
+
 // The placed tree, for the host and for tests that need more than tags.
 detail::Placed layoutTree(const View& view, QSizeF size, detail::Layouter& layouter);
 

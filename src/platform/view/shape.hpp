@@ -2,36 +2,33 @@
 #pragma once
 
 #include "platform/view/paint.hpp"
+#include "platform/view/view.hpp"
 
 #include <QPainterPath>
 
 namespace vesklar::platform {
 
-class View;
-
 enum class CornerStyle { circular, continuous };
 
-class Shape {
+// A shape is also a view: unfilled it takes the foreground colour; fill and stroke give views
+// that draw it so. As a view it takes all the space it is offered (10 points without one).
+class Shape : public View {
 public:
     enum class Kind { rectangle, roundedRectangle, capsule, circle, ellipse };
 
-    Shape(Kind kind, qreal cornerRadius = 0, CornerStyle style = CornerStyle::continuous)
-        : kind_(kind), radius_(cornerRadius), style_(style) {}
+    Shape(Kind kind, qreal cornerRadius = 0, CornerStyle style = CornerStyle::continuous);
 
     // The outline of the shape laid into `rect` (circles are inscribed and centred).
     QPainterPath path(const QRectF& rect) const;
+    static QPainterPath pathOf(Kind kind, qreal radius, CornerStyle style, const QRectF& rect);
 
     // The shape as a view that takes all the space offered.
     View fill(Paint paint) const;
     // A line of `lineWidth` centred on the shape's edge.
     View stroke(Paint paint, qreal lineWidth = 1) const;
-    // Filled with the foreground of the environment.
-    operator View() const;
-
     Kind kind() const { return kind_; }
     qreal cornerRadius() const { return radius_; }
     bool isRectangle() const { return kind_ == Kind::rectangle; }
-    bool operator==(const Shape&) const = default;
 
 private:
     Kind kind_;

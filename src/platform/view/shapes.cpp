@@ -59,6 +59,10 @@ void addContinuousRoundedRect(QPainterPath& path, const QRectF& r, qreal radius)
 } // namespace
 
 QPainterPath Shape::path(const QRectF& rect) const {
+    return pathOf(kind_, radius_, style_, rect);
+}
+
+QPainterPath Shape::pathOf(Kind kind_, qreal radius_, CornerStyle style_, const QRectF& rect) {
     QPainterPath path;
     const QRectF r = rect.normalized();
     const qreal shortSide = std::min(r.width(), r.height());
@@ -97,8 +101,10 @@ namespace {
 
 class ShapeNode : public Node {
 public:
-    ShapeNode(Shape shape, std::optional<Paint> paint, qreal lineWidth)
-        : shape(shape), paintValue(std::move(paint)), lineWidth(lineWidth) {}
+    ShapeNode(Shape::Kind kind, qreal radius, CornerStyle style, std::optional<Paint> paint = {},
+              qreal lineWidth = 0)
+        : kind(kind), radius(radius), style(style), paintValue(std::move(paint)),
+          lineWidth(lineWidth) {}
 
     QSizeF sizeThatFits(const ProposedSize& p, Layouter&) const override {
         return p.replacingUnspecified(10);
@@ -110,35 +116,39 @@ public:
         if (fill.isColor() && fill.color()->alpha() == 0)
             return;
         const QRectF r = self.frame;
+        const bool plainRect = kind == Shape::Kind::rectangle ||
+                               (kind == Shape::Kind::roundedRectangle && radius <= 0);
         if (lineWidth > 0) {
             QPen pen(fill.brush(r), lineWidth);
             pen.setJoinStyle(Qt::MiterJoin);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
-            if (shape.isRectangle())
+            if (plainRect)
                 p.drawRect(r);
             else
-                p.drawPath(shape.path(r));
+                p.drawPath(Shape::pathOf(kind, radius, style, r));
         } else {
             p.setPen(Qt::NoPen);
             p.setBrush(fill.brush(r));
-            if (shape.isRectangle())
+            if (plainRect)
                 p.drawRect(r);
             else
-                p.drawPath(shape.path(r));
+                p.drawPath(Shape::pathOf(kind, radius, style, r));
         }
     }
 
     void fingerprint(size_t& seed) const override {
         Node::fingerprint(seed);
-        hashCombine(seed, size_t(shape.kind()));
-        hashReal(seed, shape.cornerRadius());
+        hashCombine(seed, size_t(kind));
+        hashReal(seed, radius);
         if (paintValue)
             hashPaint(seed, *paintValue);
         hashReal(seed, lineWidth);
     }
 
-    Shape shape;
+    Shape::Kind kind;
+    qreal radius;
+    CornerStyle style;
     std::optional<Paint> paintValue; // unset: the environment's foreground
     qreal lineWidth;                 // 0: filled
 };
@@ -147,16 +157,19 @@ public:
 } // namespace detail
 
 View Shape::fill(Paint paint) const {
-    return View(std::make_shared<const detail::ShapeNode>(*this, std::move(paint), 0));
+    return View(
+        std::make_shared<const detail::ShapeNode>(kind_, radius_, style_, std::move(paint)));
 }
 
 View Shape::stroke(Paint paint, qreal lineWidth) const {
-    return View(std::make_shared<const detail::ShapeNode>(*this, std::move(paint),
+    return View(std::make_shared<const detail::ShapeNode>(kind_, radius_, style_, std::move(paint),
                                                           std::max<qreal>(0.01, lineWidth)));
 }
 
-Shape::operator View() const {
-    return View(std::make_shared<const detail::ShapeNode>(*this, std::nullopt, 0));
+Shape::Shape(Kind kind, qreal cornerRadius, CornerStyle style)
+    : View(), kind_(kind), radius_(cornerRadius), style_(style) {
+    static_cast<View&>(*this) =
+        View(std::make_shared<const detail::ShapeNode>(kind, cornerRadius, style));
 }
 
 } // namespace vesklar::platform

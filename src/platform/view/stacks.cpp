@@ -1,10 +1,11 @@
 // Horizontal, vertical and layered stacks, groups, spacers and dividers.
 //
-// The stack distribution is the usual one: children are asked for their smallest and largest
-// length along the axis (proposals 0 and infinity); the higher layoutPriority groups go first;
-// within a group the least flexible child is offered its share first, and each child's share
-// leaves room for the minimum lengths of the children still to come. So in a 150-point row a
-// child limited to 100 and a child of at least 100 end up 50 and 100.
+// The stack distribution: children are asked for their smallest and largest length along the
+// axis (proposals 0 and infinity); the higher layoutPriority groups go first; within a group
+// the least flexible child is offered space first: all that is left, less the minimum lengths
+// of the children still to come, so spacers take what is left. Children equally flexible share
+// what is left equally. So in a 150-point row a child limited to 100 and a child of at least
+// 100 end up 50 and 100, and a text beside a spacer keeps its whole width.
 #include "platform/view/modifier_nodes.hpp"
 #include "platform/view/view.hpp"
 
@@ -36,6 +37,10 @@ std::vector<NodePtr> flatten(const Views& views) {
     for (const View& v : views)
         appendFlattened(out, v.node());
     return out;
+}
+
+bool sameFlex(qreal a, qreal b) {
+    return (std::isinf(a) && std::isinf(b)) || std::abs(a - b) < 0.5;
 }
 
 qreal mainOf(QSizeF s, Axis a) {
@@ -125,7 +130,10 @@ public:
                 for (size_t j = k; j < end; ++j) {
                     const size_t i = order[j];
                     pendingMins -= mins[i];
-                    const size_t left = end - j;
+                    // Children as flexible as this one share what is left equally.
+                    size_t left = 1;
+                    while (j + left < end && sameFlex(flex[order[j + left]], flex[i]))
+                        ++left;
                     qreal offer;
                     if (std::isinf(remaining)) {
                         offer = remaining;

@@ -26,14 +26,21 @@
 // stacks skip it (no space, no spacing), so optional members can simply be left empty.
 // Modifier order matters as in any such layout system: `.padding(8).background(x)` puts the
 // background under the padding, `.background(x).padding(8)` does not.
+//
+// More (each header says how): containers.hpp (LazyVGrid, ScrollView, GeometryReader, Canvas,
+// CustomLayout for flow layouts), state.hpp (StateView local state, TimelineView clock,
+// Transition fades), controls.hpp (Toggle, RadioGroupPicker, MenuPicker, MenuButton,
+// DisclosureGroup, ProgressBar, ProgressSpinner; .sheet, .confirmationDialog, .onKeyDown),
+// view_host.hpp (ViewHost, the widget that shows a root view and takes input).
+// Shadows and blurs follow the platform's radius: a Gaussian whose deviation is the radius.
 #pragma once
 
 #include "platform/system/fonts.hpp"
 #include "platform/view/geometry.hpp"
 #include "platform/view/node.hpp"
 #include "platform/view/paint.hpp"
-#include "platform/view/shape.hpp"
 
+#include <QKeyEvent>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -45,6 +52,8 @@ namespace vesklar::platform {
 
 class View;
 using Views = std::vector<View>;
+struct ConfirmationDialog;
+class Shape;
 
 // Limits for the flexible frame; leave unset what should follow the child.
 struct FlexFrame {
@@ -101,6 +110,13 @@ public:
     View onTapGesture(std::function<void()> action) const;
     View disabled(bool disabled = true) const;
 
+    // Presentation and keys (see controls.hpp): a modal sheet while `presented`, a native
+    // confirmation dialog while `presented`, key presses while this view is on screen.
+    View sheet(bool presented, std::function<View(std::function<void()> dismiss)> content,
+               std::function<void()> onDismiss) const;
+    View confirmationDialog(bool presented, const ConfirmationDialog& dialog) const;
+    View onKeyDown(std::function<bool(const QKeyEvent&)> handler) const;
+
 private:
     detail::NodePtr node_;
 };
@@ -129,6 +145,10 @@ View Button(std::function<void()> action, View label);
 
 } // namespace vesklar::platform
 
+#include "platform/view/containers.hpp"
+#include "platform/view/controls.hpp"
 #include "platform/view/image.hpp"
 #include "platform/view/render.hpp"
+#include "platform/view/shape.hpp"
+#include "platform/view/state.hpp"
 #include "platform/view/text.hpp"

@@ -1,0 +1,45 @@
+// The scroll view's node and its remembered offset (internal: the host scrolls it).
+#pragma once
+
+#include "platform/view/node.hpp"
+
+namespace vesklar::platform::detail {
+
+struct ScrollState {
+    qreal offset = 0;        // points scrolled along the axis
+    qreal contentLength = 0; // from the last layout
+    qreal viewportLength = 0;
+    qreal maxOffset() const { return std::max<qreal>(0, contentLength - viewportLength); }
+    // Sets the offset within range; true when it changed.
+    bool scrollTo(qreal value) {
+        const qreal v = std::clamp(value, 0.0, maxOffset());
+        if (v == offset)
+            return false;
+        offset = v;
+        return true;
+    }
+};
+
+class ScrollNode : public Node {
+public:
+    ScrollNode(QString key, NodePtr content, Axis axis, bool indicators)
+        : key(std::move(key)), content(std::move(content)), axis(axis), indicators(indicators) {}
+
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+    void placeChildren(Placed& self, Layouter& l) const override;
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    bool hasRenderTransform() const override { return true; }
+    // The transform of the content (the scroll offset), applied to the children only.
+    QTransform renderTransform(const Placed& self) const override;
+    bool clipsChildren() const override { return true; }
+    static ScrollState* state(const Placed& self) {
+        return const_cast<ScrollState*>(static_cast<const ScrollState*>(self.data.get()));
+    }
+
+    QString key;
+    NodePtr content;
+    Axis axis;
+    bool indicators;
+};
+
+} // namespace vesklar::platform::detail

@@ -1,0 +1,86 @@
+// Builder nodes: local state, the frame clock and opacity transitions.
+#include "platform/view/state.hpp"
+
+#include <cmath>
+
+namespace vesklar::platform {
+namespace detail {
+
+const Node& BuilderNode::child(Layouter& l) const {
+    return l.built(this, 0, 0, [&] { return make(l.host()); });
+}
+
+QSizeF BuilderNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
+    return l.size(child(l), p);
+}
+
+void BuilderNode::placeChildren(Placed& self, Layouter& l) const {
+    l.place(child(l), self.frame.topLeft(), self.proposal, self);
+}
+
+void BuilderNode::fingerprint(size_t& seed) const {
+    Node::fingerprint(seed); // what it draws is fingerprinted through its child
+}
+
+namespace {
+struct TransitionState {
+    bool visible = false;
+    double changedAt = -1e300;
+    View last;
+};
+} // namespace
+
+} // namespace detail
+
+double easeInOut(double p) {
+    if (!(p > 0))
+        return 0;
+    if (p >= 1)
+        return 1;
+    // x(t) = 3(1-t)^2 t x1 + 3(1-t) t^2 x2 + t^3 with x1 = 0.42, x2 = 0.58; solve for t.
+    auto bez = [](double t, double a, double b) {
+        const double u = 1 - t;
+        return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
+    };
+    double lo = 0, hi = 1, t = p;
+    for (int i = 0; i < 40; ++i) {
+        t = (lo + hi) / 2;
+        (bez(t, 0.42, 0.58) < p ? lo : hi) = t;
+    }
+    return bez(t, 0, 1);
+}
+
+View TimelineView(bool paused, std::function<View(double)> content) {
+    return View(std::make_shared<const detail::BuilderNode>(
+        [paused, content = std::move(content)](detail::HostContext& host) {
+            if (!paused)
+                host.wantsFrames = true;
+            return content(host.now);
+        }));
+}
+
+View Transition(const QString& key, bool visible, std::function<View()> content, double duration) {
+    return View(std::make_shared<const detail::BuilderNode>(
+        [key, visible, content = std::move(content), duration](detail::HostContext& host) {
+            auto st = host.store->get<detail::TransitionState>(
+                key, detail::TransitionState{visible, -1e300, View()});
+            if (st->visible != visible) {
+                st->visible = visible;
+                st->changedAt = host.now;
+            }
+            if (visible && content)
+                st->last = content();
+            const double p = duration > 0 ? (host.now - st->changedAt) / duration : 1;
+            if (p < 1)
+                host.wantsFrames = true;
+            if (!visible && p >= 1) {
+                st->last = View();
+                return View();
+            }
+            const double e = easeInOut(std::clamp(p, 0.0, 1.0));
+            const double opacity = visible ? e : 1 - e;
+            return opacity >= 1 ? st->last : st->last.opacity(opacity);
+        }));
+}
+
+} // namespace vesklar::platform

@@ -1,0 +1,317 @@
+// ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys.
+#include "platform/view/view.hpp"
+#include "platform/view/view_host.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+using namespace vesklar::platform;
+
+namespace {
+
+// A tiny observable state: QAction happens to announce edits with a changed() signal.
+struct Counter : QAction {
+    int value = 0;
+    void bump() {
+        ++value;
+        setText(QString::number(value)); // emits changed()
+    }
+};
+
+struct Shown {
+    explicit Shown(std::function<View()> root, QSize size = {400, 300}) : host(std::move(root)) {
+        host.resize(size);
+        host.show();
+        host.rebuildNow();
+    }
+    QPoint center(const char* tag) { return host.tagRects()[tag].center().toPoint(); }
+    ViewHost host;
+};
+
+View button(const char* tag, std::function<void()> action) {
+    return Button(std::move(action), Text("Press").padding(10).background(Capsule().fill(Qt::red)))
+        .tag(tag);
+}
+
+} // namespace
+
+TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
+    Counter counter;
+    int builds = 0;
+    Shown s([&] {
+        ++builds;
+        return VStack(HAlign::center, 10,
+                      {Text(QString::number(counter.value)).tag("label"),
+                       button("b", [&] { counter.bump(); })});
+    });
+    ASSERT_TRUE(s.host.watch(&counter));
+    EXPECT_FALSE(s.host.watch(new QObject(&s.host))); // no changed() signal
+    const int before = builds;
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
+    EXPECT_EQ(counter.value, 1);
+    QTest::qWait(40);
+    EXPECT_EQ(builds, before + 1); // one coalesced rebuild
+    // Press on the button, release elsewhere: nothing.
+    QTest::mousePress(&s.host, Qt::LeftButton, {}, s.center("b"));
+    QTest::mouseRelease(&s.host, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(counter.value, 1);
+    // A disabled button does nothing.
+    Shown d([&] { return button("b", [&] { counter.bump(); }).disabled(); });
+    QTest::mouseClick(&d.host, Qt::LeftButton, {}, d.center("b"));
+    EXPECT_EQ(counter.value, 1);
+}
+
+TEST(Host, HoverShowsTheTooltip) {
+    Shown s([] {
+        return HStack({Text("plain").padding(20).tag("plain"),
+                       Text("tip").padding(20).help("Share this as a card").tag("tip")});
+    });
+    const QPoint at = s.center("tip");
+    QHelpEvent ev(QEvent::ToolTip, at, s.host.mapToGlobal(at));
+    QApplication::sendEvent(&s.host, &ev);
+    EXPECT_EQ(QToolTip::text(), QString("Share this as a card"));
+    const QPoint off = s.center("plain");
+    QHelpEvent ev2(QEvent::ToolTip, off, s.host.mapToGlobal(off));
+    QApplication::sendEvent(&s.host, &ev2);
+    QTest::qWait(350); // the tooltip fades out
+    EXPECT_TRUE(QToolTip::text().isEmpty());
+}
+
+TEST(Host, MenuButtonOpensANativeMenu) {
+    int chosen = -1;
+    bool played = false;
+    Shown s([&] {
+        return MenuButton(SymbolImage("ellipsis").frame(30, 30).tag("menu"),
+                          {MenuItem::picker("Names", {"Full names", "First names", "Initials only"},
+                                            1, [&](int i) { chosen = i; }),
+                           MenuItem::divider(),
+                           MenuItem::button("Play your story", [&] { played = true; })});
+    });
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("menu"));
+    QMenu* menu = s.host.activeMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    ASSERT_NE(actions[0]->menu(), nullptr);
+    EXPECT_EQ(actions[0]->text(), QString("Names"));
+    QList<QAction*> names = actions[0]->menu()->actions();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_TRUE(names[1]->isChecked());
+    names[2]->trigger();
+    EXPECT_EQ(chosen, 2);
+    actions[2]->trigger();
+    EXPECT_TRUE(played);
+    menu->close();
+}
+
+TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
+    Shown s(
+        [] {
+            Views rows;
+            for (int i = 0; i < 40; ++i)
+                rows.push_back(Rectangle()
+                                   .fill(i % 2 ? Qt::gray : Qt::darkGray)
+                                   .frame(std::nullopt, 50)
+                                   .tag(QString("r%1").arg(i)));
+            return VStack(HAlign::center, 0,
+                          {Rectangle().fill(Qt::blue).frame(std::nullopt, 40).tag("top"),
+                           ScrollView("list", VStack(HAlign::leading, 0, rows)).tag("scroll")});
+        },
+        {300, 400});
+    const QRectF viewport = s.host.tagRects()["scroll"];
+    EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
+    QTest::qWait(20);
+    const QPoint at = viewport.center().toPoint();
+    QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&s.host, &wheel);
+    EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01); // 40 points up
+    QTest::qWait(50);
+    EXPECT_EQ(s.host.lastPaintedRect(), viewport.toAlignedRect());
+    // The offset survives rebuilds and stops at the end.
+    s.host.rebuildNow();
+    EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01);
+    EXPECT_TRUE(s.host.scrollFirstScrollView(1e6));
+    EXPECT_NEAR(s.host.tagRects()["r39"].bottom(), 400, 0.01);
+}
+
+TEST(Host, SheetBlocksInputBeneathAndCloses) {
+    bool presented = true;
+    int under = 0, inSheet = 0, dismissed = 0;
+    Shown s([&] {
+        return button("under", [&] { ++under; })
+            .frame(400, 300, Alignment::bottom())
+            .sheet(
+                presented,
+                [&](std::function<void()> dismiss) {
+                    return VStack(HAlign::center, 10,
+                                  {Text("Settings"), button("done",
+                                                            [&, dismiss] {
+                                                                ++inSheet;
+                                                                dismiss();
+                                                            })})
+                        .padding(26)
+                        .frame(220, std::nullopt)
+                        .background(Color(Qt::white))
+                        .tag("panel");
+                },
+                [&] {
+                    ++dismissed;
+                    presented = false;
+                });
+    });
+    ASSERT_TRUE(s.host.sheetPresented());
+    const QRectF panel = s.host.tagRects()["panel"];
+    EXPECT_NEAR(panel.width(), 220, 0.01);
+    EXPECT_NEAR(panel.y(), 0, 0.01);
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("under"));
+    EXPECT_EQ(under, 0);
+    QTest::keyClick(&s.host, Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 1);
+    presented = true;
+    s.host.rebuildNow();
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("done"));
+    EXPECT_EQ(inSheet, 1);
+    EXPECT_EQ(dismissed, 2);
+    s.host.rebuildNow();
+    EXPECT_FALSE(s.host.sheetPresented());
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("under"));
+    EXPECT_EQ(under, 1);
+}
+
+TEST(Host, LocalStateLivesWhileItsViewIsShown) {
+    bool shown = true;
+    Shown s([&] {
+        if (!shown)
+            return View();
+        return StateView<int>("taps", 0, [](const int& n, std::function<void(int)> set) {
+            return button("b", [n, set] { set(n + 1); })
+                .overlay(Text(QString::number(n)).tag(QString("n%1").arg(n)));
+        });
+    });
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
+    QTest::qWait(40);
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
+    QTest::qWait(40);
+    EXPECT_TRUE(s.host.tagRects().count("n2"));
+    shown = false;
+    s.host.rebuildNow();
+    shown = true;
+    s.host.rebuildNow();
+    EXPECT_TRUE(s.host.tagRects().count("n0")); // made anew: the old value was dropped
+}
+
+TEST(Host, KeysGoToTheCatcherOnlyWhileItIsShown) {
+    bool catching = true;
+    std::vector<int> keys;
+    QLineEdit other;
+    other.show();
+    Shown s([&] {
+        View v = Text("story");
+        return catching ? v.onKeyDown([&](const QKeyEvent& e) {
+            keys.push_back(e.key());
+            return e.key() == Qt::Key_Space;
+        })
+                        : v;
+    });
+    EXPECT_TRUE(s.host.keyFilterInstalled());
+    QTest::keyClick(&other, Qt::Key_Space);
+    QTest::keyClick(&other, Qt::Key_A);
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Space, Qt::Key_A}));
+    EXPECT_EQ(other.text(), QString("a")); // the space was consumed, the letter went through
+    catching = false;
+    s.host.rebuildNow();
+    EXPECT_FALSE(s.host.keyFilterInstalled());
+    QTest::keyClick(&other, Qt::Key_Space);
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(other.text(), QString("a "));
+}
+
+TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
+    bool paused = false;
+    double seen = -1;
+    int frames = 0;
+    Shown s([&] {
+        return TimelineView(paused, [&](double now) {
+            seen = now;
+            ++frames;
+            return Text("t");
+        });
+    });
+    EXPECT_TRUE(s.host.clockRunning());
+    const double first = seen;
+    QTest::qWait(120);
+    EXPECT_GT(seen, first);
+    EXPECT_GE(frames, 3);
+    paused = true;
+    s.host.rebuildNow();
+    EXPECT_FALSE(s.host.clockRunning());
+    const int stopped = frames;
+    QTest::qWait(80);
+    EXPECT_EQ(frames, stopped);
+}
+
+TEST(Host, TransitionFadesInAndOut) {
+    bool visible = false;
+    Shown s([&] {
+        return Transition(
+            "overlay", visible, [] { return Color(Qt::red).tag("overlay"); }, 0.1);
+    });
+    EXPECT_FALSE(s.host.tagRects().count("overlay"));
+    visible = true;
+    s.host.rebuildNow();
+    EXPECT_TRUE(s.host.clockRunning());
+    QTest::qWait(200);
+    EXPECT_FALSE(s.host.clockRunning());
+    visible = false;
+    s.host.rebuildNow();
+    EXPECT_TRUE(s.host.tagRects().count("overlay")); // still fading out
+    QTest::qWait(200);
+    EXPECT_FALSE(s.host.tagRects().count("overlay"));
+    EXPECT_FALSE(s.host.clockRunning());
+    EXPECT_DOUBLE_EQ(easeInOut(0), 0);
+    EXPECT_DOUBLE_EQ(easeInOut(1), 1);
+    EXPECT_NEAR(easeInOut(0.5), 0.5, 1e-6);
+    EXPECT_LT(easeInOut(0.1), 0.1);
+}
+
+TEST(Host, ConfirmationDialogRunsTheChosenButton) {
+    bool asking = true;
+    int deleted = 0, dismissed = 0;
+    Shown s([&] {
+        return Text("settings")
+            .confirmationDialog(
+                asking, ConfirmationDialog{
+                            "Delete cached results?",
+                            "The summary file is removed.",
+                            {{"Delete and rerun", ButtonRole::destructive, [&] { ++deleted; }},
+                             {"Cancel", ButtonRole::cancel, nullptr}},
+                            [&] {
+                                ++dismissed;
+                                asking = false;
+                            }});
+    });
+    QMessageBox* box = s.host.activeDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString("Delete cached results?"));
+    QPushButton* destructive = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Delete and rerun")
+            destructive = qobject_cast<QPushButton*>(b);
+    ASSERT_NE(destructive, nullptr);
+    destructive->click();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(dismissed, 1);
+    s.host.rebuildNow();
+    EXPECT_EQ(s.host.activeDialog(), nullptr);
+}
