@@ -1,4 +1,5 @@
 // Vesklar's entry point.
+#include "app/process_exit.hpp"
 #include "app/vesklar_app.hpp"
 
 #include <cstdio>
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
         std::fputs("vesklar: the window is not part of this build yet\n", stderr);
         return 2;
     }
-    return app.exec();
+    // A running analysis or export is abandoned at the end, not waited for.
+    vesklar::endProcess(app.exec());
 }

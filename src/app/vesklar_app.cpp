@@ -6,6 +6,7 @@
 #include "app/report_dump.hpp"
 #include "app/state/screenshot_mode.hpp"
 #include "app/story_export_command.hpp"
+#include "platform/system/fonts.hpp"
 
 #include <QTimer>
 
@@ -61,6 +62,8 @@ void VesklarApp::ensureApplication() {
     if (application_)
         return;
     application_ = std::make_unique<QApplication>(*argc_, argv_);
+    // Every drawing, on screen or into a video frame, uses the embedded faces.
+    platform::fonts::registerEmbeddedFonts();
     if (makeExportService_)
         exportService_ = makeExportService_();
     state_->setStoryExportService(exportService_);

@@ -331,10 +331,7 @@ void AppState::exportStory() {
     storyExportMessage_.reset();
     Q_EMIT changed();
 
-    const std::string raw = nameStyleRaw();
-    const NameStyle names = raw == "full"       ? NameStyle::full
-                            : raw == "initials" ? NameStyle::initials
-                                                : NameStyle::first;
+    const NameStyle names = nameStyle::fromPreference(nameStyleRaw());
     AnalysisResult snapshot = *result_;
     std::shared_ptr<StoryExportService> service = exportService_;
     const std::string path = service->outputPath(snapshot.year);

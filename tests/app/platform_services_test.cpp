@@ -1,0 +1,92 @@
+// The platform services the state builds on: queued and delayed main-thread calls that skip a
+// gone receiver, the repeating timer, standard folders, and the delegate with its updater.
+#include "app/state/app_delegate.hpp"
+#include "platform/system/main_thread.hpp"
+#include "platform/system/places.hpp"
+#include "platform/system/repeating_timer.hpp"
+#include "test_home.hpp"
+#include "vesklar_config.hpp"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace vesklar::testing {
+
+TEST(MainThread, QueuedCallsRunInOrderOnTheMainThreadAndSkipAGoneReceiver) {
+    auto receiver = std::make_unique<QObject>();
+    QPointer<QObject> weak(receiver.get());
+    std::vector<int> order;
+    bool onMain = true;
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) {
+            platform::postToMain<QObject>(weak, [&, i](QObject&) {
+                order.push_back(i);
+                onMain = onMain && QThread::currentThread() == qApp->thread();
+            });
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(waitFor([&] { return order.size() == 50; }));
+    EXPECT_TRUE(onMain);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[i], i);
+
+    bool ran = false;
+    platform::postToMain<QObject>(weak, [&](QObject&) { ran = true; });
+    platform::runAfter<QObject>(std::chrono::milliseconds(5), weak, [&](QObject&) { ran = true; });
+    receiver.reset();
+    QCoreApplication::processEvents();
+    waitFor([] { return false; }, 50);
+    EXPECT_FALSE(ran);
+}
+
+TEST(MainThread, DelayedCallRunsOnce) {
+    QObject receiver;
+    int runs = 0;
+    platform::runAfter<QObject>(std::chrono::milliseconds(10), QPointer<QObject>(&receiver),
+                                [&](QObject&) { ++runs; });
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(RepeatingTimer, TicksUntilStoppedOrDropped) {
+    int ticks = 0;
+    auto timer =
+        std::make_unique<platform::RepeatingTimer>(std::chrono::milliseconds(5), [&] { ++ticks; });
+    EXPECT_TRUE(timer->isActive());
+    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
+    timer->stop();
+    EXPECT_FALSE(timer->isActive());
+    const int atStop = ticks;
+    waitFor([] { return false; }, 40);
+    EXPECT_EQ(ticks, atStop);
+    timer.reset();
+}
+
+TEST(Places, FollowTheEnvironment) {
+    TestHome home;
+    EXPECT_EQ(platform::applicationSupportDirectory(), home.dataHome());
+    ASSERT_TRUE(platform::desktopDirectory());
+    EXPECT_TRUE(platform::desktopDirectory()->startsWith(home.qpath()));
+}
+
+TEST(AppDelegate, IsSharedWhileItLivesAndOwnsAStartedUpdater) {
+    EXPECT_EQ(AppDelegate::shared(), nullptr);
+    {
+        AppDelegate delegate;
+        EXPECT_EQ(AppDelegate::shared(), &delegate);
+        ASSERT_NE(delegate.updater(), nullptr);
+        EXPECT_TRUE(delegate.updater()->isStarted());
+        EXPECT_TRUE(delegate.updater()->checkMessage().contains(VESKLAR_VERSION));
+        EXPECT_TRUE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+        delegate.updater()->checkForUpdates(); // no widgets application here: nothing happens
+        delegate.applicationDidFinishLaunching();
+    }
+    EXPECT_EQ(AppDelegate::shared(), nullptr);
+}
+
+} // namespace vesklar::testing
