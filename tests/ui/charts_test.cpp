@@ -4,8 +4,10 @@
 #include "kit_test_support.hpp"
 #include "ui/kit/bar_chart.hpp"
 #include "ui/kit/count_text.hpp"
+#include "ui/kit/dual_bars.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/people_list.hpp"
+#include "ui/kit/ranked_bars.hpp"
 
 namespace vesklar {
 namespace {
@@ -172,6 +174,61 @@ TEST(PeopleListTest, FollowsTheStoredNameStyleAndSeparatesNeighbours) {
     // Without a state names show as first names.
     expectText(PeopleList{samplePeople(), {}, Palette::green, nullptr}, {500, 400},
                "peopleList.name.1", "Jonas", nameFont);
+}
+
+TEST(RankedBarsTest, LargestFillsTheAreaAndZeroKeepsSixPoints) {
+    const RankedBars bars{
+        {{"a", "Maya", 400, "400"}, {"b", "Jonas", 100, "100"}, {"c", "Nobody", 0, "0"}},
+        Palette::green};
+    const Rects r = tagRects(bars, {600, 200});
+    // The area is what the 18 + 150 + 84 columns and three 12-point gaps leave.
+    const qreal area = 600 - 18 - 150 - 84 - 3 * 12;
+    for (int i = 0; i < 3; ++i) {
+        const QRectF track = rectOf(r, QStringLiteral("rankedBars.track.%1").arg(i));
+        EXPECT_NEAR(track.left(), 18 + 12 + 150 + 12, 0.01) << i;
+        EXPECT_NEAR(track.width(), area, 0.01) << i;
+        EXPECT_NEAR(track.height(), 14, 0.01) << i;
+    }
+    const qreal widths[] = {area, area / 4, 6};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF bar = rectOf(r, QStringLiteral("rankedBars.bar.%1").arg(i));
+        EXPECT_NEAR(bar.width(), widths[i], 0.01) << i;
+        EXPECT_NEAR(bar.left(), rectOf(r, QStringLiteral("rankedBars.track.%1").arg(i)).left(),
+                    0.01);
+    }
+    // Line spacing 8 between rows.
+    EXPECT_GT(rectOf(r, "rankedBars.track.1").top(), rectOf(r, "rankedBars.track.0").bottom() + 8);
+}
+
+TEST(DualBarsTest, SidesScaleToTheLargestTotalAndKeepTwoPointSlivers) {
+    AppState state;
+    state.setNameStyleRaw("initials");
+    std::vector<PersonStat> people = samplePeople();
+    const DualBars bars{people, &state};
+    const Rects r = tagRects(bars, {600, 300});
+    const qreal area = 600 - 18 - 150 - 84 - 3 * 12;
+    const QRectF area0 = rectOf(r, "dualBars.area.0");
+    EXPECT_NEAR(area0.width(), area, 0.01);
+    // The top person: both sides add up to the full width, plus the gap; nothing shortens them.
+    const QRectF you0 = rectOf(r, "dualBars.you.0");
+    const QRectF them0 = rectOf(r, "dualBars.them.0");
+    EXPECT_NEAR(you0.width() + them0.width(), area, 0.01);
+    EXPECT_NEAR(them0.left(), you0.right() + 2, 0.01);
+    EXPECT_GE(them0.right() - area0.left(), area + 2 - 0.01);
+    EXPECT_NEAR(you0.left(), area0.left(), 0.01);
+    EXPECT_NEAR(you0.width(), area * 3200 / 6150, 0.01);
+    // Only received: still a 2-point "you" sliver.
+    EXPECT_NEAR(rectOf(r, "dualBars.you.2").width(), 2, 0.01);
+    EXPECT_NEAR(rectOf(r, "dualBars.them.2").width(), std::max(2.0, area * 640 / 6150), 0.01);
+
+    const std::vector<QString> tips = tooltips(bars, {600, 300});
+    ASSERT_EQ(tips.size(), people.size());
+    EXPECT_EQ(tips[0], "you " + countText(3200) + ", them " + countText(2950));
+
+    expectText(bars, {600, 300}, "dualBars.name.0", "M.L.", nameFont);
+    state.setNameStyleRaw("bogus");
+    expectText(DualBars{people, &state}, {600, 300}, "dualBars.name.0", "Maya", nameFont);
+    state.setNameStyleRaw("first");
 }
 
 } // namespace

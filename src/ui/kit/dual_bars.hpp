@@ -1,0 +1,33 @@
+// Per-person sent/received split bars with a you/them legend.
+#pragma once
+
+#include "model/report_records.hpp"
+#include "platform/view/view.hpp"
+
+#include <QColor>
+#include <QString>
+#include <vector>
+
+namespace vesklar {
+
+class AppState;
+
+struct DualBars {
+    // One legend entry: a coloured dot and its word.
+    struct Legend {
+        QColor color;
+        QString text;
+
+        platform::View body() const;
+        operator platform::View() const { return body(); }
+    };
+
+    std::vector<PersonStat> people;
+    // Supplies the name style; without one names show as first names.
+    const AppState* state = nullptr;
+
+    platform::View body() const;
+    operator platform::View() const { return body(); }
+};
+
+} // namespace vesklar

@@ -1,0 +1,62 @@
+// Ranked bar lines: rank, label, a bar on its track, value text.
+//
+// Subviews are tagged "rankedBars.track.<i>" and "rankedBars.bar.<i>".
+#include "ui/kit/ranked_bars.hpp"
+
+#include "platform/view/containers.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <algorithm>
+
+namespace vesklar {
+
+using namespace platform;
+
+View RankedBars::body() const {
+    int64_t peak = 1;
+    for (const Row& row : rows)
+        peak = std::max(peak, row.value);
+
+    Views lines;
+    lines.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const double share = double(row.value) / double(peak);
+        View barArea =
+            GeometryReader([color = color, i, share](QSizeF area) {
+                return ZStack(
+                    Alignment::leading(),
+                    {
+                        Capsule().fill(Palette::peach),
+                        Capsule()
+                            .fill(LinearGradient::of({color, withOpacity(color, 0.7)},
+                                                     UnitPoint::leading(), UnitPoint::trailing()))
+                            .frame(std::max<qreal>(area.width() * share, 6), std::nullopt)
+                            .tag(QStringLiteral("rankedBars.bar.%1").arg(i)),
+                    });
+            })
+                .frame(std::nullopt, 14)
+                .tag(QStringLiteral("rankedBars.track.%1").arg(i));
+
+        lines.push_back(HStack(VAlign::center, 12,
+                               {
+                                   Text(QString::number(i + 1))
+                                       .font(Font::rounded(11, Weight::bold))
+                                       .foreground(Palette::faint)
+                                       .frame(18, std::nullopt, Alignment::trailing()),
+                                   Text(row.label)
+                                       .font(Font::rounded(13, Weight::semibold))
+                                       .foreground(Palette::ink)
+                                       .lineLimit(1)
+                                       .frame(150, std::nullopt, Alignment::leading()),
+                                   barArea,
+                                   Text(row.text)
+                                       .font(Font::rounded(12, Weight::bold))
+                                       .foreground(Palette::muted)
+                                       .frame(84, std::nullopt, Alignment::trailing()),
+                               }));
+    }
+    return VStack(HAlign::center, 8, std::move(lines));
+}
+
+} // namespace vesklar

@@ -1,0 +1,54 @@
+// Tapback grid: adaptive columns of at least 84 points; names outside the six are not shown.
+//
+// Cells are tagged "tapbackGrid.cell.<name>".
+#include "ui/kit/tapback_grid.hpp"
+
+#include "platform/view/containers.hpp"
+#include "ui/kit/count_text.hpp"
+#include "ui/kit/palette.hpp"
+
+namespace vesklar {
+
+using namespace platform;
+
+namespace {
+
+int64_t countFor(const std::map<std::string, int64_t>& counts, const char* name) {
+    auto it = counts.find(name);
+    return it == counts.end() ? 0 : it->second;
+}
+
+} // namespace
+
+View tapbackCell(const TapbackKind& kind, int64_t sent, int64_t received) {
+    const Font countFont = Font::rounded(12, Weight::bold);
+    return VStack(
+               HAlign::center, 4,
+               {
+                   Text(kind.emoji).font(Font::system(22)),
+                   HStack(
+                       VAlign::center, 4,
+                       {
+                           Text(countText(sent)).font(countFont).foreground(Palette::youColor),
+                           Text(QString::fromUtf8("\u00B7"))
+                               .font(countFont)
+                               .foreground(Palette::faint),
+                           Text(countText(received)).font(countFont).foreground(Palette::themColor),
+                       }),
+               })
+        .maxWidth()
+        .padding(Edge::vertical, 8)
+        .background(RoundedRectangle(12).fill(withOpacity(Palette::peach, 0.7)));
+}
+
+View TapbackGrid::body() const {
+    Views cells;
+    for (const TapbackKind& kind : tapbackKinds) {
+        cells.push_back(
+            tapbackCell(kind, countFor(sent, kind.name), countFor(received, kind.name))
+                .tag(QStringLiteral("tapbackGrid.cell.%1").arg(QLatin1String(kind.name))));
+    }
+    return LazyVGrid(GridItem::adaptive(84, infinity, 8), HAlign::center, 8, std::move(cells));
+}
+
+} // namespace vesklar
