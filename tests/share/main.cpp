@@ -1,5 +1,7 @@
-// Test entry for the share cards: card rendering needs a GUI application (offscreen in tests).
-#include <QGuiApplication>
+// Test entry for the share cards: card rendering and the sheet host need an application with
+// widgets (offscreen in tests).
+#include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -7,7 +9,11 @@ int main(int argc, char** argv) {
     qputenv("LC_ALL", "en_US.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Preferences and caches of the run stay out of the real home.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,30 @@
+// The share sheet: the card list and name styles on the left, a live preview on the right,
+// and the buttons that copy or save the chosen card as a 1080 x 1920 picture.
+#pragma once
+
+#include "platform/view/view.hpp"
+#include "share/share_card.hpp"
+#include "share/share_sheet_model.hpp"
+
+#include <functional>
+
+namespace vesklar {
+
+class AppState;
+
+inline constexpr qreal shareSheetPreviewScale = 0.6; // 540 x 960 shown as 324 x 576
+
+struct ShareSheet {
+    ShareCard card;
+    AppState& state;
+    std::function<void()> dismiss;
+    // Rendering, pasteboard, Desktop and timer; the real ones unless a test gives its own.
+    std::function<ShareSheetModel::Services()> services = systemServices;
+
+    static ShareSheetModel::Services systemServices();
+
+    platform::View body() const;
+    operator platform::View() const { return body(); }
+};
+
+} // namespace vesklar

@@ -1,0 +1,166 @@
+// The share sheet on screen: layout, the live preview, clicks through a view host.
+#include "app/state/app_state.hpp"
+#include "app/state/cache_file.hpp"
+#include "platform/view/view_host.hpp"
+#include "share/sample_results.hpp"
+#include "share/share_card_view.hpp"
+#include "share/share_sheet.hpp"
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vesklar {
+namespace {
+
+using platform::tagRects;
+using std::chrono::milliseconds;
+
+// A private home for the preferences and the summary cache of one test.
+class ShareSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    }
+
+    // A state showing `result` (read back from the cache, as at launch), with no access.
+    std::unique_ptr<AppState> stateWith(const std::optional<AnalysisResult>& result,
+                                        const std::string& nameStyle = "first") {
+        if (result)
+            saveCache(*result);
+        AppState::Environment env;
+        env.canReadMessages = [] { return false; };
+        auto state = std::make_unique<AppState>(env);
+        state->setNameStyleRaw(nameStyle);
+        state->start();
+        return state;
+    }
+
+    ShareSheetModel::Services fakeServices() {
+        return {renderShareCard,
+                [this](const QImage& image) {
+                    pasted.push_back(image);
+                    return true;
+                },
+                [this] { return home.filePath("Desktop"); },
+                [this](milliseconds d, std::function<void()> fn) {
+                    timers.emplace_back(d, std::move(fn));
+                }};
+    }
+
+    ShareSheet sheet(AppState& state, ShareCard card) {
+        return ShareSheet{card, state, [this] { ++dismissed; }, [this] { return fakeServices(); }};
+    }
+
+    QTemporaryDir home;
+    std::vector<QImage> pasted;
+    std::vector<std::pair<milliseconds, std::function<void()>>> timers;
+    int dismissed = 0;
+};
+
+QString outputPath(const QString& name) {
+    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR "/share");
+    return QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/share/") + name + ".png";
+}
+
+TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
+    auto state = stateWith(testing::richResult());
+    ASSERT_TRUE(state->result());
+    const auto rects = tagRects(sheet(*state, ShareCard::topPeople), {648, 620});
+    EXPECT_DOUBLE_EQ(rects.at("controls").width(), 280);
+    const QRectF preview = rects.at("preview");
+    EXPECT_EQ(preview.size(), QSizeF(324, 576));
+    EXPECT_DOUBLE_EQ(preview.left(), 280 + 22);
+    EXPECT_DOUBLE_EQ(preview.top(), 22);
+    // The card inside is laid out whole and shown at 0.6.
+    const QRectF card = rects.at("card");
+    EXPECT_NEAR(card.left(), preview.left(), 1e-9);
+    EXPECT_NEAR(card.top(), preview.top(), 1e-9);
+    EXPECT_NEAR(card.width(), 324, 1e-9);
+    EXPECT_NEAR(card.height(), 576, 1e-9);
+
+    const QImage image = platform::renderImage(sheet(*state, ShareCard::peakHour), {648, 620}, 2);
+    EXPECT_TRUE(image.save(outputPath("sheet-peakHour")));
+}
+
+TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
+    auto state = stateWith(testing::richResult());
+    const QImage sheetImage =
+        platform::renderImage(sheet(*state, ShareCard::sentCount), {648, 620}, 1);
+    // The preview region at 1x, against the export scaled down to the same 324 x 576.
+    const QImage shown = sheetImage.copy(302, 22, 324, 576).convertToFormat(QImage::Format_RGB32);
+    const QImage exported =
+        renderShareCard(ShareCard::sentCount, *state->result(), NameStyle::first)
+            .scaled(324, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    double diff = 0;
+    int far = 0;
+    for (int y = 20; y < 556; ++y) // away from the rounded, outlined corners
+        for (int x = 0; x < 324; ++x) {
+            const QRgb a = shown.pixel(x, y), b = exported.pixel(x, y);
+            const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b));
+            diff += d;
+            far += d > 120 ? 1 : 0;
+        }
+    // Only edge pixels of glyphs differ between drawing at 0.6 and scaling the export down.
+    EXPECT_LT(diff / (536.0 * 324), 4.0);
+    EXPECT_LT(far, 536 * 324 / 100);
+    shown.save(outputPath("preview-shown"));
+    exported.save(outputPath("preview-exported"));
+}
+
+TEST_F(ShareSheetTest, NoResultNoPreview) {
+    auto state = stateWith(std::nullopt);
+    ASSERT_FALSE(state->result());
+    const auto rects = tagRects(sheet(*state, ShareCard::emoji), {648, 620});
+    EXPECT_FALSE(rects.count("preview"));
+    EXPECT_TRUE(rects.count("copy"));
+}
+
+TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
+    auto state = stateWith(testing::richResult(), "initials");
+    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    AppState& s = *state;
+    platform::ViewHost host([this, &s] { return platform::View(sheet(s, ShareCard::topPeople)); });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    auto click = [&](const QString& tag) {
+        const auto rects = host.tagRects();
+        ASSERT_TRUE(rects.count(tag)) << tag.toStdString();
+        QTest::mouseClick(&host, Qt::LeftButton, {}, rects.at(tag).center().toPoint());
+        host.rebuildNow();
+    };
+
+    click("list.laugh");
+    click("copy");
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].size(), QSize(1080, 1920));
+    // The copied picture is the laugh card with initials, the preference read at opening.
+    EXPECT_EQ(pasted[0], renderShareCard(ShareCard::laugh, *s.result(), NameStyle::initials));
+    EXPECT_TRUE(host.tagRects().count("toast"));
+
+    click("save");
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar How I laugh 2024.png")));
+    ASSERT_EQ(timers.size(), 2u);
+    timers[0].second(); // the copy's timer leaves the save's notice
+    host.rebuildNow();
+    EXPECT_TRUE(host.tagRects().count("toast"));
+    timers[1].second();
+    host.rebuildNow();
+    EXPECT_FALSE(host.tagRects().count("toast"));
+
+    EXPECT_EQ(dismissed, 0);
+    click("done");
+    EXPECT_EQ(dismissed, 1);
+    const QImage grab = host.grab().toImage();
+    EXPECT_TRUE(grab.save(outputPath("sheet-host")));
+}
+
+} // namespace
+} // namespace vesklar
