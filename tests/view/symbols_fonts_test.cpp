@@ -64,7 +64,8 @@ TEST(Symbols, EveryNameUsedInTheSourcesHasAnEntry) {
     const QRegularExpression named(
         R"re((?:symbol|icon|systemName)\w*\s*[(=,:{]\s*"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re",
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression dotted(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re");
+    // Tags are names too, but not symbols.
+    const QRegularExpression dotted(R"re((?<!tag\()"([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re");
     const QRegularExpression notSymbol(
         R"re(\.(json|png|mp4|log|time|error|ttf|svg|txt|db|sqlite|abcddb|hpp|cpp|plist)$|^(vesklar|org|com|net)\.)re");
     std::set<std::string> missing;
