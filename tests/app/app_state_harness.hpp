@@ -73,7 +73,7 @@ public:
 class AppStateTest : public ::testing::Test {
 protected:
     static constexpr std::chrono::milliseconds pollInterval{20};
-    static constexpr std::chrono::milliseconds messageLifetime{150};
+    static constexpr std::chrono::milliseconds messageLifetime{600};
 
     void TearDown() override;
 
