@@ -1,6 +1,7 @@
 // Confetti drawing.
 #include "story/confetti.hpp"
 
+#include "platform/view/containers.hpp"
 #include "story/confetti_piece.hpp"
 #include "ui/kit/palette.hpp"
 
@@ -39,41 +40,12 @@ void drawConfetti(QPainter& painter, qreal width, qreal height, double t, bool d
     painter.restore();
 }
 
-namespace {
-
-// Until the layer's immediate-mode canvas is available: a leaf that takes what it is offered,
-// draws the pieces clipped to its box and has no tap action, so input passes through.
-class ConfettiNode : public platform::detail::Node {
-public:
-    ConfettiNode(double t, bool dark) : t_(t), dark_(dark) {}
-    QSizeF sizeThatFits(const platform::ProposedSize& p,
-                        platform::detail::Layouter&) const override {
-        return p.replacingUnspecified();
-    }
-    void paint(const platform::detail::Placed& self,
-               platform::detail::PaintContext& ctx) const override {
-        QPainter& painter = ctx.painter;
-        painter.save();
-        painter.setClipRect(self.frame, Qt::IntersectClip);
-        painter.translate(self.frame.topLeft());
-        drawConfetti(painter, self.frame.width(), self.frame.height(), t_, dark_);
-        painter.restore();
-    }
-    void fingerprint(size_t& seed) const override {
-        platform::detail::Node::fingerprint(seed);
-        platform::detail::hashReal(seed, t_);
-        platform::detail::hashCombine(seed, dark_);
-    }
-
-private:
-    double t_;
-    bool dark_;
-};
-
-} // namespace
-
 platform::View Confetti::view() const {
-    return platform::View(std::make_shared<const ConfettiNode>(t, dark));
+    const double time = t;
+    const bool isDark = dark;
+    return platform::Canvas([time, isDark](QPainter& painter, QSizeF size) {
+        drawConfetti(painter, size.width(), size.height(), time, isDark);
+    });
 }
 
 } // namespace vesklar
