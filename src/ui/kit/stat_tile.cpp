@@ -1,4 +1,5 @@
-// Stat tile layout; it fills the width its grid cell gives it.
+// Stat tile layout; it fills the width its grid cell gives it. The value is tagged
+// "statTile.value".
 #include "ui/kit/stat_tile.hpp"
 
 #include "ui/kit/palette.hpp"
