@@ -64,10 +64,11 @@ TEST(Symbols, EveryNameUsedInTheSourcesHasAnEntry) {
     const QRegularExpression named(
         R"re((?:symbol|icon|systemName)\w*\s*[(=,:{]\s*"([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re",
         QRegularExpression::CaseInsensitiveOption);
-    // Tags are names too, but not symbols.
-    const QRegularExpression dotted(R"re((?<!tag\()"([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re");
-    const QRegularExpression notSymbol(
-        R"re(\.(json|png|mp4|log|time|error|ttf|svg|txt|db|sqlite|abcddb|hpp|cpp|plist)$|^(vesklar|org|com|net)\.)re");
+    // Other dotted literals (state keys, tags, file names) are symbols only when they use the
+    // words symbol names are made of.
+    const QRegularExpression dotted(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re");
+    const QRegularExpression symbolWords(
+        R"re(\.(fill|circle|square|arrow|bubble|badge|slash|plus|minus|up|down|left|right|end|on|and|dotted|size|shield|forward|backward|clockwise|counterclockwise|rectangle|stack|2|3)(\.|$))re");
     std::set<std::string> missing;
     int scanned = 0;
     QDirIterator it(src, {"*.cpp", "*.hpp"}, QDir::Files, QDirIterator::Subdirectories);
@@ -88,7 +89,7 @@ TEST(Symbols, EveryNameUsedInTheSourcesHasAnEntry) {
         }
         for (auto m = dotted.globalMatch(text); m.hasNext();) {
             const QString name = m.next().captured(1);
-            if (!notSymbol.match(name).hasMatch())
+            if (symbolWords.match(name).hasMatch())
                 check(name);
         }
     }

@@ -158,11 +158,8 @@ public:
         p.restore();
     }
 
-    // What it draws is opaque to us: never share cached layers between canvases.
-    void fingerprint(size_t& seed) const override {
-        Node::fingerprint(seed);
-        hashCombine(seed, std::hash<const void*>()(this));
-    }
+    // What it draws is opaque to us: layers holding a canvas are never cached.
+    bool fingerprintStable() const override { return false; }
 
     std::function<void(QPainter&, QSizeF)> draw;
 };

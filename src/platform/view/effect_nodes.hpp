@@ -40,6 +40,7 @@ void gaussianBlur(QImage& image, qreal sigma);
 
 // Number of layer images the effect caches of this thread hold (for benchmarks and tests).
 size_t effectCacheEntries();
+std::pair<size_t, size_t> effectCacheHitsAndMisses();
 void clearEffectCache();
 
 } // namespace vesklar::platform::detail

@@ -14,7 +14,7 @@ namespace {
 
 // Layers larger than this many pixels are not made; the effect is then skipped.
 constexpr qint64 maxLayerPixels = 40'000'000;
-constexpr size_t cacheBudgetBytes = 96u << 20;
+constexpr size_t cacheBudgetBytes = 192u << 20;
 
 struct CachedLayer {
     QImage image;
@@ -24,10 +24,14 @@ struct CachedLayer {
 // Least recently used cache of effect layers, one per thread (renders may run on workers).
 class LayerCache {
 public:
+    size_t hits = 0, misses = 0;
     const CachedLayer* find(size_t key) {
         auto it = map_.find(key);
-        if (it == map_.end())
+        if (it == map_.end()) {
+            ++misses;
             return nullptr;
+        }
+        ++hits;
         order_.splice(order_.begin(), order_, it->second.second);
         return &it->second.first;
     }
@@ -187,12 +191,42 @@ void gaussianBlur(QImage& image, qreal sigma) {
 size_t effectCacheEntries() {
     return cache().size();
 }
+std::pair<size_t, size_t> effectCacheHitsAndMisses() {
+    return {cache().hits, cache().misses};
+}
 void clearEffectCache() {
     cache().clear();
 }
 
 // --- shadow
 
+namespace {
+// Draws a cached device-resolution layer 1:1 at a whole device pixel: no resampling per frame.
+void blit(QPainter& p, const QImage& img, QPointF deviceTopLeft) {
+    const QTransform saved = p.transform();
+    p.resetTransform();
+    p.drawImage(QPoint(int(std::lround(deviceTopLeft.x())), int(std::lround(deviceTopLeft.y()))),
+                img);
+    p.setTransform(saved);
+}
+
+// A blurred copy of `image` (premultiplied or Alpha8) made at a reduced resolution and scaled
+// back to its size; Gaussian blur needs no more detail than about one pixel per 2.5 of sigma.
+QImage blurredCopy(const QImage& image, qreal sigma) {
+    const qreal ds = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
+    QImage small = ds > 1 ? image.scaled(std::max(1, int(std::ceil(image.width() / ds))),
+                                         std::max(1, int(std::ceil(image.height() / ds))),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          : image.copy();
+    gaussianBlur(small, sigma / ds);
+    if (ds > 1)
+        small = small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return small;
+}
+} // namespace
+
+// The shadow and the content are cached together as one device-resolution layer, keyed by a
+// fingerprint of the content: a card rebuilt every frame, or scrolled, costs one blit.
 void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     QPainter& p = ctx.painter;
     if (color.alpha() == 0 || p.opacity() <= 0) {
@@ -202,49 +236,54 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     const QTransform t = p.transform();
     const qreal scale = scaleOf(t);
     const qreal sigma = std::max<qreal>(0, radius) * scale; // device pixels
-    // Blurred content needs no more resolution than about one pixel per 2.5 of blur.
-    const qreal downscale = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
     const qreal pad = std::ceil(3 * std::max<qreal>(radius, 0)) + 2;
-    const QRectF area = self.frame.adjusted(-pad, -pad, pad, pad);
-    auto a = deviceArea(t, area, downscale);
+    const QRectF area = (self.frame | self.frame.translated(x, y)).adjusted(-pad, -pad, pad, pad);
+    auto a = deviceArea(t, area, 1);
     if (!a) {
         ctx.paintChildren(self);
         return;
     }
-    // Keyed by content, colour, radius and device scale; position only by its fraction of a
-    // layer pixel, so moving content (scrolling) keeps hitting the cache.
-    size_t key = fingerprintTree(self, self.frame.topLeft());
+    bool stable = true;
+    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
     hashCombine(key, envKey(ctx, t));
     hashCombine(key, color.rgba64());
     hashReal(key, radius);
+    hashReal(key, x);
+    hashReal(key, y);
     hashCombine(key, 0x5ad0);
     const QPointF devOrigin = t.map(self.frame.topLeft());
-    const QPointF devAreaOrigin = QPointF(a->rect.topLeft());
-    const QPointF rel = devAreaOrigin - devOrigin;
-    hashReal(key, std::round(rel.x() / a->downscale * 4) / 4);
-    hashReal(key, std::round(rel.y() / a->downscale * 4) / 4);
+    const QPointF rel = QPointF(a->rect.topLeft()) - devOrigin;
+    // The content's position within a device pixel, to a quarter pixel.
+    hashReal(key, std::round(rel.x() * 4) / 4);
+    hashReal(key, std::round(rel.y() * 4) / 4);
+    hashCombine(key, size_t(a->layerSize.width()) * 65537u + size_t(a->layerSize.height()));
 
-    const CachedLayer* hit = cache().find(key);
+    const CachedLayer* hit = stable ? cache().find(key) : nullptr;
     CachedLayer made;
     if (!hit) {
         QImage content = renderLayer(self, ctx, *a, QImage::Format_ARGB32_Premultiplied);
-        QImage alpha = content.convertToFormat(QImage::Format_Alpha8);
-        gaussianBlur(alpha, sigma / a->downscale);
-        QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(color);
+        QImage shadow = blurredCopy(content.convertToFormat(QImage::Format_Alpha8), sigma);
+        QImage composite(content.size(), QImage::Format_ARGB32_Premultiplied);
+        composite.fill(Qt::transparent);
         {
+            QImage tinted(shadow.size(), QImage::Format_ARGB32_Premultiplied);
+            tinted.fill(color);
             QPainter tp(&tinted);
             tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            tp.drawImage(0, 0, alpha);
+            tp.drawImage(0, 0, shadow);
+            tp.end();
+            QPainter cp(&composite);
+            const QPointF shift = t.map(QPointF(x, y)) - t.map(QPointF(0, 0));
+            cp.drawImage(shift, tinted);
+            cp.drawImage(0, 0, content);
         }
-        made.image = std::move(tinted);
-        made.deviceRect = QRectF(rel, QSizeF(a->layerSize) * a->downscale);
-        cache().insert(key, made);
+        made.image = std::move(composite);
+        made.deviceRect = QRectF(rel, QSizeF(a->layerSize));
+        if (stable)
+            cache().insert(key, made);
         hit = &made;
     }
-    const QPointF shift = t.map(QPointF(x, y)) - t.map(QPointF(0, 0));
-    drawDeviceImage(p, hit->image, hit->deviceRect.translated(devOrigin + shift));
-    ctx.paintChildren(self);
+    blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
 }
 
 void ShadowNode::fingerprint(size_t& seed) const {
@@ -265,34 +304,44 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     }
     const QTransform t = p.transform();
     const qreal sigma = radius * scaleOf(t);
-    const qreal downscale = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
+    const qreal ds = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
     const qreal pad = std::ceil(3 * radius) + 2;
     // Children may draw outside the frame (a circle wider than its box); blur what they draw.
     QRectF content = self.frame;
     for (const Placed& c : self.children)
         content |= c.frame;
-    auto a = deviceArea(t, content.adjusted(-pad, -pad, pad, pad), downscale);
-    if (!a)
+    auto full = deviceArea(t, content.adjusted(-pad, -pad, pad, pad), 1);
+    if (!full)
         return;
-    size_t key = fingerprintTree(self, self.frame.topLeft());
+    bool stable = true;
+    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
     hashCombine(key, envKey(ctx, t));
     hashReal(key, radius);
     hashCombine(key, 0xb1e5);
     const QPointF devOrigin = t.map(self.frame.topLeft());
-    const QPointF rel = QPointF(a->rect.topLeft()) - devOrigin;
-    hashReal(key, std::round(rel.x() / a->downscale * 4) / 4);
-    hashReal(key, std::round(rel.y() / a->downscale * 4) / 4);
+    const QPointF rel = QPointF(full->rect.topLeft()) - devOrigin;
+    hashReal(key, std::round(rel.x() * 4) / 4);
+    hashReal(key, std::round(rel.y() * 4) / 4);
+    hashCombine(key, size_t(full->layerSize.width()) * 65537u + size_t(full->layerSize.height()));
 
-    const CachedLayer* hit = cache().find(key);
+    const CachedLayer* hit = stable ? cache().find(key) : nullptr;
     CachedLayer made;
     if (!hit) {
-        made.image = renderLayer(self, ctx, *a, QImage::Format_ARGB32_Premultiplied);
-        gaussianBlur(made.image, sigma / a->downscale);
-        made.deviceRect = QRectF(rel, QSizeF(a->layerSize) * a->downscale);
-        cache().insert(key, made);
+        // Drawn small, blurred, then scaled up once to device resolution.
+        DeviceArea small{full->rect, ds,
+                         QSize(int(std::ceil(full->rect.width() / ds)),
+                               int(std::ceil(full->rect.height() / ds)))};
+        QImage img = renderLayer(self, ctx, small, QImage::Format_ARGB32_Premultiplied);
+        gaussianBlur(img, sigma / ds);
+        if (ds > 1)
+            img = img.scaled(full->rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        made.image = std::move(img);
+        made.deviceRect = QRectF(rel, QSizeF(full->rect.size()));
+        if (stable)
+            cache().insert(key, made);
         hit = &made;
     }
-    drawDeviceImage(p, hit->image, hit->deviceRect.translated(devOrigin));
+    blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
 }
 
 void BlurNode::fingerprint(size_t& seed) const {

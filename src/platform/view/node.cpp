@@ -164,13 +164,15 @@ void PaintContext::paintChildrenWith(const Placed& placed, const PaintEnv& env) 
     env_ = saved;
 }
 
-size_t fingerprintTree(const Placed& placed, QPointF origin) {
+size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable) {
     size_t seed = 0;
     std::vector<const Placed*> stack{&placed};
     while (!stack.empty()) {
         const Placed* p = stack.back();
         stack.pop_back();
         p->node->fingerprint(seed);
+        if (stable && !p->node->fingerprintStable())
+            *stable = false;
         hashReal(seed, p->frame.x() - origin.x());
         hashReal(seed, p->frame.y() - origin.y());
         hashReal(seed, p->frame.width());

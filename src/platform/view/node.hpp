@@ -160,6 +160,8 @@ public:
     virtual std::optional<bool> disabledFlag() const { return std::nullopt; }
     // A structural fingerprint of what the node draws, for caches of rendered layers.
     virtual void fingerprint(size_t& seed) const;
+    // False when the fingerprint cannot stand for the drawing (immediate-mode canvases).
+    virtual bool fingerprintStable() const { return true; }
 };
 
 // A node with one child that it lays out in its own frame; most modifiers are this.
@@ -182,6 +184,6 @@ void hashReal(size_t& seed, qreal v);
 void hashString(size_t& seed, const QString& s);
 void hashPaint(size_t& seed, const Paint& p);
 // The fingerprint of a placed subtree, frames relative to `origin`.
-size_t fingerprintTree(const Placed& placed, QPointF origin);
+size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable = nullptr);
 
 } // namespace vesklar::platform::detail
