@@ -6,7 +6,9 @@
 #include "share/share_card_view.hpp"
 #include "share/share_sheet.hpp"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,10 +158,70 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
     EXPECT_FALSE(host.tagRects().count("toast"));
 
     EXPECT_EQ(dismissed, 0);
-    click("done");
-    EXPECT_EQ(dismissed, 1);
     const QImage grab = host.grab().toImage();
     EXPECT_TRUE(grab.save(outputPath("sheet-host")));
+    click("done");
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
+    auto state = stateWith(testing::richResult());
+    AppState& s = *state;
+    bool shown = true;
+    platform::ViewHost host(
+        [&] { return shown ? platform::View(sheet(s, ShareCard::streak)) : platform::View(); });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
+    ASSERT_EQ(timers.size(), 1u);
+    shown = false; // the sheet closes: its state goes with it
+    host.rebuildNow();
+    // Opened again, it starts afresh: no notice, though the old one's timer has not fired.
+    shown = true;
+    host.rebuildNow();
+    EXPECT_FALSE(host.tagRects().count("toast"));
+    // The old timer finds nothing; the new sheet still works.
+    timers[0].second();
+    QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
+    host.rebuildNow();
+    EXPECT_TRUE(host.tagRects().count("toast"));
+}
+
+TEST_F(ShareSheetTest, RealPasteboardAndDesktop) {
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    auto state = stateWith(testing::richResult());
+    AppState& s = *state;
+    platform::ViewHost host([&] {
+        return platform::View(ShareSheet{ShareCard::topPeople, s, [] {}});
+    });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    auto click = [&](const QString& tag) {
+        QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at(tag).center().toPoint());
+        host.rebuildNow();
+    };
+
+    click("copy");
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1080, 1920));
+
+    // No Desktop folder: a notice, and nothing written anywhere in the home.
+    const QStringList before =
+        QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    click("save");
+    EXPECT_TRUE(host.tagRects().count("toast"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              before);
+
+    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    click("save");
+    click("save");
+    EXPECT_EQ(QImage(home.filePath("Desktop/Vesklar Top people 2024.png")).size(),
+              QSize(1080, 1920));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar Top people 2024 2.png")));
+    qputenv("HOME", oldHome);
 }
 
 } // namespace
