@@ -106,25 +106,31 @@ TEST(SavePNGToFolder, FailuresWriteNothing) {
     EXPECT_TRUE(entries(missing).isEmpty());
 }
 
-TEST(SavePNGToFolder, ReadOnlyFolderWritesNothing) {
+TEST(SavePNGToFolder, UnwritableFolderWritesNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString desktop = dir.filePath("Desktop");
     ASSERT_TRUE(QDir(dir.path()).mkdir("Desktop"));
     QFile::setPermissions(desktop, QFile::ReadOwner | QFile::ExeOwner);
-    // Root ignores permissions: only check what it can.
     QFile probe(QDir(desktop).filePath("probe"));
-    const bool rootLike = probe.open(QIODevice::WriteOnly);
-    if (rootLike) {
+    const bool ignoresPermissions = probe.open(QIODevice::WriteOnly);
+    if (ignoresPermissions) {
         probe.close();
         probe.remove();
     }
     const auto path = savePNGToFolder(sampleImage(), desktop, cardFileBaseName("Top emoji", 2024));
     QFile::setPermissions(desktop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (rootLike)
-        GTEST_SKIP() << "running with permission overrides; a read-only folder is writable here";
-    EXPECT_FALSE(path);
-    EXPECT_TRUE(entries(desktop).isEmpty());
+    if (!ignoresPermissions) {
+        EXPECT_FALSE(path);
+        EXPECT_TRUE(entries(desktop).isEmpty());
+    } else if (path) {
+        QFile::remove(*path);
+    }
+    // A folder no one may create files in, whoever runs the test.
+    if (QFileInfo(QStringLiteral("/proc")).isDir()) {
+        EXPECT_FALSE(savePNGToFolder(sampleImage(), QStringLiteral("/proc"),
+                                     cardFileBaseName("Top emoji", 2024)));
+    }
 }
 
 } // namespace
