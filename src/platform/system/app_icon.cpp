@@ -1,4 +1,4 @@
-// Loads the embedded icon SVG once and rasterises it at the sizes asked for.
+// Rasterises the embedded icon SVG at the sizes asked for, keeping the few sizes it has drawn.
 #include "platform/system/app_icon.hpp"
 
 #include <QIconEngine>
@@ -31,7 +31,7 @@ public:
     }
     QIconEngine* clone() const override { return new SvgIconEngine; }
     QString key() const override { return QStringLiteral("VesklarSvgIcon"); }
-    bool isNull() override { return QSvgRenderer(kResource).isValid() == false; }
+    bool isNull() override { return !QSvgRenderer(kResource).isValid(); }
 };
 
 } // namespace
