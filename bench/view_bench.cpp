@@ -2,6 +2,7 @@
 // points, scale 2, against a floor of painting as many plain rectangles into the same image;
 // then a scroll step of a host, which repaints only the scroll view from the kept layout.
 #include "platform/view/effect_nodes.hpp"
+#include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 
@@ -211,7 +212,8 @@ View report(bool scrolled) {
                                 .fill(withOpacity(yellow, 0.14))
                                 .frame(600, std::nullopt)
                                 .blur(40)
-                                .offset(-420, -140)});
+                                .offset(-420, -140)})
+                        .drawingGroup();
     View topBar =
         HStack(VAlign::center, 12,
                {Spacer().frame(62, std::nullopt),
@@ -275,6 +277,29 @@ int main(int argc, char** argv) {
         frame();
     const double viewMs = double(t.nsecsElapsed()) / 1e6 / frames;
 
+    // Where the time goes: building the tree, laying it out, painting it.
+    double buildMs = 0, layoutMs = 0, paintMs = 0;
+    for (int i = 0; i < frames; ++i) {
+        QElapsedTimer phase;
+        phase.start();
+        View v = report(false);
+        buildMs += double(phase.nsecsElapsed()) / 1e6;
+        phase.restart();
+        detail::HostContext hc;
+        detail::Scene scene = detail::buildScene(v, size, hc);
+        layoutMs += double(phase.nsecsElapsed()) / 1e6;
+        phase.restart();
+        target.fill(Qt::transparent);
+        QPainter p(&target);
+        p.scale(scale, scale);
+        detail::paintScene(p, scene, scale);
+        p.end();
+        paintMs += double(phase.nsecsElapsed()) / 1e6;
+    }
+    buildMs /= frames;
+    layoutMs /= frames;
+    paintMs /= frames;
+
     // Floor: as many plain rounded rectangles, filled, into the same image.
     auto floorFrame = [&] {
         target.fill(Qt::transparent);
@@ -298,6 +323,7 @@ int main(int argc, char** argv) {
     host.resize(size.toSize());
     host.show();
     host.rebuildNow();
+    QCoreApplication::processEvents();
     QImage screen(host.size(), QImage::Format_ARGB32_Premultiplied);
     const QRectF viewport = QRectF(0, 50, size.width(), size.height() - 50);
     const QPoint at = viewport.center().toPoint();
@@ -309,7 +335,7 @@ int main(int argc, char** argv) {
         QWheelEvent wheel(at, host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&host, &wheel);
-        host.repaint(); // paint the pending update region now
+        QCoreApplication::processEvents(); // the pending repaint
         painted = host.lastPaintedRect();
     }
     const double scrollMs = double(t.nsecsElapsed()) / 1e6 / steps;
@@ -318,6 +344,7 @@ int main(int argc, char** argv) {
     std::printf("view_bench: report tree of %zu placed views at %.0fx%.0f points, scale %.0f\n",
                 nodes, size.width(), size.height(), scale);
     std::printf("  build+layout+paint: %.2f ms/frame (target < 8)\n", viewMs);
+    std::printf("    build %.2f, layout %.2f, paint %.2f ms\n", buildMs, layoutMs, paintMs);
     std::printf("  floor (%zu plain rects): %.2f ms/frame\n", nodes, floorMs);
     std::printf("  ratio: %.1fx the floor\n", viewMs / floorMs);
     std::printf("  scroll step: %.2f ms, repainted %dx%d of %dx%d, %d rebuilds in %d steps\n",

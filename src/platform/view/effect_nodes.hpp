@@ -26,6 +26,14 @@ public:
     qreal radius;
 };
 
+// Renders its content into one cached layer, cut at its frame.
+class DrawingGroupNode : public ModifierNode {
+public:
+    using ModifierNode::ModifierNode;
+    void paint(const Placed& self, PaintContext& ctx) const override;
+    bool clipsChildren() const override { return true; }
+};
+
 class ClipNode : public ModifierNode {
 public:
     ClipNode(NodePtr c, Shape shape) : ModifierNode(std::move(c)), shape(shape) {}

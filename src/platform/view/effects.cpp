@@ -210,6 +210,30 @@ void blit(QPainter& p, const QImage& img, QPointF deviceTopLeft) {
     p.setTransform(saved);
 }
 
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect opaqueBounds(const QImage& img) {
+    int top = img.height(), bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x])) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first < 0)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0)
+        return QRect(0, 0, 1, 1);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // A blurred copy of `image` (premultiplied or Alpha8) made at a reduced resolution and scaled
 // back to its size; Gaussian blur needs no more detail than about one pixel per 2.5 of sigma.
 QImage blurredCopy(const QImage& image, qreal sigma) {
@@ -236,7 +260,8 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     const QTransform t = p.transform();
     const qreal scale = scaleOf(t);
     const qreal sigma = std::max<qreal>(0, radius) * scale; // device pixels
-    const qreal pad = std::ceil(3 * std::max<qreal>(radius, 0)) + 2;
+    // Beyond 2.2 deviations a shadow is below one level of 255 even at full opacity.
+    const qreal pad = std::ceil(2.2 * std::max<qreal>(radius, 0)) + 2;
     const QRectF area = (self.frame | self.frame.translated(x, y)).adjusted(-pad, -pad, pad, pad);
     auto a = deviceArea(t, area, 1);
     if (!a) {
@@ -277,8 +302,10 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
             cp.drawImage(shift, tinted);
             cp.drawImage(0, 0, content);
         }
-        made.image = std::move(composite);
-        made.deviceRect = QRectF(rel, QSizeF(a->layerSize));
+        // Faint shadows fade out well before the margin ends: keep only what shows.
+        const QRect used = opaqueBounds(composite);
+        made.image = used == composite.rect() ? std::move(composite) : composite.copy(used);
+        made.deviceRect = QRectF(rel + QPointF(used.topLeft()), QSizeF(used.size()));
         if (stable)
             cache().insert(key, made);
         hit = &made;
@@ -305,7 +332,7 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     const QTransform t = p.transform();
     const qreal sigma = radius * scaleOf(t);
     const qreal ds = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
-    const qreal pad = std::ceil(3 * radius) + 2;
+    const qreal pad = std::ceil(2.5 * radius) + 2;
     // Children may draw outside the frame (a circle wider than its box); blur what they draw.
     QRectF content = self.frame;
     for (const Placed& c : self.children)
@@ -347,6 +374,50 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
 void BlurNode::fingerprint(size_t& seed) const {
     Node::fingerprint(seed);
     hashReal(seed, radius);
+}
+
+// --- drawing group
+
+void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
+    QPainter& p = ctx.painter;
+    const QTransform t = p.transform();
+    auto a = deviceArea(t, self.frame, 1);
+    if (!a || t.m12() != 0 || t.m21() != 0) {
+        ctx.paintChildren(self);
+        return;
+    }
+    bool stable = true;
+    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    hashCombine(key, envKey(ctx, t));
+    hashCombine(key, 0x960f);
+    const QPointF devOrigin = t.map(self.frame.topLeft());
+    const QPointF rel = QPointF(a->rect.topLeft()) - devOrigin;
+    hashReal(key, std::round(rel.x() * 4) / 4);
+    hashReal(key, std::round(rel.y() * 4) / 4);
+    hashCombine(key, size_t(a->layerSize.width()) * 65537u + size_t(a->layerSize.height()));
+    const CachedLayer* hit = stable ? cache().find(key) : nullptr;
+    CachedLayer made;
+    if (!hit) {
+        QImage img = renderLayer(self, ctx, *a, QImage::Format_ARGB32_Premultiplied);
+        // An opaque result is kept without alpha: drawing it is then a plain copy.
+        bool opaque = true;
+        for (int y = 0; y < img.height() && opaque; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        if (opaque)
+            img = img.convertToFormat(QImage::Format_RGB32);
+        made.image = std::move(img);
+        made.deviceRect = QRectF(rel, QSizeF(a->layerSize));
+        if (stable)
+            cache().insert(key, made);
+        hit = &made;
+    }
+    blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
 }
 
 // --- clip

@@ -322,6 +322,10 @@ View View::clipped() const {
     return clipShape(Rectangle());
 }
 
+View View::drawingGroup() const {
+    return wrap<DrawingGroupNode>(node_);
+}
+
 View View::tag(const QString& name) const {
     return wrap<TagNode>(node_, name);
 }

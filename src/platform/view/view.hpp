@@ -103,6 +103,9 @@ public:
     View scaleEffect(qreal sx, qreal sy, UnitPoint anchor) const;
     View clipShape(const Shape& shape) const;
     View clipped() const; // clipShape(Rectangle())
+    // Draws the content through one offscreen layer, cut at the frame, which is cached while
+    // the content stays the same: for large static decoration such as blurred backdrops.
+    View drawingGroup() const;
 
     // Identification and input
     View tag(const QString& name) const;
