@@ -38,6 +38,11 @@ const DecimalFormatter& DecimalFormatter::shared() {
     return formatter;
 }
 
+void setCurrentLocale(std::string_view localeId) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(std::string(localeId).c_str()), status);
+}
+
 std::string decimalFormat(int64_t n) {
     if (auto text = DecimalFormatter::shared().format(n))
         return *text;

@@ -29,6 +29,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Sets the current locale (ICU's default, otherwise taken from LC_ALL / LANG; "C" and an unset
+// LANG give en_US_POSIX, which does not group digits). The shared formatter keeps the locale it
+// was made with, so test programs call this first, before any count is formatted.
+void setCurrentLocale(std::string_view localeId);
+
 // A count as the shared formatter writes it, else its plain decimal digits.
 std::string decimalFormat(int64_t n);
 

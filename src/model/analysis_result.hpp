@@ -17,7 +17,7 @@ using Instant = std::chrono::sys_seconds;
 
 struct AnalysisResult {
     Instant generated{};
-    std::optional<int64_t> year; // absent: all time
+    std::optional<int64_t> year;         // absent: all time
     std::vector<int64_t> availableYears; // newest first
     bool contactsNamed = false;
     int64_t sent = 0;

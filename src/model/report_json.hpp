@@ -5,7 +5,6 @@
 #include "model/analysis_result.hpp"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <variant>
 

@@ -244,3 +244,51 @@ TEST_F(LoaderTest, AWalDatabaseLoadsAndNothingAppearsBesideIt) {
 
 } // namespace
 } // namespace vesklar
+
+namespace vesklar {
+namespace {
+
+TEST_F(LoaderTest, LoadedStoreComputesANamedReport) {
+    {
+        fixtures::AddressBookDb book(home.addressBookRoot() + "/AddressBook-v22.abcddb");
+        book.addPhone(book.addRecord("Ana", "Lima"), "(555) 123-4567");
+    }
+    {
+        MessagesDb db(home.chatDbPath());
+        const int64_t ana = db.addHandle("+15551234567");
+        const int64_t shortCode = db.addHandle("24273");
+        const int64_t a = db.addChat(45, "+15551234567", "", "iMessage", {ana});
+        const int64_t s = db.addChat(45, "24273", "", "SMS", {shortCode});
+        for (int i = 0; i < 30; ++i)
+            db.addMessage({.date = appleDateNanos(june15 + i * 3600),
+                           .fromMe = i % 3 == 0,
+                           .text = "hello friend",
+                           .handle = ana,
+                           .chats = {a}});
+        for (int i = 0; i < 6; ++i)
+            db.addMessage({.date = appleDateNanos(june15 + i),
+                           .text = "code",
+                           .handle = shortCode,
+                           .chats = {s}});
+    }
+    auto store = load();
+    ASSERT_TRUE(store);
+    const Instant now{std::chrono::seconds{june15 + 30 * 86400}};
+    const AnalysisResult r = store->compute(std::nullopt, false, now);
+    EXPECT_TRUE(r.contactsNamed);
+    EXPECT_EQ(r.uniqueHandles, 2);
+    EXPECT_EQ(r.oneOnOneThreads, 2); // the short code counts, but is no named person
+    ASSERT_EQ(r.topPeople.size(), 1u);
+    EXPECT_EQ(r.topPeople[0].name, "Ana Lima");
+    EXPECT_EQ(r.topPeople[0].total, 30);
+    EXPECT_EQ(r.topPeople[0].sent, 10);
+    EXPECT_EQ(r.leftOnReadByYou.size(), 1u); // her message was last, 28 days ago
+    EXPECT_EQ(r.wordsTop, (std::vector<CountItem>{{"friend", 10}, {"hello", 10}}));
+    EXPECT_EQ(r.firstDate, "2023-06-15");
+    EXPECT_EQ(r.lastDate, "2023-06-16");
+    EXPECT_EQ(r.availableYears, (std::vector<int64_t>{2023}));
+    EXPECT_EQ(r.totalMessages, 36);
+}
+
+} // namespace
+} // namespace vesklar
