@@ -59,7 +59,8 @@ View waitingRow(const PersonStat& person, double start, const StoryCanvas& c) {
     const View days = Text(storyText::daysText(person.daysSinceLast))
                           .font(Font::rounded(20, Weight::semibold))
                           .foreground(storySecondaryColor(dark));
-    return reveal(HStack(VAlign::center, {name, Spacer(), days}), c.t, start);
+    return reveal(HStack(VAlign::center, {name, Spacer(), days}), c.t, start)
+        .tag("row:" + QString::fromStdString(person.key));
 }
 
 std::pair<View, View> outroLayers(const StoryCanvas& c, const PersonalityProfile& profile) {

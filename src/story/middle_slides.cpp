@@ -71,7 +71,8 @@ View laughRow(int index, const std::string& label, std::int64_t count, const Sto
     const View number = Text(formattedCount(countUp(count, c.t, s, 1.0)))
                             .font(Font::rounded(40, Weight::heavy))
                             .foreground(slideAccent(dark));
-    return reveal(HStack(VAlign::center, {text, Spacer(), number}), c.t, s);
+    return reveal(HStack(VAlign::center, {text, Spacer(), number}), c.t, s)
+        .tag("laugh" + QString::number(index));
 }
 
 Views doubleTextSlide(const StoryCanvas& c, const PersonStat& person) {

@@ -208,6 +208,33 @@ TEST(StoryCanvas, EmojiRows) {
     EXPECT_NEAR(rects.at("count0").height() / rects.at("count1").height(), 56.0 / 44, 0.05);
 }
 
+TEST(StoryCanvas, ListsAreCutToTheirSlideLengths) {
+    auto r = story_samples::richResult();
+    // Four people wait on the user: three rows; the one person the user keeps waiting: one.
+    auto rects = tagRects(canvas(K::leftOnRead, 5, r), canvasSize);
+    EXPECT_EQ(rects.count("row:+15550009"), 1u);
+    EXPECT_EQ(rects.count("row:+15550010"), 0u);
+    EXPECT_EQ(rects.count("row:+15550011"), 1u);
+    EXPECT_EQ(rects.count("element4"), 0u); // headline, two groups, closing line
+
+    // Only the second list: headline, the one group, the closing line, and no gap between.
+    r.leftYouOnRead.clear();
+    rects = tagRects(canvas(K::leftOnRead, 5, r), canvasSize);
+    EXPECT_EQ(rects.count("element3"), 0u);
+    EXPECT_NEAR(rects.at("element2").top() - rects.at("element1").bottom(), 22, 1e-6);
+
+    // Five laughs: four rows.
+    rects = tagRects(canvas(K::laugh, 5, r), canvasSize);
+    EXPECT_EQ(rects.count("laugh3"), 1u);
+    EXPECT_EQ(rects.count("laugh4"), 0u);
+
+    // A reply slide without a fastest replier ends after the second big number.
+    r.fastestRepliers.clear();
+    rects = tagRects(canvas(K::reply, 5, r), canvasSize);
+    EXPECT_EQ(rects.count("element4"), 1u);
+    EXPECT_EQ(rects.count("element5"), 0u);
+}
+
 TEST(StoryCanvas, SlidesWithoutTheirDataDrawOnlyTheFrame) {
     // Only a hand-made canvas can ask for these; it must not fail.
     const AnalysisResult empty;
