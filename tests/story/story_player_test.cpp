@@ -224,8 +224,13 @@ TEST_F(StoryPlayerTest, PauseAndResume) {
 
 TEST_F(StoryPlayerTest, NextStopsAtTheLastSlideButTapsAndTheEndWrap) {
     const int last = slideCount() - 1;
-    for (int i = 0; i < last + 3; ++i)
-        key(Qt::Key_Right); // holding the key: stops at the last slide
+    // Holding the key: repeats arrive as further presses and stop at the last slide.
+    key(Qt::Key_Right);
+    for (int i = 0; i < last + 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(host.get(), &repeat);
+    }
+    settle();
     EXPECT_EQ(index(), last);
     advance(1);
     click("next");
