@@ -156,6 +156,18 @@ Lines runLayout(QTextLayout& layout, std::optional<qreal> width, QTextOption::Wr
     layout.setTextOption(opt);
     layout.setCacheEnabled(true);
     Lines out;
+    // Every line gets the same pitch, so a line with an emoji (whose font is taller) does
+    // not stand taller than its neighbours or than the same text without one.
+    qreal pitch = QFontMetricsF(layout.font()).lineSpacing();
+    for (const auto& r : layout.formats()) {
+        const QStringList fam = r.format.fontFamilies().toStringList();
+        if (!fam.isEmpty() && fam.front() == QLatin1String(fonts::emojiFamily)) {
+            QFont ef(QString::fromLatin1(fonts::emojiFamily));
+            ef.setPointSizeF(layout.font().pointSizeF());
+            pitch = std::max(pitch, QFontMetricsF(ef).lineSpacing());
+            break;
+        }
+    }
     layout.beginLayout();
     qreal y = 0;
     while (out.count < maxLines) {
@@ -167,8 +179,8 @@ Lines runLayout(QTextLayout& layout, std::optional<qreal> width, QTextOption::Wr
             line.setLineWidth(*width);
         else
             line.setNumColumns(std::numeric_limits<int>::max() / 4);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        line.setPosition(QPointF(0, y + (pitch - line.height()) / 2));
+        y += pitch;
         out.maxWidth = std::max(out.maxWidth, line.naturalTextWidth());
         ++out.count;
     }
