@@ -171,3 +171,21 @@ TEST(Render, TextAndSymbolsDrawInTheirColours) {
     EXPECT_GT(blue, 200);
     EXPECT_GT(other, 200); // the colour emoji
 }
+
+TEST(Render, DamagedNumbersDrawNothingOddAndDoNotFail) {
+    const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+    View v = VStack(
+        HAlign::leading, nan,
+        {
+            Rectangle().fill(Qt::red).frame(nan, -5),
+            Text("label").frame(nan, nan).offset(nan, 3).scaleEffect(nan),
+            Capsule().fill(Qt::blue).frame(FlexFrame{.minWidth = nan, .maxWidth = -1}),
+            Text("wide").frame(infinity, std::nullopt).shadow(Qt::black, nan, nan, nan),
+            Circle().fill(Qt::green).blur(infinity).opacity(nan),
+            LazyVGrid(GridItem::adaptive(nan, nan, nan), HAlign::center, nan, {Text("cell")}),
+        });
+    auto rects = tagRects(v.tag("v"), {200, 200});
+    EXPECT_TRUE(rects.count("v"));
+    QImage img = renderImage(v, {200, 200}, 2);
+    EXPECT_EQ(img.size(), QSize(400, 400));
+}

@@ -57,7 +57,22 @@ qreal keyOf(const std::optional<qreal>& v) {
 }
 } // namespace
 
-QSizeF Layouter::size(const Node& node, const ProposedSize& proposal) {
+namespace {
+// Damaged data can reach layout as NaN or negative lengths: they are offered as nothing.
+ProposedSize sane(const ProposedSize& p) {
+    auto fix = [](const std::optional<qreal>& v) -> std::optional<qreal> {
+        if (!v)
+            return v;
+        if (std::isnan(*v) || *v < 0)
+            return 0.0;
+        return v;
+    };
+    return {fix(p.width), fix(p.height)};
+}
+} // namespace
+
+QSizeF Layouter::size(const Node& node, const ProposedSize& rawProposal) {
+    const ProposedSize proposal = sane(rawProposal);
     Key key{&node, keyOf(proposal.width), keyOf(proposal.height),
             static_cast<signed char>(axis ? int(*axis) + 1 : 0)};
     // NaN keys compare unequal; normalise them to a fixed bit pattern for lookups.
@@ -76,8 +91,11 @@ QSizeF Layouter::size(const Node& node, const ProposedSize& proposal) {
     return s;
 }
 
-Placed& Layouter::place(const Node& node, QPointF origin, const ProposedSize& proposal,
+Placed& Layouter::place(const Node& node, QPointF origin, const ProposedSize& rawProposal,
                         Placed& parent) {
+    const ProposedSize proposal = sane(rawProposal);
+    if (std::isnan(origin.x()) || std::isnan(origin.y()))
+        origin = QPointF(0, 0);
     QSizeF s = size(node, proposal);
     Placed child;
     child.node = &node;
