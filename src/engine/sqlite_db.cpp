@@ -31,7 +31,7 @@ bool holdsBytes(const std::string& path) {
 // with mode=ro makes SQLite create -wal and -shm beside it; with an empty log the WAL holds
 // nothing, so an immutable open reads exactly the same data and creates nothing.
 bool isWalWithoutLog(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     unsigned char header[20] = {};
@@ -91,6 +91,10 @@ std::string sqliteFileURI(std::string_view path) {
 }
 
 std::variant<std::unique_ptr<SQLiteDB>, DBError> SQLiteDB::open(const std::string& path) {
+    // Opening a FIFO or device would block or read something that is no file; only regular
+    // files (or what a link points at) are databases.
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return DBError{"unable to open database file"};
     const std::string base = sqliteFileURI(path);
     std::vector<std::string> uris;
     if (!isWalWithoutLog(path))

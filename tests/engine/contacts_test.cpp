@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace vesklar {
 namespace {
@@ -87,6 +88,7 @@ TEST(Contacts, DamagedFilesOnlyLeaveNamesOut) {
     ScopedHome scoped(home.path());
     const std::string root = home.addressBookRoot();
     std::ofstream(root + "/Broken.abcddb") << "this is no database";
+    ASSERT_EQ(::mkfifo((root + "/Pipe.abcddb").c_str(), 0600), 0); // must not block the reader
     {
         fixtures::AddressBookDb db(root + "/NoPhones.abcddb");
         db.addEmail(db.addRecord("Eve", std::nullopt), "eve@example.com");

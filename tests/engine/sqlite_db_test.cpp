@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vesklar {
 namespace {
@@ -63,6 +64,15 @@ TEST(SQLiteDBTest, FailuresCarryTheLastAttemptsMessage) {
     auto junk = SQLiteDB::open(home.path() + "/junk.db");
     ASSERT_TRUE(std::holds_alternative<DBError>(junk));
     EXPECT_EQ(std::get<DBError>(junk).description(), "file is not a database");
+
+    // Neither a folder nor a FIFO (which would block a reader) is opened.
+    ASSERT_EQ(::mkfifo((home.path() + "/fifo.db").c_str(), 0600), 0);
+    for (const char* name : {"/fifo.db", ""}) {
+        auto odd = SQLiteDB::open(home.path() + name);
+        ASSERT_TRUE(std::holds_alternative<DBError>(odd)) << name;
+        EXPECT_EQ(std::get<DBError>(odd).message, "unable to open database file");
+    }
+    std::filesystem::remove(home.path() + "/fifo.db");
 
     auto missing = SQLiteDB::open(home.path() + "/nothing.db");
     ASSERT_TRUE(std::holds_alternative<DBError>(missing));
