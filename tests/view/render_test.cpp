@@ -189,3 +189,32 @@ TEST(Render, DamagedNumbersDrawNothingOddAndDoNotFail) {
     QImage img = renderImage(v, {200, 200}, 2);
     EXPECT_EQ(img.size(), QSize(400, 400));
 }
+
+TEST(Render, CachedLayersDrawWhatTheContentDraws) {
+    // A drawing group and a shadowed card give the same pixels as drawing directly, and a
+    // second frame from the cache gives the same pixels as the first.
+    auto scene = [](bool grouped) {
+        View backdrop =
+            ZStack({Color(cream),
+                    Circle().fill(withOpacity(coral, 0.5)).frame(80, 80).blur(6).offset(30, -10)});
+        View card = Text("Card")
+                        .font(Font::rounded(20, Weight::bold))
+                        .padding(12)
+                        .background(RoundedRectangle(12).fill(Qt::white))
+                        .shadow(withOpacity(ink, 0.3), 6, 0, 3);
+        return ZStack({grouped ? backdrop.drawingGroup() : backdrop, card});
+    };
+    QImage direct = renderImage(scene(false), {200, 120}, 2);
+    QImage grouped = renderImage(scene(true), {200, 120}, 2);
+    QImage again = renderImage(scene(true), {200, 120}, 2);
+    EXPECT_EQ(grouped, again);
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            QColor a = px(direct, x, y), b = px(grouped, x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+        }
+    EXPECT_LE(worst, 2);
+    save(grouped, "view_cached_layers.png");
+}

@@ -14,7 +14,7 @@ namespace {
 
 // Layers larger than this many pixels are not made; the effect is then skipped.
 constexpr qint64 maxLayerPixels = 40'000'000;
-constexpr size_t cacheBudgetBytes = 192u << 20;
+constexpr size_t cacheBudgetBytes = 128u << 20;
 
 struct CachedLayer {
     QImage image;
