@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 namespace vesklar::testing {
@@ -36,6 +36,27 @@ struct VideoProbe {
     std::vector<int64_t> presentationTimes; // in 1/frameRate units, sorted
     std::vector<Rgb> centrePixels;          // decoded, per frame in display order (if asked)
 };
+
+// The colour at the middle of a decoded 8-bit 4:2:0 picture, by the matrix it is tagged with.
+inline Rgb centrePixel(const AVFrame& f) {
+    if (f.format != AV_PIX_FMT_YUV420P && f.format != AV_PIX_FMT_YUVJ420P)
+        return {-1, -1, -1};
+    const int x = f.width / 2, y = f.height / 2;
+    const double Y = f.data[0][y * f.linesize[0] + x];
+    const double U = f.data[1][(y / 2) * f.linesize[1] + x / 2] - 128.0;
+    const double V = f.data[2][(y / 2) * f.linesize[2] + x / 2] - 128.0;
+    const bool full = f.color_range == AVCOL_RANGE_JPEG || f.format == AV_PIX_FMT_YUVJ420P;
+    const double l = full ? Y : (Y - 16) * 255.0 / 219.0;
+    const double c = full ? 1.0 : 255.0 / 224.0;
+    // Kr and Kb of BT.709, else BT.601.
+    const bool hd = f.colorspace == AVCOL_SPC_BT709;
+    const double kr = hd ? 0.2126 : 0.299, kb = hd ? 0.0722 : 0.114, kg = 1 - kr - kb;
+    const double r = l + c * V * 2 * (1 - kr);
+    const double b = l + c * U * 2 * (1 - kb);
+    const double g = (l - kr * r - kb * b) / kg;
+    auto clamp = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
+    return {clamp(r), clamp(g), clamp(b)};
+}
 
 // `decode`: also decode every frame and keep the colour of its centre pixel.
 inline VideoProbe probeVideo(const std::string& path, bool decode = false) {
@@ -76,33 +97,17 @@ inline VideoProbe probeVideo(const std::string& path, bool decode = false) {
     p.bitRate = st->codecpar->bit_rate;
 
     AVCodecContext* dec = nullptr;
-    SwsContext* sws = nullptr;
     AVFrame* frame = av_frame_alloc();
     if (decode) {
         const AVCodec* codec = avcodec_find_decoder(p.codec);
         dec = avcodec_alloc_context3(codec);
+        dec->thread_count = 0;
         avcodec_parameters_to_context(dec, st->codecpar);
         avcodec_open2(dec, codec, nullptr);
     }
     auto takeFrames = [&] {
         while (avcodec_receive_frame(dec, frame) == 0) {
-            sws = sws_getCachedContext(sws, frame->width, frame->height,
-                                       static_cast<AVPixelFormat>(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
-                                       nullptr);
-            const int* coeffs = sws_getCoefficients(
-                frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-            sws_setColorspaceDetails(sws, coeffs, frame->color_range == AVCOL_RANGE_JPEG, coeffs, 1,
-                                     0, 1 << 16, 1 << 16);
-            // The converter's vector code writes a little past each row: pad the rows.
-            const int stride = (frame->width * 3 + 63) / 64 * 64;
-            std::vector<uint8_t> rgb(static_cast<std::size_t>(stride) * (frame->height + 1));
-            uint8_t* dst[1] = {rgb.data()};
-            int dstStride[1] = {stride};
-            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-            const std::size_t at = static_cast<std::size_t>(frame->height / 2) * stride +
-                                   static_cast<std::size_t>(frame->width / 2) * 3;
-            p.centrePixels.push_back({rgb[at], rgb[at + 1], rgb[at + 2]});
+            p.centrePixels.push_back(centrePixel(*frame));
             av_frame_unref(frame);
         }
     };
@@ -128,7 +133,6 @@ inline VideoProbe probeVideo(const std::string& path, bool decode = false) {
     std::sort(p.presentationTimes.begin(), p.presentationTimes.end());
     av_packet_free(&pkt);
     av_frame_free(&frame);
-    sws_freeContext(sws);
     avcodec_free_context(&dec);
     avformat_close_input(&fmt);
     return p;

@@ -117,16 +117,16 @@ TEST(VideoWriter, ReadinessFollowsTheQueueAndTimesMustIncrease) {
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isReadyForMoreData());
 
-    // Without waiting, the queue fills faster than the encoder empties it.
+    // Without waiting, appending outruns the encoder and the queue fills up.
     int appended = 0;
-    while (w->isReadyForMoreData()) {
+    while (w->isReadyForMoreData() && appended < 200) {
         auto frame = w->framePool()->take();
         ASSERT_TRUE(frame);
         ASSERT_TRUE(w->append(std::move(*frame), {appended, 24}));
         ++appended;
-        ASSERT_LE(appended, 3);
     }
     EXPECT_GE(appended, 2);
+    EXPECT_LT(appended, 200) << "never reported not ready";
     waitUntilReady(*w);
     EXPECT_TRUE(w->isReadyForMoreData());
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
-#include <variant>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,12 +59,19 @@ struct ScalerDeleter {
 };
 
 struct QueuedFrame {
+    uint64_t sequence = 0;
     VideoFrame frame;
     int64_t pts = 0;
 };
-struct EndOfInput {};
-using QueueItem = std::variant<EndOfInput, QueuedFrame>;
 
+// A converted picture waiting for the encoder, its time set.
+struct ConvertedFrame {
+    AVFrame* yuv = nullptr;
+};
+
+// Frames flow: append → queue_ → a converter thread → converted_ (by sequence) → the encoder
+// thread, which takes them strictly in sequence. Readiness counts every frame not yet handed
+// to the encoder, so memory stays bounded however slow the encoder is.
 class FfmpegVideoWriter final : public VideoWriter {
 public:
     explicit FfmpegVideoWriter(std::unique_ptr<AVFormatContext, FormatDeleter> format)
@@ -75,9 +83,15 @@ public:
             abort_ = true;
         }
         wake_.notify_all();
+        for (auto& t : converters_)
+            t.join();
         if (encoder_.joinable())
             encoder_.join();
         queue_.clear();
+        for (auto& [sequence, c] : converted_)
+            av_frame_free(&c.yuv);
+        for (AVFrame* f : spareYuv_)
+            av_frame_free(&f);
     }
 
     bool addVideoTrack(const VideoTrackSettings& s) override {
@@ -130,9 +144,19 @@ public:
         stream->time_base = ctx->time_base;
         stream->avg_frame_rate = ctx->framerate;
 
-        if (!makeConverter(s))
-            return false;
+        std::vector<std::unique_ptr<SwsContext, ScalerDeleter>> scalers;
+        for (int i = 0; i < std::clamp(s.converterThreads, 1, 16); ++i) {
+            auto sws = makeScaler(s);
+            if (!sws)
+                return fail("cannot set up the colour converter");
+            scalers.push_back(std::move(sws));
+        }
+        packet_.reset(av_packet_alloc());
+        if (!packet_)
+            return fail("cannot allocate packets");
+        scalers_ = std::move(scalers);
         settings_ = s;
+        settings_.queueCapacity = std::max(1, s.queueCapacity);
         stream_ = stream;
         codec_ = std::move(ctx);
         return true;
@@ -151,6 +175,8 @@ public:
             std::lock_guard lock(mutex_);
             status_ = Status::writing;
         }
+        for (auto& sws : scalers_)
+            converters_.emplace_back([this, scaler = sws.get()] { convertLoop(scaler); });
         encoder_ = std::thread([this] { encodeLoop(); });
         return true;
     }
@@ -161,8 +187,7 @@ public:
 
     bool isReadyForMoreData() const override {
         std::lock_guard lock(mutex_);
-        return status_ == Status::writing &&
-               queue_.size() < static_cast<std::size_t>(std::max(1, settings_.queueCapacity));
+        return status_ == Status::writing && waitingLocked() < settings_.queueCapacity;
     }
 
     bool append(VideoFrame frame, PresentationTime time) override {
@@ -176,14 +201,14 @@ public:
             std::lock_guard lock(mutex_);
             if (status_ != Status::writing)
                 return false;
-            if (queue_.size() >= static_cast<std::size_t>(std::max(1, settings_.queueCapacity)))
+            if (waitingLocked() >= settings_.queueCapacity)
                 return failLocked("frame appended while the writer was not ready");
             if (lastPts_ && pts <= *lastPts_)
                 return failLocked("presentation times must increase");
             lastPts_ = pts;
-            queue_.emplace_back(QueuedFrame{std::move(frame), pts});
+            queue_.push_back(QueuedFrame{appended_++, std::move(frame), pts});
         }
-        wake_.notify_one();
+        wake_.notify_all();
         return true;
     }
 
@@ -197,9 +222,8 @@ public:
             if (status_ != Status::writing)
                 return;
             status_ = Status::finishing;
-            queue_.emplace_back(EndOfInput{});
         }
-        wake_.notify_one();
+        wake_.notify_all();
     }
 
     Status status() const override {
@@ -213,10 +237,10 @@ public:
     }
 
 private:
-    bool makeConverter(const VideoTrackSettings& s) {
+    std::unique_ptr<SwsContext, ScalerDeleter> makeScaler(const VideoTrackSettings& s) {
         std::unique_ptr<SwsContext, ScalerDeleter> sws(sws_alloc_context());
         if (!sws)
-            return fail("cannot allocate the colour converter");
+            return nullptr;
         av_opt_set_int(sws.get(), "srcw", s.width, 0);
         av_opt_set_int(sws.get(), "srch", s.height, 0);
         av_opt_set_int(sws.get(), "src_format", AV_PIX_FMT_BGRA, 0);
@@ -224,34 +248,15 @@ private:
         av_opt_set_int(sws.get(), "dsth", s.height, 0);
         av_opt_set_int(sws.get(), "dst_format", AV_PIX_FMT_YUV420P, 0);
         av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR, 0);
-        // Conversion runs in slices on the converter's own threads; without them it would be
-        // the slowest step of the encoder thread.
-        av_opt_set_int(sws.get(), "threads", 0, 0);
         if (sws_init_context(sws.get(), nullptr, nullptr) < 0)
-            return fail("cannot set up the colour converter");
+            return nullptr;
         sws_setColorspaceDetails(sws.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-
-        std::unique_ptr<AVFrame, FrameDeleter> yuv(av_frame_alloc());
-        std::unique_ptr<AVFrame, FrameDeleter> bgra(av_frame_alloc());
-        std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-        if (!yuv || !bgra || !packet)
-            return fail("cannot allocate frames");
-        yuv->format = AV_PIX_FMT_YUV420P;
-        yuv->width = s.width;
-        yuv->height = s.height;
-        yuv->color_primaries = AVCOL_PRI_BT709;
-        yuv->color_trc = AVCOL_TRC_BT709;
-        yuv->colorspace = AVCOL_SPC_BT709;
-        yuv->color_range = AVCOL_RANGE_MPEG;
-        if (av_frame_get_buffer(yuv.get(), 0) < 0)
-            return fail("cannot allocate frames");
-        scaler_ = std::move(sws);
-        yuv_ = std::move(yuv);
-        bgra_ = std::move(bgra);
-        packet_ = std::move(packet);
-        return true;
+        return sws;
     }
+
+    // Frames accepted and not yet taken by the encoder.
+    int waitingLocked() const { return static_cast<int>(appended_ - encoded_); }
 
     bool fail(std::string message) {
         std::lock_guard lock(mutex_);
@@ -262,68 +267,145 @@ private:
         if (!error_)
             error_ = std::move(message);
         status_ = Status::failed;
+        wake_.notify_all();
         return false;
+    }
+
+    bool stoppedLocked() const { return abort_ || status_ == Status::failed; }
+
+    AVFrame* takeYuvLocked(std::string& problem) {
+        AVFrame* yuv = nullptr;
+        if (!spareYuv_.empty()) {
+            yuv = spareYuv_.back();
+            spareYuv_.pop_back();
+        } else {
+            yuv = av_frame_alloc();
+            if (!yuv) {
+                problem = "cannot allocate frames";
+                return nullptr;
+            }
+            yuv->format = AV_PIX_FMT_YUV420P;
+            yuv->width = settings_.width;
+            yuv->height = settings_.height;
+            if (av_frame_get_buffer(yuv, 0) < 0) {
+                av_frame_free(&yuv);
+                problem = "cannot allocate frames";
+                return nullptr;
+            }
+        }
+        yuv->color_primaries = AVCOL_PRI_BT709;
+        yuv->color_trc = AVCOL_TRC_BT709;
+        yuv->colorspace = AVCOL_SPC_BT709;
+        yuv->color_range = AVCOL_RANGE_MPEG;
+        return yuv;
+    }
+
+    void convertLoop(SwsContext* scaler) {
+        std::unique_ptr<AVFrame, FrameDeleter> bgra(av_frame_alloc());
+        for (;;) {
+            std::optional<QueuedFrame> item;
+            AVFrame* yuv = nullptr;
+            std::string problem;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] {
+                    return stoppedLocked() || !queue_.empty() || status_ != Status::writing;
+                });
+                if (stoppedLocked() || queue_.empty())
+                    return; // stopped, or finishing with nothing left
+                item.emplace(std::move(queue_.front()));
+                queue_.pop_front();
+                yuv = bgra ? takeYuvLocked(problem) : nullptr;
+                if (!bgra)
+                    problem = "cannot allocate frames";
+                if (!yuv) {
+                    failLocked(std::move(problem));
+                    return;
+                }
+            }
+            const int rc = convert(scaler, bgra.get(), item->frame, yuv, problem);
+            {
+                // Converted: the memory goes back to the pool before the encoder runs.
+                VideoFrame done = std::move(item->frame);
+            }
+            std::lock_guard lock(mutex_);
+            if (rc < 0) {
+                spareYuv_.push_back(yuv);
+                failLocked(std::move(problem));
+                return;
+            }
+            yuv->pts = item->pts;
+            converted_.emplace(item->sequence, ConvertedFrame{yuv});
+            wake_.notify_all();
+        }
+    }
+
+    int convert(SwsContext* scaler, AVFrame* bgra, VideoFrame& f, AVFrame* yuv,
+                std::string& problem) {
+        int rc = av_frame_make_writable(yuv);
+        if (rc < 0) {
+            problem = "cannot reuse the encoder frame: " + avErrorText(rc);
+            return rc;
+        }
+        const std::size_t bytes =
+            static_cast<std::size_t>(f.bytesPerRow()) * static_cast<std::size_t>(f.height());
+        bgra->format = AV_PIX_FMT_BGRA;
+        bgra->width = f.width();
+        bgra->height = f.height();
+        bgra->data[0] = f.bits();
+        bgra->linesize[0] = f.bytesPerRow();
+        // The converter wants reference-counted input; the pool still owns the memory.
+        bgra->buf[0] = av_buffer_create(f.bits(), bytes, noFree, nullptr, 0);
+        if (!bgra->buf[0]) {
+            problem = "cannot wrap the frame";
+            return AVERROR(ENOMEM);
+        }
+        rc = sws_scale_frame(scaler, yuv, bgra);
+        av_frame_unref(bgra);
+        if (rc < 0)
+            problem = "cannot convert the frame: " + avErrorText(rc);
+        return rc;
     }
 
     void encodeLoop() {
         for (;;) {
-            QueueItem item;
+            ConvertedFrame next;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return abort_ || !queue_.empty(); });
-                if (abort_)
+                wake_.wait(lock, [this] {
+                    return stoppedLocked() || converted_.count(encoded_) ||
+                           (status_ == Status::finishing && encoded_ == appended_);
+                });
+                if (stoppedLocked())
                     return;
-                item = std::move(queue_.front());
-                queue_.pop_front();
+                auto it = converted_.find(encoded_);
+                if (it == converted_.end())
+                    break; // finishing, and every frame has been encoded
+                next = it->second;
+                converted_.erase(it);
+                ++encoded_;
             }
+            wake_.notify_all();
             std::string problem;
-            if (auto* queued = std::get_if<QueuedFrame>(&item)) {
-                if (encodeOne(*queued, problem))
-                    continue;
-            } else if (drainAndClose(problem)) {
-                std::lock_guard lock(mutex_);
-                status_ = Status::completed;
+            const bool ok = encodeOne(next.yuv, problem);
+            std::lock_guard lock(mutex_);
+            spareYuv_.push_back(next.yuv);
+            if (!ok) {
+                failLocked(std::move(problem));
                 return;
             }
-            std::lock_guard lock(mutex_);
-            failLocked(std::move(problem));
-            queue_.clear();
-            return;
         }
+        std::string problem;
+        const bool ok = drainAndClose(problem);
+        std::lock_guard lock(mutex_);
+        if (!ok)
+            failLocked(std::move(problem));
+        else if (status_ == Status::finishing)
+            status_ = Status::completed;
     }
 
-    bool encodeOne(QueuedFrame& queued, std::string& problem) {
-        int rc = av_frame_make_writable(yuv_.get());
-        if (rc < 0) {
-            problem = "cannot reuse the encoder frame: " + avErrorText(rc);
-            return false;
-        }
-        VideoFrame& f = queued.frame;
-        const std::size_t bytes =
-            static_cast<std::size_t>(f.bytesPerRow()) * static_cast<std::size_t>(f.height());
-        bgra_->format = AV_PIX_FMT_BGRA;
-        bgra_->width = f.width();
-        bgra_->height = f.height();
-        bgra_->data[0] = f.bits();
-        bgra_->linesize[0] = f.bytesPerRow();
-        // The converter wants reference-counted input; the pool still owns the memory.
-        bgra_->buf[0] = av_buffer_create(f.bits(), bytes, noFree, nullptr, 0);
-        if (!bgra_->buf[0]) {
-            problem = "cannot wrap the frame";
-            return false;
-        }
-        rc = sws_scale_frame(scaler_.get(), yuv_.get(), bgra_.get());
-        av_frame_unref(bgra_.get());
-        {
-            // Converted: the memory can go back to the pool before the encoder runs.
-            VideoFrame done = std::move(queued.frame);
-        }
-        if (rc < 0) {
-            problem = "cannot convert the frame: " + avErrorText(rc);
-            return false;
-        }
-        yuv_->pts = queued.pts;
-        rc = avcodec_send_frame(codec_.get(), yuv_.get());
+    bool encodeOne(AVFrame* yuv, std::string& problem) {
+        const int rc = avcodec_send_frame(codec_.get(), yuv);
         if (rc < 0) {
             problem = "cannot encode the frame: " + avErrorText(rc);
             return false;
@@ -373,21 +455,24 @@ private:
 
     std::unique_ptr<AVFormatContext, FormatDeleter> format_;
     std::unique_ptr<AVCodecContext, CodecDeleter> codec_;
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler_;
-    std::unique_ptr<AVFrame, FrameDeleter> yuv_;
-    std::unique_ptr<AVFrame, FrameDeleter> bgra_;
+    std::vector<std::unique_ptr<SwsContext, ScalerDeleter>> scalers_; // one per converter
     std::unique_ptr<AVPacket, PacketDeleter> packet_;
     AVStream* stream_ = nullptr;
     VideoTrackSettings settings_;
     std::unique_ptr<VideoFramePool> pool_;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<QueueItem> queue_;
+    std::condition_variable wake_; // any change of the state below
+    std::deque<QueuedFrame> queue_;
+    std::map<uint64_t, ConvertedFrame> converted_;
+    std::vector<AVFrame*> spareYuv_;
+    uint64_t appended_ = 0; // frames accepted
+    uint64_t encoded_ = 0;  // frames handed to the encoder
     Status status_ = Status::created;
     std::optional<std::string> error_;
     std::optional<int64_t> lastPts_;
     bool abort_ = false;
+    std::vector<std::thread> converters_;
     std::thread encoder_;
 };
 

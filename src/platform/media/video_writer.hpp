@@ -1,5 +1,5 @@
-// Writes BGRA frames as the one H.264 video track of an MP4 file; the encoding runs on a thread
-// of the writer's own, behind a short queue.
+// Writes BGRA frames as the one H.264 video track of an MP4 file. Conversion to YUV and encoding
+// run on threads of the writer's own, behind a short queue.
 #pragma once
 
 #include "platform/media/video_frame_pool.hpp"
@@ -21,7 +21,10 @@ struct VideoTrackSettings {
     std::string preset = "veryfast";
     int encoderThreads = 0;   // 0: the encoder's own choice (about 1.5 per core)
     int lookaheadFrames = -1; // -1: the preset's own
-    int queueCapacity = 4;    // frames accepted ahead of the encoder before it reports not ready
+    // Frames accepted but not yet encoded before the writer reports not ready.
+    int queueCapacity = 6;
+    // Colour conversion runs beside the encoder on threads of its own, in order of arrival.
+    int converterThreads = 2;
 };
 
 // A time as value / timescale seconds.
@@ -51,7 +54,7 @@ public:
     virtual bool startWriting() = 0;
     // Frames of the track's size; null until writing has started.
     virtual VideoFramePool* framePool() = 0;
-    // True while writing and the queue has room.
+    // True while writing and fewer than queueCapacity frames wait to be encoded.
     virtual bool isReadyForMoreData() const = 0;
     // Queues one frame; times must increase. False once the writer has failed, when not ready,
     // or for a frame of the wrong size.
