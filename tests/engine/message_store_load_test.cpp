@@ -3,6 +3,7 @@
 #include "fixtures/address_book_db.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/messages_db.hpp"
+#include "model/report_json.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,50 @@ TEST_F(LoaderTest, LoadedStoreComputesANamedReport) {
     EXPECT_EQ(r.lastDate, "2023-06-16");
     EXPECT_EQ(r.availableYears, (std::vector<int64_t>{2023}));
     EXPECT_EQ(r.totalMessages, 36);
+}
+
+} // namespace
+} // namespace vesklar
+
+namespace vesklar {
+namespace {
+
+TEST_F(LoaderTest, DamagedRowsNeverBreakTheLoader) {
+    {
+        MessagesDb db(home.chatDbPath());
+        const int64_t h = db.addHandle("+15551234567");
+        const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+        db.addMessage({.date = appleDateNanos(june15),
+                       .fromMe = true,
+                       .text = "fine",
+                       .handle = h,
+                       .chats = {chat}});
+        // Values of the wrong storage type and out of every range, and links to nothing.
+        db.exec("INSERT INTO message (guid, date, is_from_me, text, attributedBody, "
+                "associated_message_type) VALUES "
+                "('d1', 'abc', 1, x'FFFE00C328', 'NSString+\x05text', 'x'),"
+                "('d2', '-9999999999999999999', 1, NULL, x'4E53537472696E672B81FFFF41', 0),"
+                "('d3', 1e300, NULL, 'x', NULL, 2000),"
+                "('d4', 9223372036854775807, 1, 'max', NULL, -1),"
+                "('d5', 5.5, 1, '', x'', 3000)");
+        db.exec("INSERT INTO chat_message_join (chat_id, message_id) VALUES (999, 2), (" +
+                std::to_string(chat) + ", 3)");
+        db.exec("INSERT INTO chat (guid, style, chat_identifier) VALUES ('c2', NULL, NULL)");
+        db.exec("INSERT INTO chat_handle_join (chat_id, handle_id) VALUES (999, 1), (2, 12345)");
+        db.exec("INSERT INTO message_attachment_join (message_id, attachment_id) VALUES "
+                "(-5, 1), (9223372036854775807, 2)");
+    }
+    auto store = load();
+    ASSERT_TRUE(store);
+    const AnalysisResult r = store->compute(std::nullopt, false, Instant{});
+    // Counted: "fine", the text date (read as 0, so 2001-01-01Z) and the largest date; the
+    // date below every calendar is left out, the removed tapback only marks its year.
+    EXPECT_EQ(r.totalMessages, 3);
+    EXPECT_EQ(r.availableYears, (std::vector<int64_t>{2293, 2023, 2000}));
+    EXPECT_EQ(r.tapbacksReceived.at("love"), 1);
+    EXPECT_EQ(r.byHour.size(), 24u);
+    const std::string json = encodeReport(r).dump();
+    EXPECT_TRUE(std::holds_alternative<AnalysisResult>(decodeReport(std::string_view(json))));
 }
 
 } // namespace
