@@ -29,13 +29,17 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-long peakKiB() {
+long statusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
+        if (line.rfind(field, 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+long peakKiB() {
+    return statusKiB("VmHWM:");
 }
 
 void build(const fixtures::HomeFolder& home, int64_t messages) {
@@ -183,6 +187,7 @@ int main(int argc, char** argv) {
     const AnalysisResult all =
         store->compute(std::nullopt, false, Instant{std::chrono::seconds{1767225600}});
     const double computeWall = seconds(t);
+    const long residentAfterLoad = statusKiB("VmRSS:");
     t = Clock::now();
     store->compute(2020, false, Instant{std::chrono::seconds{1767225600}});
     const double yearWall = seconds(t);
@@ -195,6 +200,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(counted), countWall);
     std::printf("load:                                  %.3f s, peak %ld KiB\n", loadWall,
                 loadPeak);
+    std::printf("resident with the store loaded: %ld KiB\n", residentAfterLoad);
     std::printf("ratio load/floor: %.2f\n", loadWall / floorWall);
     std::printf("compute all time: %.3f s (%.2f x floor); one year: %.3f s\n", computeWall,
                 computeWall / floorWall, yearWall);

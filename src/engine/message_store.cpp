@@ -164,6 +164,12 @@ std::variant<std::shared_ptr<const MessageStore>, DBError> loadStore(const Progr
         ingestRow(row, st);
     });
 
+    // The store is kept for the whole session: drop the slack of the growing vectors.
+    for (auto& [key, thread] : store->threads)
+        thread.events.shrink_to_fit();
+    for (auto& [year, agg] : store->years)
+        agg.sentLens.shrink_to_fit();
+
     if (st.minTime <= st.maxTime) {
         store->firstDate = dayString(st.minTime, st.zone);
         store->lastDate = dayString(st.maxTime, st.zone);
