@@ -63,6 +63,10 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     QTest::mousePress(&s.host, Qt::LeftButton, {}, s.center("b"));
     QTest::mouseRelease(&s.host, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(counter.value, 1);
+    // A fully transparent button takes no clicks.
+    Shown hidden([&] { return button("b", [&] { counter.bump(); }).opacity(0); });
+    QTest::mouseClick(&hidden.host, Qt::LeftButton, {}, hidden.center("b"));
+    EXPECT_EQ(counter.value, 1);
     // A disabled button does nothing.
     Shown d([&] { return button("b", [&] { counter.bump(); }).disabled(); });
     QTest::mouseClick(&d.host, Qt::LeftButton, {}, d.center("b"));

@@ -91,6 +91,7 @@ class OpacityNode : public ModifierNode {
 public:
     OpacityNode(NodePtr c, qreal v) : ModifierNode(std::move(c)), value(v) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
+    bool hitTestable() const override { return value > 0; }
     void fingerprint(size_t& seed) const override;
     qreal value;
 };

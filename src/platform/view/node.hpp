@@ -150,6 +150,8 @@ public:
     // Whether the children are cut off at this node's frame (clips, scroll views): hit
     // testing ignores points outside it.
     virtual bool clipsChildren() const { return false; }
+    // Fully transparent views take no input, like the platform's.
+    virtual bool hitTestable() const { return true; }
     // A menu this node opens when clicked (menu buttons and menu pickers), for the host.
     virtual const MenuSpec* menuSpec() const { return nullptr; }
 

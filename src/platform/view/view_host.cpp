@@ -33,6 +33,8 @@ struct Walk {
 template <typename F>
 bool visitFrontToBack(const Placed& p, const QTransform& toWidget, bool disabled, QPointF pos,
                       F&& visit) {
+    if (!p.node->hitTestable())
+        return false;
     const bool dis = disabled || p.node->disabledFlag().value_or(false);
     const QRectF here = toWidget.mapRect(p.frame);
     if (!p.node->clipsChildren() || here.contains(pos)) {
