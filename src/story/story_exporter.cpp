@@ -303,9 +303,11 @@ private:
 
 platform::VideoTrackSettings StoryExporter::defaultTrackSettings() {
     platform::VideoTrackSettings s;
-    // Measured with bench/story_export_bench: "veryfast" keeps High-profile tools (CABAC, 8×8
-    // transforms, B-frames) at a speed that leaves cores for drawing; slower presets cost
-    // far more time than the fixed 10 Mbit/s gains from them on these mostly still slides.
+    // Measured with bench/story_export_bench on a shared 8-core machine: "veryfast" keeps the
+    // High-profile tools (CABAC, 8×8 transforms, B-frames) and leaves cores for drawing; the
+    // encoder's own thread count (about 12 here) costs some 90 MB more than 8 threads for a
+    // few seconds less, and a shorter look-ahead saves little of either. Slower presets gain
+    // little at 10 Mbit/s on slides that mostly stand still.
     s.preset = "veryfast";
     s.encoderThreads = 0;
     s.lookaheadFrames = -1;
