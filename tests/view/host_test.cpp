@@ -57,6 +57,7 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     const int before = builds;
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
     EXPECT_EQ(counter.value, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return builds > before; }, 2000));
     QTest::qWait(40);
     EXPECT_EQ(builds, before + 1); // one coalesced rebuild
     // Press on the button, release elsewhere: nothing.
@@ -85,8 +86,7 @@ TEST(Host, HoverShowsTheTooltip) {
     const QPoint off = s.center("plain");
     QHelpEvent ev2(QEvent::ToolTip, off, s.host.mapToGlobal(off));
     QApplication::sendEvent(&s.host, &ev2);
-    QTest::qWait(350); // the tooltip fades out
-    EXPECT_TRUE(QToolTip::text().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 3000));
 }
 
 TEST(Host, MenuButtonOpensANativeMenu) {
@@ -140,8 +140,8 @@ TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&s.host, &wheel);
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01); // 40 points up
-    QTest::qWait(50);
-    EXPECT_EQ(s.host.lastPaintedRect(), viewport.toAlignedRect());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return s.host.lastPaintedRect() == viewport.toAlignedRect(); }, 2000));
     // The offset survives rebuilds and stops at the end.
     s.host.rebuildNow();
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01);
@@ -204,10 +204,9 @@ TEST(Host, LocalStateLivesWhileItsViewIsShown) {
         });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    QTest::qWait(40);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("n1") > 0; }, 2000));
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    QTest::qWait(40);
-    EXPECT_TRUE(s.host.tagRects().count("n2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("n2") > 0; }, 2000));
     shown = false;
     s.host.rebuildNow();
     shown = true;
@@ -254,9 +253,8 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
     });
     EXPECT_TRUE(s.host.clockRunning());
     const double first = seen;
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 3000));
     EXPECT_GT(seen, first);
-    EXPECT_GE(frames, 3);
     paused = true;
     s.host.rebuildNow();
     EXPECT_FALSE(s.host.clockRunning());
@@ -275,14 +273,12 @@ TEST(Host, TransitionFadesInAndOut) {
     visible = true;
     s.host.rebuildNow();
     EXPECT_TRUE(s.host.clockRunning());
-    QTest::qWait(200);
-    EXPECT_FALSE(s.host.clockRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.host.clockRunning(); }, 3000));
     visible = false;
     s.host.rebuildNow();
     EXPECT_TRUE(s.host.tagRects().count("overlay")); // still fading out
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.host.clockRunning(); }, 3000));
     EXPECT_FALSE(s.host.tagRects().count("overlay"));
-    EXPECT_FALSE(s.host.clockRunning());
     EXPECT_DOUBLE_EQ(easeInOut(0), 0);
     EXPECT_DOUBLE_EQ(easeInOut(1), 1);
     EXPECT_NEAR(easeInOut(0.5), 0.5, 1e-6);

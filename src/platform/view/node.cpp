@@ -122,7 +122,9 @@ Placed Layouter::layoutRoot(const Node& node, const QRectF& bounds) {
     return std::move(holder.children.front());
 }
 
-Layouter::Layouter() = default;
+Layouter::Layouter() {
+    memo_.reserve(4096);
+}
 Layouter::~Layouter() = default;
 
 HostContext& Layouter::host() {
