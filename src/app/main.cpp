@@ -1,11 +1,14 @@
 // Vesklar's entry point.
 #include "app/process_exit.hpp"
 #include "app/vesklar_app.hpp"
+#include "story/story_export_service.hpp"
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
-    vesklar::VesklarApp app(argc, argv);
+    vesklar::VesklarApp app(argc, argv,
+                            [] { return std::make_shared<vesklar::StoryExporterService>(); });
     if (!app.storyExportQueued()) {
         std::fputs("vesklar: the window is not part of this build yet\n", stderr);
         return 2;

@@ -1,5 +1,6 @@
 // The built program as a child process: "-dump" and "-dumpTo" outcomes, side files and exit
 // codes, "-exportStory" without a cache, and the start without a window.
+#include "app/state/cache_file.hpp"
 #include "test_home.hpp"
 
 #include <QDir>
@@ -26,7 +27,7 @@ ChildRun runVesklar(const TestHome& home, const QStringList& arguments) {
     p.setWorkingDirectory(home.qpath());
     p.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
     EXPECT_TRUE(p.waitForStarted(10000));
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(120000));
     ChildRun r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();
@@ -214,6 +215,24 @@ TEST(StartUp, ExportStoryWithoutCacheEndsWithErrorFile) {
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     EXPECT_EQ(readFile(path + ".error"), "no cached report");
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(StartUp, ExportStoryWritesExactlyThePathFromTheCache) {
+    TestHome home;
+    saveCache(sampleResult());
+    const QString path = home.qpath() + "/my story.mp4";
+    writeFile(path, "an older file");
+    const ChildRun r = runVesklar(home, {"-exportStory", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    const QByteArray video = readFile(path);
+    ASSERT_GT(video.size(), 1000);
+    EXPECT_EQ(video.mid(4, 4), "ftyp");
+    EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds\\n$")
+                    .match(QString::fromUtf8(readFile(path + ".time")))
+                    .hasMatch());
+    EXPECT_FALSE(QFile::exists(path + ".error"));
+    EXPECT_FALSE(QDir(home.qpath() + "/Desktop").exists()) << "the Desktop is not used";
 }
 
 TEST(StartUp, WithoutFlagsOrWithAnIgnoredOneSaysTheWindowIsMissing) {
