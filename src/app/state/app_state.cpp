@@ -61,54 +61,33 @@ void AppState::setExcludeGroups(bool exclude) {
 // MARK: published fields
 
 void AppState::setPhase(Phase phase) {
-    if (phase_ == phase)
-        return;
-    phase_ = std::move(phase);
-    Q_EMIT changed();
+    publish(phase_, std::move(phase));
 }
 
 void AppState::setProgress(AnalysisProgress progress) {
-    if (progress_ == progress)
-        return;
-    progress_ = std::move(progress);
-    Q_EMIT changed();
+    publish(progress_, std::move(progress));
 }
 
 void AppState::setYear(std::optional<int64_t> year) {
-    const std::optional<int64_t> old = year_;
-    if (old == year)
-        return;
-    year_ = year;
-    Q_EMIT changed();
-    recompute();
+    // The year's change handler: only a real change recomputes.
+    if (publish(year_, year))
+        recompute();
 }
 
 void AppState::setShowSettings(bool show) {
-    if (showSettings_ == show)
-        return;
-    showSettings_ = show;
-    Q_EMIT changed();
+    publish(showSettings_, show);
 }
 
 void AppState::setShowPrivacy(bool show) {
-    if (showPrivacy_ == show)
-        return;
-    showPrivacy_ = show;
-    Q_EMIT changed();
+    publish(showPrivacy_, show);
 }
 
 void AppState::setShareCard(std::optional<ShareCard> card) {
-    if (shareCard_ == card)
-        return;
-    shareCard_ = card;
-    Q_EMIT changed();
+    publish(shareCard_, card);
 }
 
 void AppState::setShowStory(bool show) {
-    if (showStory_ == show)
-        return;
-    showStory_ = show;
-    Q_EMIT changed();
+    publish(showStory_, show);
 }
 
 // MARK: environment

@@ -139,6 +139,14 @@ private:
         std::mutex cacheWrite;
     };
 
+    // Assigns a published field and announces the change; an equal value changes nothing.
+    template <class T> bool publish(T& field, T value) {
+        if (field == value)
+            return false;
+        field = std::move(value);
+        Q_EMIT changed();
+        return true;
+    }
     void setPhase(Phase phase);
     void setProgress(AnalysisProgress progress);
     void checkPermission();
