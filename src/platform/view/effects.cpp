@@ -201,12 +201,19 @@ void clearEffectCache() {
 // --- shadow
 
 namespace {
+constexpr int blitBandPixels = 4096;
+
 // Draws a cached device-resolution layer 1:1 at a whole device pixel: no resampling per frame.
 void blit(QPainter& p, const QImage& img, QPointF deviceTopLeft) {
     const QTransform saved = p.transform();
     p.resetTransform();
-    p.drawImage(QPoint(int(std::lround(deviceTopLeft.x())), int(std::lround(deviceTopLeft.y()))),
-                img);
+    const QPoint at(int(std::lround(deviceTopLeft.x())), int(std::lround(deviceTopLeft.y())));
+    // In bands: Qt hands large blends to its thread pool, and waking it for every card costs
+    // more than the blend. The per-pixel result is the same either way.
+    const int rows = std::max(1, blitBandPixels / std::max(1, img.width()));
+    for (int y = 0; y < img.height(); y += rows)
+        p.drawImage(at + QPoint(0, y), img,
+                    QRect(0, y, img.width(), std::min(rows, img.height() - y)));
     p.setTransform(saved);
 }
 
