@@ -5,6 +5,7 @@
 #include "app_state_harness.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
@@ -311,9 +312,16 @@ TEST_F(AppStateTest, DeleteAndRerunWithAYearStartsExactlyOneAnalysis) {
     s.setShowSettings(true);
     s.setShowStory(false);
     const int callsBefore = loader.calls();
+    // The new analysis may write report.json again before we look, so a stray file shows
+    // that the whole folder went.
+    const QString stray = home.dataHome() + "/Vesklar/stray.txt";
+    {
+        QFile f(stray);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
     s.deleteCacheAndRerun();
-    EXPECT_FALSE(QFileInfo::exists(home.dataHome() + "/Vesklar"));
+    EXPECT_FALSE(QFileInfo::exists(stray));
     EXPECT_FALSE(s.result());
     EXPECT_FALSE(s.store());
     EXPECT_FALSE(s.year());
