@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace vesklar::testing {
 
@@ -35,6 +36,11 @@ AppState::Loader ControlledLoader::loader() {
 int ControlledLoader::calls() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(outcomes_.size());
+}
+
+int ControlledLoader::pending() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count(outcomes_.begin(), outcomes_.end(), LoadOutcome::pending));
 }
 
 bool ControlledLoader::quiet(int call) const {
@@ -127,10 +133,14 @@ void AppStateTest::dropStates() {
 void AppStateTest::settle(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    auto tasksRunning = [this] {
+        return QThreadPool::globalInstance()->activeThreadCount() > loader.pending();
+    };
+    while (t.elapsed() < ms || (tasksRunning() && t.elapsed() < ms + 10000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(2);
     }
+    QCoreApplication::processEvents();
 }
 
 } // namespace vesklar::testing

@@ -29,6 +29,8 @@ public:
         passThrough_ = on;
     }
     int calls() const;
+    // Loads still held, waiting for release.
+    int pending() const;
     bool quiet(int call) const;
     bool waitForCalls(int n, int timeoutMs = 10000) const;
     void release(int call, LoadOutcome outcome = LoadOutcome::load);
@@ -82,6 +84,8 @@ protected:
     void useRealLoader() { loader.passThrough(true); }
     void advance(std::chrono::milliseconds d) { clockOffset += d.count(); }
     // Runs the event loop for a while, so queued work and pending ticks happen.
+    // Runs the event loop for a while, then until every released analysis task has ended and
+    // what it queued for the main thread has run, so a loaded machine cannot outpace a test.
     void settle(int ms = 150);
     void settleTicks(int ticks) { settle(static_cast<int>(pollInterval.count()) * ticks + 60); }
 
