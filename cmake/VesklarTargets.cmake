@@ -47,7 +47,8 @@ function(vesklar_test_suite layer)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
     target_compile_definitions(${target} PRIVATE
         VESKLAR_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output"
-        VESKLAR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+        VESKLAR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+        VESKLAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     vesklar_defaults(${target})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST

@@ -1,7 +1,7 @@
 // Reading the developer flags from the process's arguments.
 #pragma once
 
-#include "app/state/screenshot_mode.hpp"
+#include "state/screenshot_mode.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 #include "app/report_dump.hpp"
 
 #include "app/process_exit.hpp"
-#include "app/state/atomic_file.hpp"
-#include "app/state/json_text.hpp"
 #include "engine/message_store.hpp"
+#include "state/atomic_file.hpp"
+#include "state/json_text.hpp"
 
 #include <QFile>
 #include <QString>

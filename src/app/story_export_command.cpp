@@ -1,9 +1,9 @@
 // The command-line story export.
 #include "app/story_export_command.hpp"
 
-#include "app/state/atomic_file.hpp"
-#include "app/state/cache_file.hpp"
 #include "platform/system/main_thread.hpp"
+#include "state/atomic_file.hpp"
+#include "state/cache_file.hpp"
 
 #include <QString>
 #include <chrono>

@@ -1,7 +1,7 @@
 // "-exportStory <path>": the story of the cached summary exported to exactly that path.
 #pragma once
 
-#include "app/state/story_export_service.hpp"
+#include "state/story_export_service.hpp"
 
 #include <functional>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "app/command_line.hpp"
 #include "app/process_exit.hpp"
 #include "app/report_dump.hpp"
-#include "app/state/screenshot_mode.hpp"
 #include "app/story_export_command.hpp"
 #include "platform/system/fonts.hpp"
+#include "state/screenshot_mode.hpp"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
 // The application: the delegate, the one state, and the developer flags read at start-up.
 #pragma once
 
-#include "app/state/app_delegate.hpp"
-#include "app/state/app_state.hpp"
-#include "app/state/story_export_service.hpp"
+#include "state/app_delegate.hpp"
+#include "state/app_state.hpp"
+#include "state/story_export_service.hpp"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // Writing a rendered card as a PNG file on the Desktop under a name that never overwrites.
 #pragma once
 
-#include "share/share_card.hpp"
+#include "model/share_card.hpp"
 
 #include <QImage>
 #include <QString>

@@ -3,8 +3,8 @@
 
 #include "engine/name_style.hpp"
 #include "model/analysis_result.hpp"
+#include "model/share_card.hpp"
 #include "platform/view/view.hpp"
-#include "share/share_card.hpp"
 
 #include <QImage>
 #include <QSizeF>

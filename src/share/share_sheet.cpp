@@ -2,12 +2,12 @@
 // and the buttons that copy or save the chosen card as a 1080 x 1920 picture.
 #include "share/share_sheet.hpp"
 
-#include "app/state/app_state.hpp"
 #include "platform/system/pasteboard.hpp"
 #include "platform/view/controls.hpp"
 #include "platform/view/state.hpp"
 #include "share/desktop_png.hpp"
 #include "share/share_card_view.hpp"
+#include "state/app_state.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/palette.hpp"
 

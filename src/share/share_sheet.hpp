@@ -2,8 +2,8 @@
 // and the buttons that copy or save the chosen card as a 1080 x 1920 picture.
 #pragma once
 
+#include "model/share_card.hpp"
 #include "platform/view/view.hpp"
-#include "share/share_card.hpp"
 #include "share/share_sheet_model.hpp"
 
 #include <functional>

@@ -3,7 +3,7 @@
 
 #include "engine/name_style.hpp"
 #include "model/analysis_result.hpp"
-#include "share/share_card.hpp"
+#include "model/share_card.hpp"
 #include "share/toast_notice.hpp"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // The story export service the application state runs exports through, over StoryExporter.
 #pragma once
 
-#include "app/state/story_export_service.hpp"
+#include "state/story_export_service.hpp"
 #include "story/story_exporter.hpp"
 
 namespace vesklar {

@@ -1,11 +1,11 @@
 // Story player: layout, navigation actions and keys.
 #include "story/story_player.hpp"
 
-#include "app/state/app_state.hpp"
 #include "engine/name_style.hpp"
 #include "platform/view/containers.hpp"
 #include "platform/view/controls.hpp"
 #include "platform/view/state.hpp"
+#include "state/app_state.hpp"
 #include "story/story_canvas.hpp"
 #include "story/story_keys.hpp"
 #include "ui/kit/palette.hpp"

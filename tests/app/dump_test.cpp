@@ -1,7 +1,7 @@
 // The built program as a child process: "-dump" and "-dumpTo" outcomes, side files and exit
 // codes, "-exportStory" without a cache, and the start without a window.
-#include "app/state/cache_file.hpp"
-#include "test_home.hpp"
+#include "fixtures/test_home.hpp"
+#include "state/cache_file.hpp"
 
 #include <QDir>
 #include <QFile>

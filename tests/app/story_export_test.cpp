@@ -1,7 +1,7 @@
 // Story export orchestration: from the window through AppState, and from the command line.
-#include "app/state/cache_file.hpp"
 #include "app/story_export_command.hpp"
-#include "app_state_harness.hpp"
+#include "fixtures/app_state_harness.hpp"
+#include "state/cache_file.hpp"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // The share sheet on screen: layout, the live preview, clicks through a view host.
-#include "app/state/app_state.hpp"
-#include "app/state/cache_file.hpp"
 #include "platform/view/view_host.hpp"
 #include "share/sample_results.hpp"
 #include "share/share_card_view.hpp"
 #include "share/share_sheet.hpp"
+#include "state/app_state.hpp"
+#include "state/cache_file.hpp"
 
 #include <QClipboard>
 #include <QDir>

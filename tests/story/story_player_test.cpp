@@ -1,8 +1,8 @@
 // The story player in a real host widget (offscreen): navigation by buttons, taps and keys
 // with a hand-driven clock, progress segments, the counter, the export button and closing.
-#include "app/state/app_state.hpp"
-#include "app/state/cache_file.hpp"
 #include "platform/view/view_host.hpp"
+#include "state/app_state.hpp"
+#include "state/cache_file.hpp"
 #include "story/story_player.hpp"
 #include "story_samples.hpp"
 

@@ -1,6 +1,5 @@
 // Bar chart and people list: bar heights, emphasis, label cadence, tooltips, name styles and
 // separators.
-#include "app/state/app_state.hpp"
 #include "kit_test_support.hpp"
 #include "ui/kit/bar_chart.hpp"
 #include "ui/kit/count_text.hpp"
@@ -128,10 +127,10 @@ std::vector<PersonStat> samplePeople() {
 }
 
 TEST(PeopleListTest, FollowsTheStoredNameStyleAndSeparatesNeighbours) {
-    AppState state;
+    NameStyle names = NameStyle::first;
     auto list = [&](std::vector<PersonStat> people) {
         return PeopleList{std::move(people), [](const PersonStat& p) { return countText(p.total); },
-                          Palette::green, &state};
+                          Palette::green, names};
     };
     struct Case {
         const char* stored;
@@ -143,14 +142,14 @@ TEST(PeopleListTest, FollowsTheStoredNameStyleAndSeparatesNeighbours) {
          {Case{"initials", "M.L.", "M", "S"}, Case{"full", "Maya Lindqvist", "M", "SS"},
           Case{"first", "Maya", "M", "SS"}, Case{"Initials", "Maya", "M", "SS"}}) {
         SCOPED_TRACE(c.stored);
-        state.setNameStyleRaw(c.stored);
+        names = nameStyle::fromPreference(c.stored);
         const View v = list(samplePeople());
         expectText(v, {500, 400}, "peopleList.name.0", QString::fromUtf8(c.name0), nameFont);
         expectText(v, {500, 400}, "peopleList.initial.0", QString::fromUtf8(c.badge0), badgeFont);
         expectText(v, {500, 400}, "peopleList.initial.3", QString::fromUtf8(c.badge3), badgeFont);
         expectText(v, {500, 400}, "peopleList.initial.2", "+", badgeFont);
     }
-    state.setNameStyleRaw("first");
+    names = NameStyle::first;
 
     const std::vector<PersonStat> all = samplePeople();
     const Rects three = tagRects(list({all.begin(), all.begin() + 3}), {500, 400});
@@ -171,9 +170,9 @@ TEST(PeopleListTest, FollowsTheStoredNameStyleAndSeparatesNeighbours) {
     EXPECT_NEAR(
         rectOf(tagRects(list({person("e", "", 1, 1)}), {500, 100}), "peopleList.initial.0").width(),
         0, 0.01);
-    // Without a state names show as first names.
-    expectText(PeopleList{samplePeople(), {}, Palette::green, nullptr}, {500, 400},
-               "peopleList.name.1", "Jonas", nameFont);
+    // Without a style names show as first names.
+    expectText(PeopleList{samplePeople(), {}, Palette::green}, {500, 400}, "peopleList.name.1",
+               "Jonas", nameFont);
 }
 
 TEST(RankedBarsTest, LargestFillsTheAreaAndZeroKeepsSixPoints) {
@@ -201,10 +200,8 @@ TEST(RankedBarsTest, LargestFillsTheAreaAndZeroKeepsSixPoints) {
 }
 
 TEST(DualBarsTest, SidesScaleToTheLargestTotalAndKeepTwoPointSlivers) {
-    AppState state;
-    state.setNameStyleRaw("initials");
     std::vector<PersonStat> people = samplePeople();
-    const DualBars bars{people, &state};
+    const DualBars bars{people, NameStyle::initials};
     const Rects r = tagRects(bars, {600, 300});
     const qreal area = 600 - 18 - 150 - 84 - 3 * 12;
     const QRectF area0 = rectOf(r, "dualBars.area.0");
@@ -226,9 +223,7 @@ TEST(DualBarsTest, SidesScaleToTheLargestTotalAndKeepTwoPointSlivers) {
     EXPECT_EQ(tips[0], "you " + countText(3200) + ", them " + countText(2950));
 
     expectText(bars, {600, 300}, "dualBars.name.0", "M.L.", nameFont);
-    state.setNameStyleRaw("bogus");
-    expectText(DualBars{people, &state}, {600, 300}, "dualBars.name.0", "Maya", nameFont);
-    state.setNameStyleRaw("first");
+    expectText(DualBars{people}, {600, 300}, "dualBars.name.0", "Maya", nameFont);
 }
 
 } // namespace

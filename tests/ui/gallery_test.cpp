@@ -1,5 +1,4 @@
 // Every kit view with sample data, each saved on its own and together on one contact sheet.
-#include "app/state/app_state.hpp"
 #include "kit_test_support.hpp"
 #include "platform/view/containers.hpp"
 #include "ui/kit/app_icon_view.hpp"
@@ -43,7 +42,7 @@ struct Sample {
     qreal width; // of the single PNG
 };
 
-std::vector<Sample> samples(AppState& state) {
+std::vector<Sample> samples() {
     const std::vector<PersonStat> people{
         person("a", "Maya Lindqvist", 3200, 2950), person("b", "Jonas Berg", 1500, 2100),
         person("c", "+15551234567", 0, 640), person("d", "\u00DFophie Kraus", 420, 180),
@@ -101,10 +100,9 @@ std::vector<Sample> samples(AppState& state) {
                     Palette::green},
          640},
         {"Who you talk to", "person.2.fill", Palette::accent, "Sent and received",
-         ShareCard::topPeople, DualBars{people, &state}, 640},
+         ShareCard::topPeople, DualBars{people}, 640},
         {"Fastest repliers", "hare.fill", Palette::green, std::nullopt, std::nullopt,
-         PeopleList{people, [](const PersonStat& p) { return countText(p.total); }, Palette::green,
-                    &state},
+         PeopleList{people, [](const PersonStat& p) { return countText(p.total); }, Palette::green},
          520},
         {"Your emoji", "face.smiling.fill", Palette::yellow, std::nullopt, ShareCard::emoji,
          EmojiGrid{emoji}, 520},
@@ -121,8 +119,8 @@ std::vector<Sample> samples(AppState& state) {
     };
 }
 
-View sectionOf(const Sample& s, AppState& state) {
-    return Section{s.title, s.icon, s.tint, s.caption, s.share, s.body, &state};
+View sectionOf(const Sample& s) {
+    return Section{s.title, s.icon, s.tint, s.caption, s.share, s.body};
 }
 
 // Tall enough for the content: the view's height at the width, plus the margins.
@@ -133,21 +131,18 @@ QSizeF fitted(const View& view, qreal width) {
 }
 
 TEST(KitGalleryTest, EveryViewRendersAndTheContactSheetHoldsThemAll) {
-    AppState state;
-    state.setNameStyleRaw("first");
-    const std::vector<Sample> all = samples(state);
+    const std::vector<Sample> all = samples();
 
     Views left, right;
     for (size_t i = 0; i < all.size(); ++i) {
-        const View padded = sectionOf(all[i], state).padding(24);
+        const View padded = sectionOf(all[i]).padding(24);
         const QSizeF size = fitted(padded, all[i].width);
         const QImage img = renderSample(
             padded, size, QStringLiteral("kit_%1.png").arg(i, 2, 10, QLatin1Char('0')));
         EXPECT_FALSE(img.isNull());
-        (i % 2 == 0 ? left : right).push_back(sectionOf(all[i], state));
+        (i % 2 == 0 ? left : right).push_back(sectionOf(all[i]));
     }
 
-    state.setNameStyleRaw("initials");
     const std::vector<PersonStat> two{person("a", "Maya Lindqvist", 3200, 2950),
                                       person("d", "\u00DFophie Kraus", 420, 180)};
     const View initials =
@@ -158,11 +153,10 @@ TEST(KitGalleryTest, EveryViewRendersAndTheContactSheetHoldsThemAll) {
                 std::nullopt,
                 VStack(HAlign::leading, 16,
                        {
-                           DualBars{two, &state},
+                           DualBars{two, NameStyle::initials},
                            PeopleList{two, [](const PersonStat& p) { return countText(p.sent); },
-                                      Palette::orange, &state},
-                       }),
-                &state};
+                                      Palette::orange, NameStyle::initials},
+                       })};
     right.push_back(initials);
 
     const View sheet =
@@ -173,7 +167,6 @@ TEST(KitGalleryTest, EveryViewRendersAndTheContactSheetHoldsThemAll) {
     const QSizeF size = fitted(sheet, 720 + 640 + 32 + 80);
     const QImage img = renderSample(sheet, size, "kit_contact_sheet.png");
     EXPECT_GT(img.height(), 1000);
-    state.setNameStyleRaw("first");
 }
 
 } // namespace

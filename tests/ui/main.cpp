@@ -1,5 +1,5 @@
 // Test entry for the kit: views need a GUI application (fonts, painting) even off screen, and
-// the state's preferences must land in a throwaway home, not the user's.
+// nothing a test does may land in the user's own home.
 #include "platform/system/fonts.hpp"
 
 #include <QApplication>

@@ -1,5 +1,4 @@
 // Buttons, the app icon view, card surfaces, sections, stat tiles and the empty note.
-#include "app/state/app_state.hpp"
 #include "kit_test_support.hpp"
 #include "ui/kit/app_icon_view.hpp"
 #include "ui/kit/buttons.hpp"
@@ -64,10 +63,11 @@ TEST(AppIconViewTest, FillsItsFrameAndCastsAWarmShadowBelow) {
 }
 
 TEST(SectionTest, HeaderAndCardFollowTheirFields) {
-    AppState state;
+    std::vector<ShareCard> shared;
     auto make = [&](std::optional<QString> caption, std::optional<ShareCard> share) {
         return View(Section{"Top people", "person.2.fill", Palette::accent, caption, share,
-                            Text("body").tag("body"), &state})
+                            Text("body").tag("body"),
+                            [&](ShareCard card) { shared.push_back(card); }})
             .tag("section");
     };
 
@@ -83,11 +83,11 @@ TEST(SectionTest, HeaderAndCardFollowTheirFields) {
         textSize(Text("Top people").font(Font::rounded(20, Weight::bold))).height();
     EXPECT_NEAR(body.y() - section.y(), std::max<qreal>(titleHeight, 30) + 12 + 20, 0.01);
 
-    // With a share value the button sets the state's share card.
-    View shared = make("Who you talk to", ShareCard::topPeople);
-    EXPECT_EQ(tooltips(shared, {600, 400}), std::vector<QString>{"Share this as a card"});
-    ASSERT_TRUE(tapFirstButton(shared, {600, 400}));
-    EXPECT_EQ(state.shareCard(), ShareCard::topPeople);
+    // With a share value the button hands its card to the share action, once.
+    View withShare = make("Who you talk to", ShareCard::topPeople);
+    EXPECT_EQ(tooltips(withShare, {600, 400}), std::vector<QString>{"Share this as a card"});
+    ASSERT_TRUE(tapFirstButton(withShare, {600, 400}));
+    EXPECT_EQ(shared, std::vector<ShareCard>{ShareCard::topPeople});
 
     renderSample(VStack(HAlign::leading, 24,
                         {

@@ -28,7 +28,6 @@ View DualBars::body() const {
     int64_t peak = 1;
     for (const PersonStat& p : people)
         peak = std::max(peak, p.total);
-    const NameStyle style = nameStyleOf(state);
 
     Views rows;
     rows.reserve(people.size() + 1);
@@ -70,7 +69,7 @@ View DualBars::body() const {
                                       .font(Font::rounded(11, Weight::bold))
                                       .foreground(Palette::faint)
                                       .frame(18, std::nullopt, Alignment::trailing()),
-                                  Text(styledName(style, p.name))
+                                  Text(styledName(names, p.name))
                                       .font(Font::rounded(13, Weight::semibold))
                                       .foreground(Palette::ink)
                                       .lineLimit(1)

@@ -1,6 +1,7 @@
 // Per-person sent/received split bars with a you/them legend.
 #pragma once
 
+#include "engine/name_style.hpp"
 #include "model/report_records.hpp"
 #include "platform/view/view.hpp"
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace vesklar {
-
-class AppState;
 
 struct DualBars {
     // One legend entry: a coloured dot and its word.
@@ -23,8 +22,7 @@ struct DualBars {
     };
 
     std::vector<PersonStat> people;
-    // Supplies the name style; without one names show as first names.
-    const AppState* state = nullptr;
+    NameStyle names = NameStyle::first;
 
     platform::View body() const;
     operator platform::View() const { return body(); }

@@ -1,15 +1,9 @@
 // Bridges the engine's name style to the views.
 #include "ui/kit/name_text.hpp"
 
-#include "app/state/app_state.hpp"
-
 #include <QTextBoundaryFinder>
 
 namespace vesklar {
-
-NameStyle nameStyleOf(const AppState* state) {
-    return state ? nameStyle::fromPreference(state->nameStyleRaw()) : NameStyle::first;
-}
 
 QString styledName(NameStyle style, std::string_view name) {
     return QString::fromStdString(nameStyle::display(style, name));

@@ -8,11 +8,6 @@
 
 namespace vesklar {
 
-class AppState;
-
-// The application's stored name style; unknown text, or no state, gives first names.
-NameStyle nameStyleOf(const AppState* state);
-
 // `name` through the style's display rule.
 QString styledName(NameStyle style, std::string_view name);
 

@@ -12,12 +12,11 @@ namespace vesklar {
 using namespace platform;
 
 View PeopleList::body() const {
-    const NameStyle style = nameStyleOf(state);
     Views entries;
     entries.reserve(people.size());
     for (size_t i = 0; i < people.size(); ++i) {
         const PersonStat& person = people[i];
-        const QString name = styledName(style, person.name);
+        const QString name = styledName(names, person.name);
         View line = HStack(VAlign::center, 10,
                            {
                                Text(firstCharacterUpper(name))

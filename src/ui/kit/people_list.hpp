@@ -1,6 +1,7 @@
 // A list of people: initial badge, styled name and a caller-made value, with separators.
 #pragma once
 
+#include "engine/name_style.hpp"
 #include "model/report_records.hpp"
 #include "platform/view/view.hpp"
 
@@ -11,14 +12,11 @@
 
 namespace vesklar {
 
-class AppState;
-
 struct PeopleList {
     std::vector<PersonStat> people;
     std::function<QString(const PersonStat&)> value;
     QColor tint;
-    // Supplies the name style; without one names show as first names.
-    const AppState* state = nullptr;
+    NameStyle names = NameStyle::first;
 
     platform::View body() const;
     operator platform::View() const { return body(); }

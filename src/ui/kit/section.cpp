@@ -1,7 +1,6 @@
 // Section header row and card.
 #include "ui/kit/section.hpp"
 
-#include "app/state/app_state.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/card_style.hpp"
 #include "ui/kit/palette.hpp"
@@ -29,9 +28,9 @@ View Section::body() const {
     if (share) {
         shareButton =
             IconButton{QStringLiteral("square.and.arrow.up"),
-                       QStringLiteral("Share this as a card"), [state = state, card = *share] {
-                           if (state)
-                               state->setShareCard(card);
+                       QStringLiteral("Share this as a card"), [onShare = onShare, card = *share] {
+                           if (onShare)
+                               onShare(card);
                        }};
     }
 

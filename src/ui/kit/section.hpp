@@ -2,16 +2,15 @@
 // body on a card.
 #pragma once
 
+#include "model/share_card.hpp"
 #include "platform/view/view.hpp"
-#include "share/share_card.hpp"
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vesklar {
-
-class AppState;
 
 struct Section {
     QString title;
@@ -20,8 +19,8 @@ struct Section {
     std::optional<QString> caption;
     std::optional<ShareCard> share;
     platform::View content;
-    // Opens the share sheet for `share`; without a state the button does nothing.
-    AppState* state = nullptr;
+    // What the share button does with `share`; without it the button does nothing.
+    std::function<void(ShareCard)> onShare;
 
     platform::View body() const;
     operator platform::View() const { return body(); }

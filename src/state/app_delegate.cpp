@@ -1,7 +1,7 @@
 // The application delegate.
-#include "app/state/app_delegate.hpp"
+#include "state/app_delegate.hpp"
 
-#include "app/state/screenshot_mode.hpp"
+#include "state/screenshot_mode.hpp"
 #include "vesklar_config.hpp"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The application state's operations: start, the analysis task, recompute, rerun, the
 // permission wait, relaunch and the story export.
-#include "app/state/app_state.hpp"
+#include "state/app_state.hpp"
 
-#include "app/state/cache_file.hpp"
-#include "app/state/full_disk_access.hpp"
 #include "engine/sqlite_db.hpp"
 #include "platform/system/main_thread.hpp"
+#include "state/cache_file.hpp"
+#include "state/full_disk_access.hpp"
 
 #include <QFileInfo>
 #include <QPointer>

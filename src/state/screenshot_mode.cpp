@@ -1,7 +1,7 @@
 // Screenshot settings and the debug log beside the screenshot.
-#include "app/state/screenshot_mode.hpp"
+#include "state/screenshot_mode.hpp"
 
-#include "app/state/atomic_file.hpp"
+#include "state/atomic_file.hpp"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The application state: start, the analysis task and its publication, recompute, rerun,
 // "Delete and rerun", overlapping analyses, preferences and change announcements.
-#include "app/state/app_state.hpp"
-#include "app/state/cache_file.hpp"
-#include "app_state_harness.hpp"
+#include "fixtures/app_state_harness.hpp"
+#include "state/app_state.hpp"
+#include "state/cache_file.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The summary cache file: where it lies, compact atomic saving, reading with every failure as
 // a missing cache, and removal of the whole folder.
-#include "app/state/cache_file.hpp"
 #include "engine/log.hpp"
+#include "fixtures/test_home.hpp"
 #include "model/report_json.hpp"
-#include "test_home.hpp"
+#include "state/cache_file.hpp"
 
 #include <QDir>
 #include <QFile>

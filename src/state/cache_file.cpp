@@ -1,11 +1,11 @@
 // Placing, writing, reading and removing the summary cache file.
-#include "app/state/cache_file.hpp"
+#include "state/cache_file.hpp"
 
-#include "app/state/atomic_file.hpp"
-#include "app/state/json_text.hpp"
 #include "engine/log.hpp"
 #include "model/report_json.hpp"
 #include "platform/system/places.hpp"
+#include "state/atomic_file.hpp"
+#include "state/json_text.hpp"
 
 #include <QDir>
 #include <QFile>

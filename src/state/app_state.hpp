@@ -3,14 +3,14 @@
 // Lives on the main thread; `changed()` announces every change of a published field.
 #pragma once
 
-#include "app/state/story_export_service.hpp"
 #include "engine/message_store.hpp"
 #include "model/analysis_progress.hpp"
 #include "model/analysis_result.hpp"
+#include "model/share_card.hpp"
 #include "platform/system/preferences.hpp"
 #include "platform/system/repeating_timer.hpp"
 #include "platform/system/workspace.hpp"
-#include "share/share_card.hpp"
+#include "state/story_export_service.hpp"
 
 #include <QObject>
 #include <atomic>

@@ -1,10 +1,10 @@
 // The platform services the state builds on: queued and delayed main-thread calls that skip a
 // gone receiver, the repeating timer, standard folders, and the delegate with its updater.
-#include "app/state/app_delegate.hpp"
+#include "fixtures/test_home.hpp"
 #include "platform/system/main_thread.hpp"
 #include "platform/system/places.hpp"
 #include "platform/system/repeating_timer.hpp"
-#include "test_home.hpp"
+#include "state/app_delegate.hpp"
 #include "vesklar_config.hpp"
 
 #include <QThread>

@@ -1,5 +1,5 @@
 // The Full Disk Access settings address.
-#include "app/state/full_disk_access.hpp"
+#include "state/full_disk_access.hpp"
 
 #include "engine/places.hpp"
 

@@ -1,5 +1,5 @@
 // Atomic whole-file writes through QSaveFile.
-#include "app/state/atomic_file.hpp"
+#include "state/atomic_file.hpp"
 
 #include <QSaveFile>
 

@@ -1,5 +1,5 @@
 // Share card kinds: order, raw values, strict parsing, identity, titles.
-#include "share/share_card.hpp"
+#include "model/share_card.hpp"
 
 #include <gtest/gtest.h>
 #include <unordered_set>

@@ -1,5 +1,5 @@
 // The permission wait: the poll timer, the 30-second hint, opening the settings, relaunch.
-#include "app_state_harness.hpp"
+#include "fixtures/app_state_harness.hpp"
 
 #include <QDir>
 #include <gtest/gtest.h>
