@@ -9,6 +9,7 @@
 #include "share/share_card_view.hpp"
 #include "state/app_state.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
 
 #include <memory>
@@ -47,16 +48,12 @@ View cardList(const ShareSheetModel& model, const std::function<void(ShareCard)>
 }
 
 View namesPicker(const ShareSheetModel& model, const std::function<void(NameStyle)>& choose) {
-    std::vector<QString> options;
     int selected = -1;
-    for (size_t i = 0; i < nameStyle::allCases.size(); ++i) {
-        const std::string_view label = nameStyle::label(nameStyle::allCases[i]);
-        options.push_back(QString::fromUtf8(label.data(), qsizetype(label.size())));
+    for (size_t i = 0; i < nameStyle::allCases.size(); ++i)
         if (nameStyle::allCases[i] == model.names())
             selected = int(i);
-    }
     return RadioGroupPicker(
-        QStringLiteral("Names"), std::move(options), selected,
+        QStringLiteral("Names"), nameStyleOptionTexts(), selected,
         [choose](int i) {
             if (i >= 0 && size_t(i) < nameStyle::allCases.size())
                 choose(nameStyle::allCases[size_t(i)]);

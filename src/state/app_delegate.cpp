@@ -30,6 +30,11 @@ AppDelegate* AppDelegate::shared() {
     return sharedDelegate;
 }
 
+void checkForUpdatesAction() {
+    if (AppDelegate* d = AppDelegate::shared(); d != nullptr && d->updater() != nullptr)
+        d->updater()->checkForUpdates();
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         QGuiApplication::setQuitOnLastWindowClosed(

@@ -31,4 +31,8 @@ private:
     std::unique_ptr<platform::UpdaterController> updater_;
 };
 
+// "Check for updates": a user-initiated check by the delegate's updater; nothing while there is
+// no delegate. The application menu, the report's menu and the settings sheet all call it.
+void checkForUpdatesAction();
+
 } // namespace vesklar

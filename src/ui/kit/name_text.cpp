@@ -5,6 +5,15 @@
 
 namespace vesklar {
 
+std::vector<QString> nameStyleOptionTexts() {
+    std::vector<QString> rows;
+    for (NameStyle s : nameStyle::allCases) {
+        const std::string_view label = nameStyle::label(s);
+        rows.push_back(QString::fromUtf8(label.data(), qsizetype(label.size())));
+    }
+    return rows;
+}
+
 QString styledName(NameStyle style, std::string_view name) {
     return QString::fromStdString(nameStyle::display(style, name));
 }

@@ -5,8 +5,12 @@
 
 #include <QString>
 #include <string_view>
+#include <vector>
 
 namespace vesklar {
+
+// The rows of every names picker: each style's label, in the styles' declaration order.
+std::vector<QString> nameStyleOptionTexts();
 
 // `name` through the style's display rule.
 QString styledName(NameStyle style, std::string_view name);
