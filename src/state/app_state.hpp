@@ -96,6 +96,8 @@ public:
     bool excludeGroups() const;
     void setNameStyleRaw(const std::string& raw);
     void setExcludeGroups(bool exclude);
+    // Tells every view that reads the state to redraw (after a preference was written).
+    void announceChange() { Q_EMIT changed(); }
 
     // The message data of the last successful analysis.
     const std::shared_ptr<const MessageStore>& store() const { return store_; }
