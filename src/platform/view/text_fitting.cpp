@@ -75,6 +75,21 @@ bool fitsAt(const StyledText& s, const TextSpec& spec, qreal scale, qreal width,
     return lines.count <= allowed && lines.maxWidth <= width + 0.01;
 }
 
+// The widest piece the line breaker keeps whole: the least width the text wraps to without
+// breaking inside a word.
+qreal widestWord(const StyledText& s, const TextSpec& spec, qreal scale) {
+    auto l = makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+    return runLayout(*l, 0.0, QTextOption::WordWrap).maxWidth;
+}
+
+// Does the text at this scale, broken inside the words wider than the line, stay within
+// `allowed` lines? Then it is shown whole, without an ellipsis.
+bool wrapsWithin(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
+    auto l = makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+    return runLayout(*l, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed + 1).count <=
+           allowed;
+}
+
 QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange>& in, int end) {
     QList<QTextLayout::FormatRange> out;
     for (auto r : in) {
@@ -170,7 +185,13 @@ ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
 
     ShapedText out;
     if (width && *width <= 0) {
-        // Nothing fits in no width; measuring the minimum must stay cheap.
+        // Stacks ask for the minimum with no width. A text that may wrap needs its widest
+        // word (at its smallest scale), or its neighbours get the room and the word is cut.
+        if (allowed > 1 && !s.text.isEmpty()) {
+            if (const qreal widest = widestWord(s, spec, minScale); widest > 0)
+                return shapeText(spec, ProposedSize(widest, p.height));
+        }
+        // A single line can shrink to nothing.
         auto layout = makeLayout(QString(), textFont(spec, 1), {});
         Lines l = runLayout(*layout, std::nullopt, QTextOption::NoWrap);
         out.layout = std::move(layout);
@@ -199,6 +220,9 @@ ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
             }
         }
     }
+    // A word wider than the line is broken inside; only hidden lines earn an ellipsis.
+    if (!fits && width && allowed > 1)
+        fits = wrapsWithin(s, spec, scale, *width, allowed);
     if (!fits)
         return truncated(s, spec, scale, width, allowed);
 
