@@ -63,8 +63,11 @@ private:
 
 class StackNode : public Node {
 public:
+    // A spacing from damaged numbers (NaN, infinite) is the default spacing.
     StackNode(Axis axis, qreal crossFactor, std::optional<qreal> spacing, Views children)
-        : axis(axis), crossFactor(crossFactor), spacing(spacing), children(flatten(children)) {}
+        : axis(axis), crossFactor(crossFactor),
+          spacing(spacing && std::isfinite(*spacing) ? spacing : std::nullopt),
+          children(flatten(children)) {}
 
     struct Distribution {
         std::vector<ProposedSize> proposals;
