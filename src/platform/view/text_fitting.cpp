@@ -64,9 +64,14 @@ std::unique_ptr<QTextLayout> makeLayout(const QString& text, const QFont& font,
     return l;
 }
 
+// The whole text at `scale` of its size, not yet laid out.
+std::unique_ptr<QTextLayout> layoutAt(const StyledText& s, const TextSpec& spec, qreal scale) {
+    return makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+}
+
 // Is the text at this scale whole within `width` and `allowed` lines?
 bool fitsAt(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
-    auto l = makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+    auto l = layoutAt(s, spec, scale);
     if (allowed == 1) {
         Lines one = runLayout(*l, std::nullopt, QTextOption::NoWrap);
         return one.count <= 1 && one.maxWidth <= width + 0.01;
@@ -78,14 +83,14 @@ bool fitsAt(const StyledText& s, const TextSpec& spec, qreal scale, qreal width,
 // The widest piece the line breaker keeps whole: the least width the text wraps to without
 // breaking inside a word.
 qreal widestWord(const StyledText& s, const TextSpec& spec, qreal scale) {
-    auto l = makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+    auto l = layoutAt(s, spec, scale);
     return runLayout(*l, 0.0, QTextOption::WordWrap).maxWidth;
 }
 
 // Does the text at this scale, broken inside the words wider than the line, stay within
 // `allowed` lines? Then it is shown whole, without an ellipsis.
 bool wrapsWithin(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
-    auto l = makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+    auto l = layoutAt(s, spec, scale);
     return runLayout(*l, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed + 1).count <=
            allowed;
 }
@@ -226,7 +231,7 @@ ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
     if (!fits)
         return truncated(s, spec, scale, width, allowed);
 
-    auto layout = makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+    auto layout = layoutAt(s, spec, scale);
     Lines lines = runLayout(*layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
     out.layout = std::move(layout);
     out.size = QSizeF(lines.maxWidth, s.text.isEmpty() ? 0 : lines.height);
