@@ -2,6 +2,7 @@
 #include "media/video_probe.hpp"
 #include "platform/media/video_writer.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -40,15 +41,48 @@ void fill(VideoFrame& f, uint8_t b, uint8_t g, uint8_t r) {
     }
 }
 
-void waitUntilReady(VideoWriter& w) {
-    while (!w.isReadyForMoreData() && w.status() == VideoWriter::Status::writing)
+// The writer has no completion signal, so tests poll it; a stuck writer fails the test at
+// the deadline instead of hanging the suite.
+constexpr auto deadline = std::chrono::seconds(60);
+
+template <typename Done> bool pollUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
-VideoWriter::Status waitUntilDone(VideoWriter& w) {
-    while (w.status() == VideoWriter::Status::finishing)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+testing::AssertionResult readyOrFailed(VideoWriter& w) {
+    if (pollUntil(
+            [&] { return w.isReadyForMoreData() || w.status() != VideoWriter::Status::writing; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the writer stayed busy for " << deadline.count() << " s";
+}
+
+// The status once finishing has ended, or nothing when it did not end in time.
+std::optional<VideoWriter::Status> finished(VideoWriter& w) {
+    if (!pollUntil([&] { return w.status() != VideoWriter::Status::finishing; }))
+        return std::nullopt;
     return w.status();
+}
+
+// Runs `work` on a thread of its own and fails the test when it does not end in time. A stuck
+// thread is left behind so the rest of the suite still runs.
+template <typename Work> testing::AssertionResult endsInTime(Work work) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([work = std::move(work), done]() mutable {
+        work();
+        *done = true;
+    });
+    if (pollUntil([&] { return done->load(); })) {
+        t.join();
+        return testing::AssertionSuccess();
+    }
+    t.detach();
+    return testing::AssertionFailure() << "still running after " << deadline.count() << " s";
 }
 
 std::unique_ptr<VideoWriter> startedWriter(const fs::path& path, const VideoTrackSettings& s) {
@@ -75,11 +109,11 @@ TEST(VideoWriter, WritesHighProfilePortraitH264WithoutAudio) {
         ASSERT_TRUE(frame);
         const auto* c = colours[i / 10];
         fill(*frame, c[0], c[1], c[2]);
-        waitUntilReady(*w);
+        ASSERT_TRUE(readyOrFailed(*w));
         ASSERT_TRUE(w->append(std::move(*frame), {i, 30})) << w->error().value_or("");
     }
     w->finishWriting();
-    ASSERT_EQ(waitUntilDone(*w), VideoWriter::Status::completed) << w->error().value_or("");
+    ASSERT_EQ(finished(*w), VideoWriter::Status::completed) << w->error().value_or("");
 
     const auto p = vesklar::testing::probeVideo(path.string(), true);
     ASSERT_TRUE(p.opened);
@@ -127,7 +161,7 @@ TEST(VideoWriter, ReadinessFollowsTheQueueAndTimesMustIncrease) {
     }
     EXPECT_GE(appended, 2);
     EXPECT_LT(appended, 200) << "never reported not ready";
-    waitUntilReady(*w);
+    ASSERT_TRUE(readyOrFailed(*w));
     EXPECT_TRUE(w->isReadyForMoreData());
 
     auto repeat = w->framePool()->take();
@@ -192,18 +226,20 @@ TEST(VideoWriter, DroppedMidwayReturnsPromptlyAndFinishingEmptyTrackWorks) {
         auto w = startedWriter(dir / "dropped.mp4", portrait());
         ASSERT_TRUE(w);
         for (int i = 0; i < 8; ++i) {
-            waitUntilReady(*w);
+            ASSERT_TRUE(readyOrFailed(*w));
             auto frame = w->framePool()->take();
             ASSERT_TRUE(frame);
             ASSERT_TRUE(w->append(std::move(*frame), {i, 30}));
         }
-    } // destroyed while frames are queued: no hang, no crash
+        // Destroyed while frames are queued: no hang, no crash.
+        EXPECT_TRUE(endsInTime([w = std::move(w)]() mutable { w.reset(); }));
+    }
     EXPECT_TRUE(fs::exists(dir / "dropped.mp4"));
 
     auto w = startedWriter(dir / "empty.mp4", portrait());
     ASSERT_TRUE(w);
     w->finishWriting();
-    EXPECT_EQ(waitUntilDone(*w), VideoWriter::Status::completed) << w->error().value_or("");
+    EXPECT_EQ(finished(*w), VideoWriter::Status::completed) << w->error().value_or("");
     EXPECT_FALSE(w->isReadyForMoreData());
     auto frame = w->framePool()->take();
     ASSERT_TRUE(frame);

@@ -12,40 +12,54 @@ View cell(int i) {
     return Rectangle().fill(Qt::gray).frame(std::nullopt, 20).tag(QString("c%1").arg(i));
 }
 
-// A flow layout written against the custom-layout protocol the way the word cloud needs it.
-class Flow : public Layout {
+// A layout that exists only for these tests: it pins its first three subviews to the
+// top-leading corner, the centre and the bottom-trailing corner of its bounds, each proposed
+// a quarter of the width and 10 high, and notes what the protocol hands it. Unproposed, it is
+// as wide as its subviews' ideal widths together and as high as the highest.
+class PinLayout : public Layout {
 public:
-    explicit Flow(qreal spacing) : spacing_(spacing) {}
+    struct Log {
+        std::vector<ProposedSize> measured;
+        std::vector<QRectF> bounds;
+        std::vector<double> priorities;
+    };
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+
     QSizeF sizeThatFits(const ProposedSize& p, const LayoutSubviews& subs) const override {
-        return walk(p.width.value_or(600), subs, std::nullopt);
+        log->measured.push_back(p);
+        qreal w = 0, h = 0;
+        for (const LayoutSubview& s : subs) {
+            s.place({-500, -500}, UnitPoint::topLeading(), ProposedSize::unspecified());
+            const QSizeF ideal = s.sizeThatFits(ProposedSize::unspecified());
+            w += ideal.width();
+            h = std::max(h, ideal.height());
+        }
+        return {p.width.value_or(w), p.height.value_or(h)};
     }
     void placeSubviews(const QRectF& bounds, const ProposedSize&,
                        const LayoutSubviews& subs) const override {
-        walk(bounds.width(), subs, bounds.topLeft());
-    }
-
-private:
-    QSizeF walk(qreal maxWidth, const LayoutSubviews& subs, std::optional<QPointF> origin) const {
-        qreal x = 0, y = 0, rowH = 0;
-        for (const LayoutSubview& s : subs) {
-            const QSizeF size = s.sizeThatFits(ProposedSize::unspecified());
-            if (x > 0 && x + size.width() > maxWidth) {
-                y += rowH + spacing_;
-                x = 0;
-                rowH = 0;
-            }
-            if (origin)
-                s.place(*origin + QPointF(x, y), UnitPoint::topLeading(), ProposedSize(size));
-            x += size.width() + spacing_;
-            rowH = std::max(rowH, size.height());
+        log->bounds.push_back(bounds);
+        const UnitPoint anchors[] = {UnitPoint::topLeading(), UnitPoint::center(),
+                                     UnitPoint::bottomTrailing()};
+        const QPointF points[] = {bounds.topLeft(), bounds.center(), bounds.bottomRight()};
+        for (size_t i = 0; i < subs.size() && i < 3; ++i) {
+            log->priorities.push_back(subs[i].priority());
+            subs[i].place(points[i], anchors[i], ProposedSize(bounds.width() / 4, 10.0));
         }
-        return {maxWidth, y + rowH};
     }
-    qreal spacing_;
 };
 
-View chip(const char* name, qreal w, qreal h) {
-    return Rectangle().fill(Qt::gray).frame(w, h).tag(name);
+// Flexible, with an ideal size of 30 x 12.
+View flexible(const char* name) {
+    return Rectangle()
+        .fill(Qt::gray)
+        .frame(FlexFrame{.minWidth = 0,
+                         .idealWidth = 30,
+                         .maxWidth = infinity,
+                         .minHeight = 0,
+                         .idealHeight = 12,
+                         .maxHeight = infinity})
+        .tag(name);
 }
 
 } // namespace
@@ -79,42 +93,37 @@ TEST(Grid, CellsFillRowsAndShareTheWidth) {
     EXPECT_NEAR(r["grid"].width(), 400, 0.01);
 }
 
-TEST(CustomLayoutProtocol, FlowLayoutWrapsAsSpecifiedByItsCode) {
-    struct Case {
-        const char* what;
-        Views chips;
-        std::optional<qreal> width;
-        QSizeF size;
-        std::vector<std::pair<const char*, QPointF>> at;
-    };
-    const std::vector<Case> cases = {
-        {"third wraps",
-         {chip("a", 40, 20), chip("b", 40, 20), chip("c", 40, 20)},
-         100.0,
-         {100, 48},
-         {{"a", {0, 0}}, {"b", {48, 0}}, {"c", {0, 28}}}},
-        {"exact fit stays",
-         {chip("a", 46, 20), chip("b", 46, 20)},
-         100.0,
-         {100, 20},
-         {{"a", {0, 0}}, {"b", {54, 0}}}},
-        {"wide chip alone", {chip("a", 150, 20)}, 100.0, {100, 20}, {{"a", {0, 0}}}},
-        {"unspecified width is 600", {chip("a", 40, 20)}, std::nullopt, {600, 20}, {}},
-        {"empty", {}, 100.0, {100, 0}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        View flow = CustomLayout(std::make_shared<Flow>(8), c.chips).tag("flow");
-        View framed = c.width ? flow.frame(*c.width, std::nullopt, Alignment::topLeading())
-                              : flow.fixedSize();
-        auto r = tagRects(framed.frame(1000, 500, Alignment::topLeading()), {1000, 500});
-        EXPECT_NEAR(r["flow"].width(), c.size.width(), 0.01);
-        EXPECT_NEAR(r["flow"].height(), c.size.height(), 0.01);
-        for (auto& [name, p] : c.at) {
-            EXPECT_NEAR(r[name].x(), p.x(), 0.01) << name;
-            EXPECT_NEAR(r[name].y(), p.y(), 0.01) << name;
-        }
-    }
+TEST(CustomLayoutProtocol, MeasuresAndPlacesItsSubviewsAsTheLayoutSays) {
+    auto layout = std::make_shared<PinLayout>();
+    const Views children = {flexible("a"), Rectangle().fill(Qt::gray).frame(20, 20).tag("b"),
+                            flexible("c").layoutPriority(2)};
+    const View pins = CustomLayout(layout, children).tag("pins");
+
+    // Proposed 200 x 120 inside a padding: the bounds are its frame in the parent's space.
+    auto r = tagRects(pins.padding(10), {220, 140});
+    EXPECT_EQ(r["pins"], QRectF(10, 10, 200, 120));
+    ASSERT_FALSE(layout->log->bounds.empty());
+    EXPECT_EQ(layout->log->bounds.back(), QRectF(10, 10, 200, 120));
+    EXPECT_EQ(r["a"], QRectF(10, 10, 50, 10));   // sized for the proposal, top-leading
+    EXPECT_EQ(r["b"], QRectF(100, 60, 20, 20));  // its own size, centred on the centre
+    EXPECT_EQ(r["c"], QRectF(160, 120, 50, 10)); // bottom-trailing on the corner
+    EXPECT_EQ(layout->log->priorities, (std::vector<double>{0, 0, 2}));
+    // Placing while measuring leaves nothing behind: no subview ever lands at -500.
+    for (const auto& [name, rect] : r)
+        EXPECT_GE(rect.x(), 0) << qPrintable(name);
+
+    // Unproposed, the layout answers from its subviews' ideal sizes: 30 + 20 + 30 by 20.
+    layout->log->measured.clear();
+    auto ideal = tagRects(pins.fixedSize(), {300, 300});
+    EXPECT_EQ(ideal["pins"].size(), QSizeF(80, 20));
+    ASSERT_FALSE(layout->log->measured.empty());
+    EXPECT_FALSE(layout->log->measured.front().width);
+    EXPECT_FALSE(layout->log->measured.front().height);
+
+    // No subviews: the layout still decides its size.
+    auto empty =
+        tagRects(CustomLayout(std::make_shared<PinLayout>(), {}).tag("e").fixedSize(), {100, 100});
+    EXPECT_EQ(empty["e"].size(), QSizeF(0, 0));
 }
 
 TEST(GeometryReaderView, BuildsForTheOfferedSize) {
@@ -185,23 +194,74 @@ TEST(StateOffScreen, StartsFromTheInitialValueAndTheClockAtZero) {
     EXPECT_NEAR(r["r"].width(), 7, 0.001);
 }
 
-TEST(Controls, DrawnControlsRender) {
+TEST(Controls, DrawnControlsShowTheirState) {
+    const QColor tint(0xE8, 0x4A, 0x3C), radioTint(0x0A, 0x84, 0xFF), cream(0xFF, 0xF6, 0xEC);
     View v =
-        VStack(
-            HAlign::leading, 12,
-            {
-                Toggle(Text("Hide group chats"), true, nullptr, QColor(0xE8, 0x4A, 0x3C)),
-                Toggle(Text("Off"), false, nullptr, QColor(0xE8, 0x4A, 0x3C)),
-                RadioGroupPicker("Names", {"Full names", "First names", "Initials only"}, 1,
-                                 nullptr),
-                MenuPicker({"All time", "2025", "2024"}, 0, nullptr).frame(120, std::nullopt),
-                DisclosureGroup(Text("Why does it need this?"), true, nullptr, Text("Because.")),
-                ProgressBar(0.42, QColor(0xE8, 0x4A, 0x3C)).frame(200, std::nullopt),
-                HStack(VAlign::center, 8, {ProgressSpinner(ControlSize::small), Text("Waiting…")}),
-            })
+        VStack(HAlign::leading, 12,
+               {
+                   Toggle(Text("Hide group chats"), true, nullptr, tint).tag("on"),
+                   Toggle(Text("Off"), false, nullptr, tint).tag("off"),
+                   RadioGroupPicker("Names", {"Full names", "First names", "Initials only"}, 1,
+                                    nullptr)
+                       .tag("radio"),
+                   MenuPicker({"All time", "2025", "2024"}, 0, nullptr)
+                       .frame(120, std::nullopt)
+                       .tag("menu"),
+                   DisclosureGroup(Text("Why does it need this?"), true, nullptr,
+                                   Text("Because.").tag("content"))
+                       .tag("disclosure"),
+                   ProgressBar(0.42, tint).frame(200, std::nullopt).tag("bar"),
+                   HStack(VAlign::center, 8,
+                          {ProgressSpinner(ControlSize::small).tag("spinner"), Text("Waiting…")}),
+               })
             .padding(16);
-    QImage img = renderImage(v, {320, 330}, 2, {.background = QColor(0xFF, 0xF6, 0xEC)});
+    const QSizeF size(320, 330);
+    const QImage img = renderImage(v, size, 2, {.background = cream});
     QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
     img.save(QString(VESKLAR_TEST_OUTPUT_DIR) + "/view_controls.png");
-    EXPECT_FALSE(img.isNull());
+    auto r = tagRects(v, size);
+    auto at = [&](qreal x, qreal y) { return QColor::fromRgb(img.pixel(int(x * 2), int(y * 2))); };
+
+    // Switches sit at the row's trailing end, 32 x 18: on, tinted with the knob trailing;
+    // off, a grey track with the knob leading.
+    const QRectF on = r["on"], off = r["off"];
+    EXPECT_EQ(at(on.right() - 26, on.center().y()), tint);
+    EXPECT_EQ(at(on.right() - 9, on.center().y()), QColor(Qt::white));
+    EXPECT_EQ(at(off.right() - 23, off.center().y()), QColor(Qt::white));
+    const QColor track = at(off.right() - 5, off.center().y());
+    EXPECT_LT(track.red(), cream.red());
+    EXPECT_NEAR(track.red() - track.blue(), cream.red() - cream.blue(), 8) << "grey, not tinted";
+
+    // Only the second of three radio rows holds the tinted dot.
+    const QRectF radio = r["radio"];
+    qreal top = radio.bottom(), bottom = radio.top();
+    for (qreal y = radio.top(); y < radio.bottom(); y += 0.5)
+        for (qreal x = radio.left(); x < radio.right(); x += 0.5)
+            if (at(x, y) == radioTint) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(top, bottom) << "no tinted dot";
+    EXPECT_GT(top, radio.top() + radio.height() / 3 - 1);
+    EXPECT_LT(bottom, radio.top() + 2 * radio.height() / 3 + 1);
+
+    // The pop-up button is white inside its outline, before the title.
+    EXPECT_EQ(at(r["menu"].left() + 4, r["menu"].center().y()), QColor(Qt::white));
+
+    // Open, the content shows below the header, indented past the chevron.
+    EXPECT_NEAR(r["content"].left() - r["disclosure"].left(), 18, 0.01);
+    EXPECT_GT(r["content"].top(), r["disclosure"].top() + 10);
+
+    // 42 % of the bar is filled.
+    const QRectF bar = r["bar"];
+    EXPECT_EQ(at(bar.left() + bar.width() * 0.38, bar.center().y()), tint);
+    EXPECT_NE(at(bar.left() + bar.width() * 0.46, bar.center().y()), tint);
+
+    // The spinner draws its spokes in its box.
+    int dark = 0;
+    const QRectF spin = r["spinner"];
+    for (qreal y = spin.top(); y < spin.bottom(); y += 0.5)
+        for (qreal x = spin.left(); x < spin.right(); x += 0.5)
+            dark += qGray(at(x, y).rgb()) < 160;
+    EXPECT_GT(dark, 10);
 }

@@ -48,30 +48,33 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     int builds = 0;
     Shown s([&] {
         ++builds;
-        return VStack(HAlign::center, 10,
-                      {Text(QString::number(counter.value)).tag("label"),
-                       button("b", [&] { counter.bump(); })});
+        return VStack(
+            HAlign::center, 10,
+            {Text(QString::number(counter.value)).tag(QString("label%1").arg(counter.value)),
+             button("b", [&] { counter.bump(); })});
     });
     ASSERT_TRUE(s.host.watch(&counter));
     EXPECT_FALSE(s.host.watch(new QObject(&s.host))); // no changed() signal
     const int before = builds;
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
     EXPECT_EQ(counter.value, 1);
+    counter.bump(); // a second change before the host has rebuilt
     EXPECT_TRUE(QTest::qWaitFor([&] { return builds > before; }, 2000));
-    QTest::qWait(40);
-    EXPECT_EQ(builds, before + 1); // one coalesced rebuild
+    EXPECT_EQ(builds, before + 1);                    // one rebuild for both changes...
+    EXPECT_FALSE(s.host.rebuildPending());            // ...and none still to come
+    EXPECT_EQ(s.host.tagRects().count("label2"), 1u); // the rebuild saw both
     // Press on the button, release elsewhere: nothing.
     QTest::mousePress(&s.host, Qt::LeftButton, {}, s.center("b"));
     QTest::mouseRelease(&s.host, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(counter.value, 1);
+    EXPECT_EQ(counter.value, 2);
     // A fully transparent button takes no clicks.
     Shown hidden([&] { return button("b", [&] { counter.bump(); }).opacity(0); });
     QTest::mouseClick(&hidden.host, Qt::LeftButton, {}, hidden.center("b"));
-    EXPECT_EQ(counter.value, 1);
+    EXPECT_EQ(counter.value, 2);
     // A disabled button does nothing.
     Shown d([&] { return button("b", [&] { counter.bump(); }).disabled(); });
     QTest::mouseClick(&d.host, Qt::LeftButton, {}, d.center("b"));
-    EXPECT_EQ(counter.value, 1);
+    EXPECT_EQ(counter.value, 2);
 }
 
 TEST(Host, HoverShowsTheTooltip) {
@@ -134,7 +137,9 @@ TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
         {300, 400});
     const QRectF viewport = s.host.tagRects()["scroll"];
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
-    QTest::qWait(20);
+    // The first paint covers the window; only then can a partial repaint be told apart.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.lastPaintedRect() == s.host.rect(); }, 2000));
     const QPoint at = viewport.center().toPoint();
     QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -258,8 +263,9 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
     paused = true;
     s.host.rebuildNow();
     EXPECT_FALSE(s.host.clockRunning());
+    EXPECT_FALSE(s.host.rebuildPending()); // no frame is scheduled
     const int stopped = frames;
-    QTest::qWait(80);
+    QCoreApplication::processEvents();
     EXPECT_EQ(frames, stopped);
 }
 

@@ -1,6 +1,7 @@
 // Layout semantics: stack distribution, spacers, frames, padding, fixed size, priorities.
 #include "platform/view/view.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
@@ -226,10 +227,27 @@ TEST(TextLayout, BoldRunsLoseTheirAsterisks) {
     EXPECT_GT(literal.width(), marked.width() + 6);
 }
 
-TEST(TextLayout, EmptyAndDegenerateTextsDoNotFail) {
-    for (const char* s : {"", " ", "\n\n", "a\u0301\u0301\u0301"}) {
-        auto r = tagRects(Text(s).lineLimit(1).minimumScaleFactor(0.1).tag("t"), {0.5, 0.5});
-        EXPECT_TRUE(r.count("t"));
-        EXPECT_FALSE(renderImage(Text(s).lineLimit(2), {10, 10}, 2).isNull());
+TEST(TextLayout, EmptyAndDegenerateTextsStayInBounds) {
+    struct Case {
+        const char* text;
+        bool ink;
+    };
+    for (const Case c : {Case{"", false}, Case{" ", false}, Case{"\n\n", false},
+                         Case{"a\u0301\u0301\u0301", true}}) {
+        SCOPED_TRACE(c.text);
+        const QRectF t =
+            tagRects(Text(c.text).lineLimit(1).minimumScaleFactor(0.1).tag("t"), {0.5, 0.5})["t"];
+        EXPECT_TRUE(std::isfinite(t.width()) && std::isfinite(t.height()));
+        EXPECT_GE(t.width(), 0);
+        EXPECT_LE(t.width(), 0.5 + 0.01);
+        EXPECT_GE(t.height(), 0);
+        const QImage img =
+            renderImage(Text(c.text).lineLimit(3).foreground(Qt::black), {10, 60}, 2);
+        int inked = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                inked += qAlpha(img.pixel(x, y)) > 0;
+        EXPECT_EQ(inked > 0, c.ink);
     }
+    EXPECT_EQ(tagRects(Text("").tag("t"), {100, 100})["t"].size(), QSizeF(0, 0));
 }

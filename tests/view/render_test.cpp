@@ -3,6 +3,7 @@
 #include "platform/view/view.hpp"
 
 #include <QDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
@@ -172,22 +173,40 @@ TEST(Render, TextAndSymbolsDrawInTheirColours) {
     EXPECT_GT(other, 200); // the colour emoji
 }
 
-TEST(Render, DamagedNumbersDrawNothingOddAndDoNotFail) {
+TEST(Render, DamagedNumbersKeepFramesFiniteAndTheRestDrawing) {
     const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
-    View v = VStack(
-        HAlign::leading, nan,
-        {
-            Rectangle().fill(Qt::red).frame(nan, -5),
-            Text("label").frame(nan, nan).offset(nan, 3).scaleEffect(nan),
-            Capsule().fill(Qt::blue).frame(FlexFrame{.minWidth = nan, .maxWidth = -1}),
-            Text("wide").frame(infinity, std::nullopt).shadow(Qt::black, nan, nan, nan),
-            Circle().fill(Qt::green).blur(infinity).opacity(nan),
-            LazyVGrid(GridItem::adaptive(nan, nan, nan), HAlign::center, nan, {Text("cell")}),
-        });
+    View v = VStack(HAlign::leading, nan,
+                    {
+                        Rectangle().fill(Qt::red).frame(nan, -5).tag("rect"),
+                        Text("label").frame(nan, nan).tag("label").offset(nan, 3).scaleEffect(nan),
+                        Capsule()
+                            .fill(Qt::blue)
+                            .frame(FlexFrame{.minWidth = nan, .maxWidth = -1})
+                            .tag("capsule"),
+                        Text("wide").frame(infinity, std::nullopt).shadow(Qt::black, nan, nan, nan),
+                        Circle().fill(Qt::green).blur(infinity).opacity(nan),
+                        LazyVGrid(GridItem::adaptive(nan, nan, nan), HAlign::center, nan,
+                                  {Text("cell").tag("cell")}),
+                    });
+    // Every view still gets a finite frame, in stack order, and what is sound still draws.
     auto rects = tagRects(v.tag("v"), {200, 200});
-    EXPECT_TRUE(rects.count("v"));
+    ASSERT_EQ(rects.size(), 5u);
+    for (const auto& [name, r] : rects)
+        EXPECT_TRUE(std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+                    std::isfinite(r.height()))
+            << qPrintable(name);
+    EXPECT_EQ(rects["v"], QRectF(0, 0, 200, 200));
+    EXPECT_LE(rects["rect"].bottom(), rects["label"].top());
+    EXPECT_LE(rects["label"].bottom(), rects["capsule"].top());
+    EXPECT_LE(rects["capsule"].bottom(), rects["cell"].top());
     QImage img = renderImage(v, {200, 200}, 2);
     EXPECT_EQ(img.size(), QSize(400, 400));
+    const QRect cell = QTransform::fromScale(2, 2).mapRect(rects["cell"]).toAlignedRect();
+    int inked = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            inked += qAlpha(img.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 20) << "the grid's cell";
 }
 
 TEST(Render, CachedLayersDrawWhatTheContentDraws) {

@@ -279,6 +279,16 @@ int adaptiveColumnCount(const GridItem& item, qreal width) {
 }
 
 View LazyVGrid(GridItem columns, HAlign alignment, qreal rowSpacing, Views children) {
+    // Damaged numbers fall back to the defaults.
+    const GridItem defaults;
+    if (!std::isfinite(columns.minimum))
+        columns.minimum = defaults.minimum;
+    if (std::isnan(columns.maximum))
+        columns.maximum = defaults.maximum;
+    if (!std::isfinite(columns.spacing))
+        columns.spacing = defaults.spacing;
+    if (!std::isfinite(rowSpacing))
+        rowSpacing = 0;
     return View(std::make_shared<const detail::GridNode>(columns, alignment, rowSpacing,
                                                          std::move(children)));
 }

@@ -251,7 +251,11 @@ View View::padding(EdgeInsets insets) const {
 
 View View::frame(std::optional<qreal> width, std::optional<qreal> height,
                  Alignment alignment) const {
-    return wrap<FixedFrameNode>(node_, width, height, alignment);
+    // No view can be infinitely large: such an axis follows the child, as if left unset.
+    auto finiteOrUnset = [](std::optional<qreal> v) {
+        return v && std::isinf(*v) ? std::nullopt : v;
+    };
+    return wrap<FixedFrameNode>(node_, finiteOrUnset(width), finiteOrUnset(height), alignment);
 }
 
 View View::frame(const FlexFrame& limits) const {
@@ -294,16 +298,24 @@ View View::opacity(qreal opacity) const {
     return wrap<OpacityNode>(node_, opacity);
 }
 
+namespace {
+// Radii, offsets and scales computed from damaged numbers leave the drawing as it is.
+qreal finiteOr(qreal v, qreal fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+} // namespace
+
 View View::shadow(QColor color, qreal radius, qreal x, qreal y) const {
-    return wrap<ShadowNode>(node_, color, radius, x, y);
+    return wrap<ShadowNode>(node_, color, finiteOr(radius, 0), finiteOr(x, 0), finiteOr(y, 0));
 }
 
 View View::blur(qreal radius) const {
-    return wrap<BlurNode>(node_, radius);
+    return wrap<BlurNode>(node_, finiteOr(radius, 0));
 }
 
 View View::offset(qreal x, qreal y) const {
-    return wrap<TransformNode>(node_, x, y, 1.0, 1.0, UnitPoint::center());
+    return wrap<TransformNode>(node_, finiteOr(x, 0), finiteOr(y, 0), 1.0, 1.0,
+                               UnitPoint::center());
 }
 
 View View::scaleEffect(qreal scale, UnitPoint anchor) const {
@@ -311,7 +323,7 @@ View View::scaleEffect(qreal scale, UnitPoint anchor) const {
 }
 
 View View::scaleEffect(qreal sx, qreal sy, UnitPoint anchor) const {
-    return wrap<TransformNode>(node_, 0.0, 0.0, sx, sy, anchor);
+    return wrap<TransformNode>(node_, 0.0, 0.0, finiteOr(sx, 1), finiteOr(sy, 1), anchor);
 }
 
 View View::clipShape(const Shape& shape) const {

@@ -4,8 +4,9 @@
 // axis (proposals 0 and infinity); the higher layoutPriority groups go first; within a group
 // the least flexible child is offered space first: all that is left, less the minimum lengths
 // of the children still to come, so spacers take what is left. Children equally flexible share
-// what is left equally. So in a 150-point row a child limited to 100 and a child of at least
-// 100 end up 50 and 100, and a text beside a spacer keeps its whole width.
+// what is left equally, though none gets less than its own minimum while the minimums fit.
+// So in a 150-point row a child limited to 100 and a child of at least 100 end up 50 and 100,
+// and a text beside a spacer keeps its whole width.
 #include "platform/view/modifier_nodes.hpp"
 #include "platform/view/view.hpp"
 
@@ -62,8 +63,11 @@ private:
 
 class StackNode : public Node {
 public:
+    // A spacing from damaged numbers (NaN, infinite) is the default spacing.
     StackNode(Axis axis, qreal crossFactor, std::optional<qreal> spacing, Views children)
-        : axis(axis), crossFactor(crossFactor), spacing(spacing), children(flatten(children)) {}
+        : axis(axis), crossFactor(crossFactor),
+          spacing(spacing && std::isfinite(*spacing) ? spacing : std::nullopt),
+          children(flatten(children)) {}
 
     struct Distribution {
         std::vector<ProposedSize> proposals;
@@ -139,8 +143,11 @@ public:
                         offer = remaining;
                     } else {
                         // Lower-priority groups keep their minimums; so do the siblings to come.
-                        const qreal avail = remaining;
-                        offer = std::min(avail / qreal(left), avail - pendingMins);
+                        // An equal share never takes a child below its own minimum while
+                        // there is room for it (a text would break inside a word).
+                        const qreal spare = remaining - pendingMins;
+                        offer = std::max(std::min(remaining / qreal(left), spare),
+                                         std::min(mins[i], spare));
                         offer = std::max<qreal>(0, offer);
                     }
                     d.proposals[i] = make(offer, crossP);

@@ -18,6 +18,9 @@ struct TextSpec {
 };
 
 // Text shown verbatim. Text::markdown renders text between double asterisks in bold.
+// Lines wrap between words; a word breaks only where it alone is wider than the line. Asked
+// for its minimum (no width), a text that may wrap answers its widest word, so a crowded
+// stack leaves it that much.
 class Text : public View {
 public:
     explicit Text(const QString& text);

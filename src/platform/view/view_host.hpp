@@ -43,6 +43,8 @@ public:
     bool clockRunning() const { return animating_; }
     bool keyFilterInstalled() const { return keyFilter_; }
     int rebuildCount() const { return rebuilds_; }
+    // Whether a coalesced rebuild is scheduled; none comes without a new change when false.
+    bool rebuildPending() const { return pending_; }
     // The area repainted by the last paint event (tests of partial repaints).
     QRect lastPaintedRect() const { return lastPainted_; }
 

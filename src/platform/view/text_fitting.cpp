@@ -1,0 +1,241 @@
+// Shaping a text view for a proposal through QTextLayout: wrapping, line limits with an
+// ellipsis, the minimum scale factor.
+#include "platform/view/text_fitting.hpp"
+
+#include "platform/view/text_fonts.hpp"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vesklar::platform::detail {
+namespace {
+
+struct Lines {
+    int count = 0;
+    qreal maxWidth = 0;
+    qreal height = 0;
+};
+
+// Lays `layout` out at `width` (unset: no wrapping), at most `maxLines` lines.
+Lines runLayout(QTextLayout& layout, std::optional<qreal> width, QTextOption::WrapMode wrap,
+                int maxLines = std::numeric_limits<int>::max()) {
+    QTextOption opt;
+    opt.setUseDesignMetrics(true);
+    opt.setWrapMode(width ? wrap : QTextOption::NoWrap);
+    layout.setTextOption(opt);
+    layout.setCacheEnabled(true);
+    Lines out;
+    // Every line gets the same pitch, so a line with an emoji (whose font is taller) does
+    // not stand taller than its neighbours or than the same text without one.
+    qreal pitch = QFontMetricsF(layout.font()).lineSpacing();
+    if (hasEmojiFormat(layout.formats())) {
+        QFont ef(QString::fromLatin1(fonts::emojiFamily));
+        ef.setPointSizeF(layout.font().pointSizeF());
+        pitch = std::max(pitch, QFontMetricsF(ef).lineSpacing());
+    }
+    layout.beginLayout();
+    qreal y = 0;
+    while (out.count < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLeadingIncluded(true);
+        if (width)
+            line.setLineWidth(*width);
+        else
+            line.setNumColumns(std::numeric_limits<int>::max() / 4);
+        line.setPosition(QPointF(0, y + (pitch - line.height()) / 2));
+        y += pitch;
+        out.maxWidth = std::max(out.maxWidth, line.naturalTextWidth());
+        ++out.count;
+    }
+    layout.endLayout();
+    out.height = y;
+    return out;
+}
+
+std::unique_ptr<QTextLayout> makeLayout(const QString& text, const QFont& font,
+                                        const QList<QTextLayout::FormatRange>& formats) {
+    auto l = std::make_unique<QTextLayout>(text, font);
+    if (!formats.isEmpty())
+        l->setFormats(formats);
+    return l;
+}
+
+// The whole text at `scale` of its size, not yet laid out.
+std::unique_ptr<QTextLayout> layoutAt(const StyledText& s, const TextSpec& spec, qreal scale) {
+    return makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+}
+
+// Is the text at this scale whole within `width` and `allowed` lines?
+bool fitsAt(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
+    auto l = layoutAt(s, spec, scale);
+    if (allowed == 1) {
+        Lines one = runLayout(*l, std::nullopt, QTextOption::NoWrap);
+        return one.count <= 1 && one.maxWidth <= width + 0.01;
+    }
+    Lines lines = runLayout(*l, width, QTextOption::WordWrap, allowed + 1);
+    return lines.count <= allowed && lines.maxWidth <= width + 0.01;
+}
+
+// The widest piece the line breaker keeps whole: the least width the text wraps to without
+// breaking inside a word.
+qreal widestWord(const StyledText& s, const TextSpec& spec, qreal scale) {
+    auto l = layoutAt(s, spec, scale);
+    return runLayout(*l, 0.0, QTextOption::WordWrap).maxWidth;
+}
+
+// Does the text at this scale, broken inside the words wider than the line, stay within
+// `allowed` lines? Then it is shown whole, without an ellipsis.
+bool wrapsWithin(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
+    auto l = layoutAt(s, spec, scale);
+    return runLayout(*l, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed + 1).count <=
+           allowed;
+}
+
+QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange>& in, int end) {
+    QList<QTextLayout::FormatRange> out;
+    for (auto r : in) {
+        if (r.start >= end)
+            continue;
+        r.length = std::min(r.length, end - r.start);
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Cuts the text so that its last visible line ends in an ellipsis within `width`.
+ShapedText truncated(const StyledText& s, const TextSpec& spec, qreal scale,
+                     std::optional<qreal> width, int allowed) {
+    const QFont font = textFont(spec, scale);
+    const auto formats = textFormats(s, spec, scale);
+    auto probe = makeLayout(s.text, font, formats);
+    runLayout(*probe, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
+    const QTextLine last = probe->lineAt(probe->lineCount() - 1);
+    const int lastStart = last.textStart();
+    const QString head = s.text.left(lastStart);
+    const QString rest = s.text.mid(lastStart);
+    const QString ellipsis = QStringLiteral("\u2026");
+
+    // Grapheme boundaries of the rest, so cuts never split a character.
+    std::vector<int> cuts{0};
+    QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, rest);
+    for (int p = int(bf.toNextBoundary()); p > 0; p = int(bf.toNextBoundary()))
+        cuts.push_back(p);
+    auto widthWith = [&](int cut) {
+        QString line = rest.left(cut);
+        while (line.endsWith(QChar(' ')))
+            line.chop(1);
+        QString t = head + line + ellipsis;
+        auto l = makeLayout(line + ellipsis, font, [&] {
+            QList<QTextLayout::FormatRange> shifted;
+            for (auto r : clipFormats(formats, int(t.size()))) {
+                r.start -= lastStart;
+                if (r.start + r.length <= 0)
+                    continue;
+                if (r.start < 0) {
+                    r.length += r.start;
+                    r.start = 0;
+                }
+                shifted.push_back(r);
+            }
+            return shifted;
+        }());
+        return runLayout(*l, std::nullopt, QTextOption::NoWrap).maxWidth;
+    };
+    size_t lo = 0, hi = cuts.size() - 1;
+    if (width) {
+        // Largest cut whose line with the ellipsis fits.
+        while (lo < hi) {
+            size_t mid = (lo + hi + 1) / 2;
+            if (widthWith(cuts[mid]) <= *width + 0.01)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+    } else {
+        lo = cuts.size() - 1;
+    }
+    QString line = rest.left(cuts[lo]);
+    // Without a width the hidden lines are what is cut; drop their line break.
+    if (!width)
+        line = line.section(QChar::LineSeparator, 0, 0);
+    while (line.endsWith(QChar(' ')))
+        line.chop(1);
+    const QString finalText = head + line + ellipsis;
+    auto layout = makeLayout(finalText, font, clipFormats(formats, int(finalText.size())));
+    Lines lines = runLayout(*layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
+    ShapedText out;
+    out.layout = std::move(layout);
+    out.size = QSizeF(width ? std::min(lines.maxWidth, *width) : lines.maxWidth, lines.height);
+    return out;
+}
+
+} // namespace
+
+ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
+    const StyledText s = parseMarkup(spec);
+    std::optional<qreal> width = p.width;
+    if (width && std::isinf(*width))
+        width.reset();
+    const qreal minScale = std::clamp(spec.minimumScaleFactor, 0.01, 1.0);
+    int allowed = spec.lineLimit ? std::max(1, *spec.lineLimit) : std::numeric_limits<int>::max();
+    if (p.height && !std::isinf(*p.height)) {
+        const qreal lineH = QFontMetricsF(textFont(spec, 1)).lineSpacing();
+        if (lineH > 0)
+            allowed = std::min(allowed, std::max(1, int(std::floor((*p.height + 0.01) / lineH))));
+    }
+
+    ShapedText out;
+    if (width && *width <= 0) {
+        // Stacks ask for the minimum with no width. A text that may wrap needs its widest
+        // word (at its smallest scale), or its neighbours get the room and the word is cut.
+        if (allowed > 1 && !s.text.isEmpty()) {
+            if (const qreal widest = widestWord(s, spec, minScale); widest > 0)
+                return shapeText(spec, ProposedSize(widest, p.height));
+        }
+        // A single line can shrink to nothing.
+        auto layout = makeLayout(QString(), textFont(spec, 1), {});
+        Lines l = runLayout(*layout, std::nullopt, QTextOption::NoWrap);
+        out.layout = std::move(layout);
+        out.size = QSizeF(0, s.text.isEmpty() ? 0 : l.height);
+        return out;
+    }
+
+    qreal scale = 1;
+    bool fits;
+    if (!width) {
+        auto probe = makeLayout(s.text, textFont(spec, 1), {});
+        fits = runLayout(*probe, std::nullopt, QTextOption::NoWrap, allowed + 1).count <= allowed;
+    } else {
+        fits = fitsAt(s, spec, 1, *width, allowed);
+        if (!fits && minScale < 1) {
+            if (fitsAt(s, spec, minScale, *width, allowed)) {
+                qreal lo = minScale, hi = 1;
+                for (int i = 0; i < 8; ++i) {
+                    const qreal mid = (lo + hi) / 2;
+                    (fitsAt(s, spec, mid, *width, allowed) ? lo : hi) = mid;
+                }
+                scale = lo;
+                fits = true;
+            } else {
+                scale = minScale;
+            }
+        }
+    }
+    // A word wider than the line is broken inside; only hidden lines earn an ellipsis.
+    if (!fits && width && allowed > 1)
+        fits = wrapsWithin(s, spec, scale, *width, allowed);
+    if (!fits)
+        return truncated(s, spec, scale, width, allowed);
+
+    auto layout = layoutAt(s, spec, scale);
+    Lines lines = runLayout(*layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
+    out.layout = std::move(layout);
+    out.size = QSizeF(lines.maxWidth, s.text.isEmpty() ? 0 : lines.height);
+    return out;
+}
+
+} // namespace vesklar::platform::detail

@@ -1,0 +1,21 @@
+// Shaping a text view for a proposal: wrapping, the line limit with an ellipsis, the minimum
+// scale factor (internal). The result is shared through the shape cache and only read after.
+#pragma once
+
+#include "platform/view/text.hpp"
+
+#include <QSizeF>
+#include <QTextLayout>
+#include <memory>
+
+namespace vesklar::platform::detail {
+
+struct ShapedText {
+    // Lines positioned for leading alignment; drawing offsets them, it never moves them.
+    std::unique_ptr<const QTextLayout> layout;
+    QSizeF size;
+};
+
+ShapedText shapeText(const TextSpec& spec, const ProposedSize& proposal);
+
+} // namespace vesklar::platform::detail
