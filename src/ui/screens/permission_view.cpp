@@ -52,7 +52,8 @@ View whyDisclosure(bool open, std::function<void(bool)> setOpen) {
     return DisclosureGroup(
                Text("Why does it need this?")
                    .font(Font::rounded(13, Weight::semibold))
-                   .foreground(Palette::orange),
+                   .foreground(Palette::orange)
+                   .tag("permission.whyLabel"),
                open, std::move(setOpen),
                Text("There is no narrower permission for the Messages database. Vesklar opens it "
                     "read-only, counts, and keeps one small summary of numbers and names in its "
