@@ -41,8 +41,9 @@ TEST_F(PermissionViewTest, SizesAndPlaces) {
         EXPECT_NEAR(r.at("permission.steps").width(), 460, 0.01);
         const QRectF content = r.at("permission.content");
         EXPECT_NEAR(content.center().x(), window.width() / 2, 0.5);
-        if (content.height() <= window.height())
+        if (content.height() <= window.height()) {
             EXPECT_NEAR(content.center().y(), window.height() / 2, 0.5) << "in the middle";
+        }
         // 18 points between the waiting row and the disclosure's 4 points of padding.
         EXPECT_NEAR(r.at("permission.whyLabel").top() - r.at("permission.waiting").bottom(), 22, 3);
     }
