@@ -137,7 +137,8 @@ TEST_F(ScreenshotTest, ResizesScrollsOnlyForwardAndCapturesTheContentAtItsScale)
     using namespace platform;
     Views rows;
     for (int i = 0; i < 60; ++i)
-        rows.push_back(Text(QString::number(i)).frame(std::nullopt, 40).tag(QString("row%1").arg(i)));
+        rows.push_back(
+            Text(QString::number(i)).frame(std::nullopt, 40).tag(QString("row%1").arg(i)));
     auto* main = new QMainWindow;
     window.reset(main);
     auto* host = new ViewHost([rows] { return ScrollView("list", VStack(rows)); }, main);
@@ -162,9 +163,8 @@ TEST_F(ScreenshotTest, ResizesScrollsOnlyForwardAndCapturesTheContentAtItsScale)
         EXPECT_NEAR(top, offset > 0 ? -offset : 0, 0.01);
         const QImage shot(png);
         EXPECT_EQ(shot.size(), QSize(1100, 700) * host->devicePixelRatio());
-        EXPECT_EQ(logMessages(png).last(), QString("captured %1x%2")
-                                               .arg(shot.width())
-                                               .arg(shot.height()));
+        EXPECT_EQ(logMessages(png).last(),
+                  QString("captured %1x%2").arg(shot.width()).arg(shot.height()));
     }
 }
 
@@ -184,13 +184,12 @@ TEST(ScreenshotRun, WritesThePngAndALogThatGrowsAcrossRuns) {
     TestHome home;
     const QString png = home.qpath() + "/analyzing.png";
     for (int run = 1; run <= 2; ++run) {
-        const ChildRun r = runVesklar(home, {"-screenshotTo", png, "-shotPhase", "analyzing",
-                                             "-shotHeight", "tall"});
+        const ChildRun r = runVesklar(
+            home, {"-screenshotTo", png, "-shotPhase", "analyzing", "-shotHeight", "tall"});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(QImage(png).size(), QSize(1100, 760)) << "an unreadable height keeps 760";
         const QStringList lines = logLines(png);
-        const QRegularExpression dated(
-            "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000 (.+)$");
+        const QRegularExpression dated("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000 (.+)$");
         QStringList messages;
         for (const QString& line : lines) {
             const auto m = dated.match(line);
@@ -226,8 +225,7 @@ TEST(ScreenshotRun, ReportFromTheCacheScrolledWithAnIgnoredDumpFlag) {
     saveCache(richResult());
     const QString png = home.qpath() + "/report.png";
     // "-dumpTo" as the last argument is no dump: the window opens.
-    const ChildRun r =
-        runVesklar(home, {"-screenshotTo", png, "-shotScroll", "400", "-dumpTo"});
+    const ChildRun r = runVesklar(home, {"-screenshotTo", png, "-shotScroll", "400", "-dumpTo"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(1100, 760));
     EXPECT_TRUE(QString::fromUtf8(readFile(png + ".log")).contains("start phase=report"));
