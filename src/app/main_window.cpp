@@ -78,6 +78,8 @@ void MainWindow::onRootAppear() {
     debugLog("onAppear");
     if (!isScreenshotMode())
         state_.start();
+    // The first frame shows what start chose (a cached report), not the screen before it.
+    host_->rebuildNow();
 }
 
 void resizeForContent(QWidget& window, QWidget& content, QSize size) {
