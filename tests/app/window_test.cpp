@@ -2,6 +2,7 @@
 // every phase, and the first appearance that starts the analysis (not in screenshot mode).
 #include "app/main_window.hpp"
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/gui_test_support.hpp"
 #include "fixtures/sample_results.hpp"
 #include "state/app_delegate.hpp"
 #include "state/cache_file.hpp"
@@ -136,8 +137,9 @@ TEST_F(WindowTest, CommandCommaOpensSettingsFromEveryPhase) {
         EXPECT_TRUE(s.showSettings());
         const auto tags = onScreen();
         EXPECT_TRUE(tags.count("settings.sheet"));
-        if (c.screenTag)
+        if (c.screenTag) {
             EXPECT_TRUE(tags.count(c.screenTag)) << "over the phase's own screen";
+        }
         window_.reset();
         loader.reset();
         deleteCache();
@@ -164,12 +166,7 @@ TEST_F(WindowTest, CheckForUpdatesFromTheApplicationMenu) {
     QTest::mouseClick(menu, Qt::LeftButton, {},
                       menu->actionGeometry(w.checkForUpdatesAction()).center());
     QMessageBox* box = nullptr;
-    EXPECT_TRUE(waitFor([&] {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(t); b && b->isVisible())
-                box = b;
-        return box != nullptr;
-    }));
+    EXPECT_TRUE(waitFor([&] { return (box = visibleMessageBox()) != nullptr; }));
     if (box) {
         EXPECT_EQ(box->text(), delegate.updater()->checkMessage());
         box->close();

@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
 #include <QThread>
@@ -123,6 +124,33 @@ std::set<QString> filesBelow(const QString& dir) {
     return out;
 }
 
+// The inodes of the internet sockets (TCP, UDP, raw; IPv4 and IPv6) among the open files of
+// process `pid`. Its connection to the X server is a local socket and does not count.
+std::vector<QString> internetSockets(qint64 pid) {
+    std::set<QString> internet;
+    for (const char* table : {"tcp", "tcp6", "udp", "udp6", "raw", "raw6"}) {
+        const QStringList lines =
+            QString::fromUtf8(readFile(QStringLiteral("/proc/net/") + table)).split('\n');
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList fields = lines[i].simplified().split(' ');
+            if (fields.size() > 9)
+                internet.insert(fields[9]);
+        }
+    }
+    std::vector<QString> out;
+    QDirIterator it(QStringLiteral("/proc/%1/fd").arg(pid), QDir::System | QDir::Files);
+    while (it.hasNext()) {
+        const QString target = QFileInfo(it.next()).symLinkTarget();
+        const QString name = target.section('/', -1);
+        if (name.startsWith("socket:[")) {
+            const QString inode = name.mid(8).chopped(1);
+            if (internet.count(inode))
+                out.push_back(inode);
+        }
+    }
+    return out;
+}
+
 nlohmann::json withoutGenerated(const QByteArray& bytes) {
     nlohmann::json j = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
     if (j.is_object())
@@ -161,6 +189,7 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
     // The window's analysis writes the cache.
     ASSERT_TRUE(waitFor([&] { return readCache().has_value(); }, 60000))
         << app.readAllStandardError().toStdString();
+    EXPECT_TRUE(internetSockets(app.processId()).empty()) << "no network socket";
 
     xcb_connection_t* c = xcb_connect(server.display().toUtf8().constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
@@ -211,6 +240,8 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
     const nlohmann::json cached = withoutGenerated(readFile(home.cacheFile()));
     ASSERT_TRUE(cached.is_object());
     EXPECT_EQ(cached, withoutGenerated(dump.out));
+
+    EXPECT_TRUE(internetSockets(app.processId()).empty()) << "no network socket";
 
     // The close button's request, as a window manager sends it.
     xcb_client_message_event_t close{};

@@ -8,6 +8,7 @@
 #include "platform/view/view_host.hpp"
 #include "state/cache_file.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit_test_support.hpp"
 #include "ui/screens/root_view.hpp"
 
 #include <QDir>
@@ -21,19 +22,13 @@ namespace vesklar::testing {
 
 inline QString screensOutput(const QString& file) {
     QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR "/screens");
-    return QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/screens/") + file;
+    return outputPath(QStringLiteral("screens/") + file);
 }
 
 // The view at `size` points and scale 2, saved under test-output/screens/.
 inline QImage saveScreen(const platform::View& view, QSizeF size, const QString& file) {
-    const QImage img = platform::renderImage(view, size, 2, {.background = Palette::cream});
-    EXPECT_TRUE(img.save(screensOutput(file))) << file.toStdString();
-    return img;
-}
-
-// The pixel at a point (in points) of an image rendered at scale 2.
-inline QColor pixelAt(const QImage& img, QPointF point) {
-    return img.pixelColor(int(point.x() * 2), int(point.y() * 2));
+    screensOutput(file);
+    return renderSample(view, size, QStringLiteral("screens/") + file);
 }
 
 // A colour close to another, channel by channel.

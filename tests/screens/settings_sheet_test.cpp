@@ -1,6 +1,7 @@
 // The settings sheet through real clicks: the group switch, the names picker, the cache file's
 // buttons, the delete confirmation's two roads, the Full Disk Access place, the version line
 // and the update check.
+#include "fixtures/gui_test_support.hpp"
 #include "screens_support.hpp"
 #include "state/app_delegate.hpp"
 #include "ui/screens/settings_sheet.hpp"
@@ -123,23 +124,12 @@ TEST_F(SettingsSheetTest, VersionLineAndTheUpdateCheck) {
 
     s.setShowSettings(true);
     Shown shown(s);
-    auto openBoxes = [] {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible() ? 1 : 0;
-        return n;
-    };
     shown.click("settings.updates");
-    EXPECT_EQ(openBoxes(), 0) << "no delegate: nothing happens";
+    EXPECT_EQ(visibleMessageBox(), nullptr) << "no delegate: nothing happens";
     AppDelegate delegate;
     shown.click("settings.updates");
     QMessageBox* box = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                box = b;
-        return box != nullptr;
-    }));
+    ASSERT_TRUE(waitFor([&] { return (box = visibleMessageBox()) != nullptr; }));
     EXPECT_EQ(box->text(), delegate.updater()->checkMessage());
     box->close();
 }
