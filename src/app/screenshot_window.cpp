@@ -128,6 +128,8 @@ void ScreenshotWindowSteps::layoutScreenshotWindow() {
     const QSize size(1100, windowHeight(screenshotSettings().height));
     platform::ViewHost* content = contentView(window);
     if (content != nullptr) {
+        // The asked size, also below the minimum a person could drag the window to.
+        content->setMinimumSize(0, 0);
         resizeForContent(*window, *content, size);
         content->rebuildNow();
     } else {

@@ -200,7 +200,7 @@ TEST(ScreenshotRun, WritesThePngAndALogThatGrowsAcrossRuns) {
         const QStringList last = messages.mid(messages.lastIndexOf("armed"));
         ASSERT_GE(last.size(), 8) << last.join('\n').toStdString();
         EXPECT_EQ(last[1], "onAppear");
-        EXPECT_TRUE(last[2].startsWith("didFinishLaunching windows="));
+        EXPECT_EQ(last[2], "didFinishLaunching windows=1");
         EXPECT_EQ(last[3], "poll 1 windows=1 visible=1");
         EXPECT_EQ(last[4], "start phase=analyzing");
         EXPECT_EQ(last[5], "windows=1 visible=1");
@@ -214,10 +214,11 @@ TEST(ScreenshotRun, PixelsArePointsTimesTheDisplayScale) {
     QProcessEnvironment env = home.processEnvironment();
     env.insert("QT_SCALE_FACTOR", "2");
     const QString png = home.qpath() + "/permission.png";
+    // 500 points is less than a person could make the window: the shot is as tall as asked.
     const ChildRun r = runVesklar(
-        home, {"-screenshotTo", png, "-shotPhase", "permission", "-shotHeight", "700"}, env);
+        home, {"-screenshotTo", png, "-shotPhase", "permission", "-shotHeight", "500"}, env);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QImage(png).size(), QSize(2200, 1400));
+    EXPECT_EQ(QImage(png).size(), QSize(2200, 1000));
 }
 
 TEST(ScreenshotRun, ReportFromTheCacheScrolledWithAnIgnoredDumpFlag) {
