@@ -1,11 +1,10 @@
 # Two commands do everything on a fresh machine:
-#   make demo   install, build, generate a sample home folder and run Vesklar on it
+#   make demo   install, build, generate a sample home folder and open Vesklar on it
 #   make test   install, build and run every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE ?= sample-home
 SAMPLE_MESSAGES ?= 60000
-export QT_QPA_PLATFORM ?= offscreen
 
 .PHONY: deps configure build test demo clean
 
@@ -18,12 +17,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The tests need no display; the demo uses whichever the machine has.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	$(BUILD)/sample-home --out $(SAMPLE) --messages $(SAMPLE_MESSAGES) --seed 7
-	HOME=$(abspath $(SAMPLE)) $(BUILD)/vesklar -dump
+	BUILD=$(BUILD) SAMPLE=$(SAMPLE) SAMPLE_MESSAGES=$(SAMPLE_MESSAGES) bash scripts/demo
 
 clean:
 	rm -rf $(BUILD)

@@ -3,16 +3,13 @@
 #include "app/vesklar_app.hpp"
 #include "story/story_export_service.hpp"
 
-#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
     vesklar::VesklarApp app(argc, argv,
                             [] { return std::make_shared<vesklar::StoryExporterService>(); });
-    if (!app.storyExportQueued()) {
-        std::fputs("vesklar: the window is not part of this build yet\n", stderr);
-        return 2;
-    }
-    // A running analysis or export is abandoned at the end, not waited for.
+    app.showMainWindow();
+    // Closing the window ends the loop with 0. A running analysis or export is abandoned at
+    // the end, not waited for.
     vesklar::endProcess(app.exec());
 }

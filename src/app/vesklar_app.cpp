@@ -70,13 +70,30 @@ void VesklarApp::ensureApplication() {
 }
 
 VesklarApp::~VesklarApp() {
+    screenshot_.reset();
+    window_.reset();
     state_.reset();
     delegate_.reset();
 }
 
+MainWindow& VesklarApp::showMainWindow() {
+    ensureApplication();
+    if (!window_) {
+        window_ = std::make_unique<MainWindow>(*state_);
+        window_->show();
+    }
+    return *window_;
+}
+
 int VesklarApp::exec() {
-    QTimer::singleShot(0, delegate_.get(),
-                       [d = delegate_.get()] { d->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, delegate_.get(), [this] {
+        delegate_->applicationDidFinishLaunching();
+        if (isScreenshotMode()) {
+            screenshot_ = std::make_unique<ScreenshotWindowSteps>(
+                QPointer<AppState>(state_.get()), [](int code) { endProcess(code); });
+            screenshot_->start();
+        }
+    });
     return QApplication::exec();
 }
 

@@ -1,6 +1,8 @@
 // The application: the delegate, the one state, and the developer flags read at start-up.
 #pragma once
 
+#include "app/main_window.hpp"
+#include "app/screenshot_window.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/story_export_service.hpp"
@@ -35,13 +37,20 @@ public:
     // Makes the widgets application and the exporter, once.
     void ensureApplication();
 
-    // Runs the event loop (after the delegate's launch callback) and gives its exit code.
+    // The scene: the one main window, made and shown once.
+    MainWindow& showMainWindow();
+    MainWindow* mainWindow() const { return window_.get(); }
+
+    // Runs the event loop (after the delegate's launch callback, which in screenshot mode also
+    // starts waiting for the window) and gives its exit code.
     int exec();
 
 private:
     std::unique_ptr<QApplication> application_; // made after the dump flags, destroyed last
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppState> state_;
+    std::unique_ptr<MainWindow> window_; // reads the state: made after it, destroyed before it
+    std::unique_ptr<ScreenshotWindowSteps> screenshot_;
     char** argv_ = nullptr;
     int* argc_ = nullptr;
     ExportServiceFactory makeExportService_;

@@ -43,7 +43,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     int windows = 0;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isWindow())
+            // Menus and tooltips are top-level widgets too, but no windows of the application.
+            if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
                 continue;
             ++windows;
             if (w->isVisible()) {

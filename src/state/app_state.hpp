@@ -126,10 +126,16 @@ public:
     // "Quit and reopen": starts a new instance, then quits this one whatever the outcome.
     void relaunch();
     bool isPolling() const { return pollTimer_ != nullptr; }
+    // The desktop services the state uses (the settings sheet opens and reveals through them).
+    platform::Workspace& workspaceService() const { return workspace(); }
 
     // The story export of the shown result to the Desktop.
     void setStoryExportService(std::shared_ptr<StoryExportService> service);
     void exportStory();
+
+    // Screenshot mode, once per process: shows `phase` (sample progress, or the cached report),
+    // then 1.2 s later runs `layoutWindow`.
+    void runScreenshot(const std::string& phase, std::function<void()> layoutWindow);
 
 Q_SIGNALS:
     void changed();

@@ -10,8 +10,9 @@ namespace vesklar {
 struct ScreenshotSettings {
     std::optional<std::string> path; // set: screenshot mode is on
     std::string phase = "report";
-    double height = 760; // points
-    double scroll = 0;   // points
+    double height = 760;  // points
+    double scroll = 0;    // points
+    bool started = false; // the screenshot run has begun: it runs once
 };
 
 // Process-wide; written only by the start-up code, on the main thread.

@@ -1,5 +1,6 @@
 // The built program as a child process: "-dump" and "-dumpTo" outcomes, side files and exit
-// codes, "-exportStory" without a cache, and the start without a window.
+// codes, and "-exportStory" from the cache or without one.
+#include "app/child_run.hpp"
 #include "fixtures/test_home.hpp"
 #include "state/cache_file.hpp"
 
@@ -14,26 +15,6 @@
 namespace vesklar::testing {
 
 namespace {
-
-struct ChildRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ChildRun runVesklar(const TestHome& home, const QStringList& arguments) {
-    QProcess p;
-    p.setProcessEnvironment(home.processEnvironment());
-    p.setWorkingDirectory(home.qpath());
-    p.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
-    EXPECT_TRUE(p.waitForStarted(10000));
-    EXPECT_TRUE(p.waitForFinished(120000));
-    ChildRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // Keys in order at every level of the text as written.
 void expectSortedKeys(const nlohmann::ordered_json& j, const std::string& where) {
@@ -233,34 +214,6 @@ TEST(StartUp, ExportStoryWritesExactlyThePathFromTheCache) {
                     .hasMatch());
     EXPECT_FALSE(QFile::exists(path + ".error"));
     EXPECT_FALSE(QDir(home.qpath() + "/Desktop").exists()) << "the Desktop is not used";
-}
-
-TEST(StartUp, WithoutFlagsOrWithAnIgnoredOneSaysTheWindowIsMissing) {
-    TestHome home;
-    for (const QStringList& arguments :
-         {QStringList{}, QStringList{"-dumpTo"}, QStringList{"-exportStory"}}) {
-        const ChildRun r = runVesklar(home, arguments);
-        EXPECT_EQ(r.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("window")) << r.err.toStdString();
-    }
-}
-
-TEST(StartUp, ScreenshotFlagArmsTheDebugLog) {
-    TestHome home;
-    const QString path = home.qpath() + "/shot.png";
-    for (int run = 1; run <= 2; ++run) {
-        const ChildRun r = runVesklar(home, {"-screenshotTo", path, "-shotHeight", "tall"});
-        EXPECT_EQ(r.exitCode, 2);
-        const QStringList lines =
-            QString::fromUtf8(readFile(path + ".log")).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), run) << "the log grows across runs";
-        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\+0000 armed$")
-                        .match(lines.last())
-                        .hasMatch())
-            << lines.last().toStdString();
-    }
 }
 
 } // namespace vesklar::testing

@@ -1,9 +1,7 @@
-// Test entry for the application core: an event loop without a GUI application.
-#include <QCoreApplication>
-#include <gtest/gtest.h>
+// Test entry for the application core: the widgets application (the window tests need it, off
+// screen), in a home of its own.
+#include "fixtures/gui_test_support.hpp"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return vesklar::testing::runGuiTests(argc, argv);
 }

@@ -363,18 +363,26 @@ bool ViewHost::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+// The first scroll view of a tree, depth first.
+const Placed* findScrollNode(const Placed& p) {
+    if (dynamic_cast<const detail::ScrollNode*>(p.node))
+        return &p;
+    for (const Placed& c : p.children)
+        if (const Placed* f = findScrollNode(c))
+            return f;
+    return nullptr;
+}
+} // namespace
+
+bool ViewHost::hasScrollView() const {
+    return !scene_.empty() && findScrollNode(scene_.layers.front().tree) != nullptr;
+}
+
 bool ViewHost::scrollFirstScrollView(qreal offset) {
     if (scene_.empty())
         return false;
-    std::function<const Placed*(const Placed&)> find = [&](const Placed& p) -> const Placed* {
-        if (dynamic_cast<const detail::ScrollNode*>(p.node))
-            return &p;
-        for (const Placed& c : p.children)
-            if (const Placed* f = find(c))
-                return f;
-        return nullptr;
-    };
-    const Placed* s = find(scene_.layers.front().tree);
+    const Placed* s = findScrollNode(scene_.layers.front().tree);
     detail::ScrollState* st = s ? detail::ScrollNode::state(*s) : nullptr;
     if (!st)
         return false;

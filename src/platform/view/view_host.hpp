@@ -32,6 +32,8 @@ public:
 
     // Scrolls the first scroll view of the screen (depth first) to `offset` points.
     bool scrollFirstScrollView(qreal offset);
+    // Whether the screen (below any sheet) holds a scroll view.
+    bool hasScrollView() const;
 
     // Where each tagged view is, in widget coordinates (points).
     std::map<QString, QRectF> tagRects() const;

@@ -1,0 +1,182 @@
+// Screenshot mode's window steps.
+#include "app/screenshot_window.hpp"
+
+#include "app/main_window.hpp"
+#include "state/app_state.hpp"
+#include "state/screenshot_mode.hpp"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTimer>
+#include <cmath>
+
+namespace vesklar {
+
+namespace {
+
+int countVisible(const QList<QWidget*>& windows) {
+    int n = 0;
+    for (QWidget* w : windows)
+        n += w->isVisible() ? 1 : 0;
+    return n;
+}
+
+std::string number(qreal v) {
+    return QString::number(v, 'g', 10).toStdString();
+}
+
+// The usual text form of a rectangle: "{{x, y}, {width, height}}".
+std::string rectText(const QRect& r) {
+    return "{{" + number(r.x()) + ", " + number(r.y()) + "}, {" + number(r.width()) + ", " +
+           number(r.height()) + "}}";
+}
+
+// Any number may come from the command line; the window takes a height it can have.
+int windowHeight(double points) {
+    if (std::isnan(points))
+        return 760;
+    return int(std::lround(std::clamp(points, 1.0, 16384.0)));
+}
+
+} // namespace
+
+ScreenshotWindowSteps::ScreenshotWindowSteps(QPointer<AppState> state, Exit exit,
+                                             ScreenshotTiming timing)
+    : state_(std::move(state)), exit_(std::move(exit)), timing_(timing) {}
+
+QList<QWidget*> ScreenshotWindowSteps::windows() {
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+            out.push_back(w);
+    }
+    return out;
+}
+
+platform::ViewHost* ScreenshotWindowSteps::contentView(QWidget* window) {
+    if (window == nullptr)
+        return nullptr;
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        return qobject_cast<platform::ViewHost*>(main->centralWidget());
+    return window->findChild<platform::ViewHost*>();
+}
+
+platform::ViewHost* ScreenshotWindowSteps::findScrollView(QWidget* view) {
+    if (view == nullptr)
+        return nullptr;
+    if (auto* host = qobject_cast<platform::ViewHost*>(view); host && host->hasScrollView())
+        return host;
+    for (QObject* child : view->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child)) {
+            if (platform::ViewHost* found = findScrollView(w))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void ScreenshotWindowSteps::start() {
+    QTimer::singleShot(timing_.pollInterval, this, [this] { pollForWindow(); });
+}
+
+void ScreenshotWindowSteps::pollForWindow() {
+    ++polls_;
+    const QList<QWidget*> all = windows();
+    const int visible = countVisible(all);
+    debugLog("poll " + std::to_string(polls_) + " windows=" + std::to_string(all.size()) +
+             " visible=" + std::to_string(visible));
+    if (visible == 0) {
+        if (polls_ >= timing_.maxPolls) {
+            debugLog("no window after 20s");
+            exit_(2);
+            return;
+        }
+        QTimer::singleShot(timing_.pollInterval, this, [this] { pollForWindow(); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (AppState* s = state_.data()) {
+            QPointer<ScreenshotWindowSteps> self(this);
+            s->runScreenshot(screenshotSettings().phase, [self] {
+                if (self)
+                    self->layoutScreenshotWindow();
+            });
+        }
+    });
+}
+
+void ScreenshotWindowSteps::layoutScreenshotWindow() {
+    const QList<QWidget*> all = windows();
+    const int visible = countVisible(all);
+    debugLog("windows=" + std::to_string(all.size()) + " visible=" + std::to_string(visible));
+    QWidget* window = nullptr;
+    for (QWidget* w : all) {
+        if (w->isVisible()) {
+            window = w;
+            break;
+        }
+    }
+    if (window == nullptr && !all.isEmpty())
+        window = all.front();
+    if (window == nullptr) {
+        exit_(2);
+        return;
+    }
+
+    const QSize size(1100, windowHeight(screenshotSettings().height));
+    platform::ViewHost* content = contentView(window);
+    if (content != nullptr) {
+        // The asked size, also below the minimum a person could drag the window to.
+        content->setMinimumSize(0, 0);
+        resizeForContent(*window, *content, size);
+        content->rebuildNow();
+    } else {
+        window->resize(size);
+    }
+
+    if (screenshotSettings().scroll > 0) {
+        if (platform::ViewHost* scroller = findScrollView(content)) {
+            QPointer<platform::ViewHost> target(scroller);
+            QTimer::singleShot(timing_.scrollDelay, this, [this, target] {
+                if (target)
+                    scrollScreenshotView(*target);
+            });
+        }
+    }
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(timing_.captureDelay, this, [this, target] { captureScreenshot(target); });
+}
+
+void ScreenshotWindowSteps::scrollScreenshotView(platform::ViewHost& host) {
+    host.scrollFirstScrollView(screenshotSettings().scroll);
+}
+
+void ScreenshotWindowSteps::captureScreenshot(QWidget* window) {
+    if (window != nullptr)
+        debugLog("frame=" + rectText(window->frameGeometry()));
+    platform::ViewHost* content = contentView(window);
+    // The content at the display's scale: points times the device pixel ratio.
+    const QImage image = content != nullptr ? content->grab().toImage() : QImage();
+    if (image.isNull()) {
+        debugLog("no view");
+        exit_(3);
+        return;
+    }
+    debugLog("captured " + std::to_string(image.width()) + "x" + std::to_string(image.height()));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    if (!png.isEmpty()) {
+        QFile file(QString::fromStdString(screenshotSettings().path.value_or(std::string())));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(png);
+    }
+    exit_(0);
+}
+
+} // namespace vesklar

@@ -1,0 +1,192 @@
+// The main window through real Qt events: its title, sizes and menus, the menu shortcuts in
+// every phase, and the first appearance that starts the analysis (not in screenshot mode).
+#include "app/main_window.hpp"
+#include "fixtures/app_state_harness.hpp"
+#include "fixtures/gui_test_support.hpp"
+#include "fixtures/sample_results.hpp"
+#include "state/app_delegate.hpp"
+#include "state/cache_file.hpp"
+#include "state/screenshot_mode.hpp"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+namespace vesklar::testing {
+
+class WindowTest : public AppStateTest {
+protected:
+    void TearDown() override {
+        window_.reset();
+        screenshotSettings() = {};
+        AppStateTest::TearDown();
+    }
+
+    MainWindow& show(AppState& s) {
+        window_ = std::make_unique<MainWindow>(s);
+        window_->show();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        return *window_;
+    }
+
+    // The tags on screen, after the host has caught up with the state.
+    std::map<QString, QRectF> onScreen() {
+        window_->host().rebuildNow();
+        return window_->host().tagRects();
+    }
+
+    void press(int key) { QTest::keyClick(window_.get(), Qt::Key(key), Qt::ControlModifier); }
+
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowTest, TitleSizesAndMenus) {
+    AppState& s = makeState();
+    MainWindow& w = show(s);
+    EXPECT_EQ(w.windowTitle(), "Vesklar");
+    EXPECT_EQ(w.objectName(), "main");
+    EXPECT_EQ(w.host().size(), QSize(1040, 760)) << "the default size is the content's";
+    w.resize(400, 300);
+    EXPECT_GE(w.host().width(), 860) << "the minimum comes from the content";
+    EXPECT_GE(w.host().height(), 620);
+    EXPECT_EQ(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    const QList<QAction*> menus = w.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    const QList<QAction*> app = menus[0]->menu()->actions();
+    ASSERT_EQ(app.size(), 2);
+    EXPECT_EQ(app[0]->menuRole(), QAction::AboutRole);
+    EXPECT_EQ(app[1], w.checkForUpdatesAction()) << "right after the About item";
+    EXPECT_EQ(app[1]->text(), QString::fromUtf8("Check for Updates\u2026"));
+
+    struct Command {
+        QAction* action;
+        const char* title;
+        QKeySequence shortcut;
+    };
+    const QList<QAction*> view = menus[1]->menu()->actions();
+    const Command commands[] = {
+        {w.playStoryAction(), "Play Your Story", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {w.rerunAction(), "Rerun Analysis", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {w.settingsAction(), "Settings\u2026", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+    };
+    ASSERT_EQ(view.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view[i], commands[i].action);
+        EXPECT_EQ(view[i]->text(), QString::fromUtf8(commands[i].title));
+        EXPECT_EQ(view[i]->shortcut(), commands[i].shortcut);
+        EXPECT_TRUE(view[i]->isEnabled());
+    }
+    EXPECT_EQ(w.settingsAction()->menuRole(), QAction::NoRole) << "stays where it is on macOS";
+    for (QAction* menu : menus)
+        for (QAction* a : menu->menu()->actions())
+            EXPECT_FALSE(a->text().startsWith("New")) << "no New item";
+}
+
+TEST_F(WindowTest, CommandRInThePermissionPhaseKeepsTheScreenAndWaitsFromThen) {
+    AppState& s = makeState();
+    show(s); // appearing starts: no cache, no access
+    ASSERT_EQ(s.phase().kind(), AppState::Phase::Kind::permission);
+    ASSERT_TRUE(s.isPolling());
+    advance(std::chrono::seconds(25));
+    press(Qt::Key_R);
+    EXPECT_EQ(s.phase().kind(), AppState::Phase::Kind::permission);
+    EXPECT_TRUE(onScreen().count("permission.content"));
+    EXPECT_EQ(loader.calls(), 0);
+
+    advance(std::chrono::seconds(10)); // 35 s since the launch, 10 since the rerun
+    settleTicks(3);
+    EXPECT_FALSE(s.waitedTooLong());
+    advance(std::chrono::seconds(21));
+    EXPECT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    EXPECT_TRUE(onScreen().count("permission.hint"));
+}
+
+TEST_F(WindowTest, CommandCommaOpensSettingsFromEveryPhase) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        AppState::Phase::Kind phase;
+        const char* screenTag;
+    };
+    const Case cases[] = {
+        {"permission", [] {}, AppState::Phase::Kind::permission, "permission.content"},
+        {"analyzing", [this] { readable = true; }, AppState::Phase::Kind::analyzing,
+         "analyzing.block"},
+        {"report", [] { saveCache(richResult()); }, AppState::Phase::Kind::report, nullptr},
+        {"failed",
+         [this] {
+             readable = true;
+             std::thread([this] {
+                 loader.waitForCalls(1);
+                 loader.release(0, LoadOutcome::fail);
+             }).detach();
+         },
+         AppState::Phase::Kind::failed, "failed.message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        AppState& s = makeState();
+        show(s);
+        EXPECT_TRUE(waitFor([&] { return s.phase().kind() == c.phase; }));
+        press(Qt::Key_Comma);
+        EXPECT_TRUE(s.showSettings());
+        const auto tags = onScreen();
+        EXPECT_TRUE(tags.count("settings.sheet"));
+        if (c.screenTag) {
+            EXPECT_TRUE(tags.count(c.screenTag)) << "over the phase's own screen";
+        }
+        window_.reset();
+        loader.reset();
+        deleteCache();
+        readable = false;
+    }
+}
+
+TEST_F(WindowTest, CommandPWithoutAResultSetsTheFlagAndShowsNothingYet) {
+    AppState& s = makeState();
+    show(s);
+    press(Qt::Key_P);
+    EXPECT_TRUE(s.showStory());
+    EXPECT_FALSE(onScreen().count("playPause"));
+    EXPECT_TRUE(onScreen().count("permission.content"));
+}
+
+TEST_F(WindowTest, CheckForUpdatesFromTheApplicationMenu) {
+    AppDelegate delegate;
+    AppState& s = makeState();
+    MainWindow& w = show(s);
+    QMenu* menu = w.menuBar()->actions()[0]->menu();
+    menu->popup(w.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(w.checkForUpdatesAction()).center());
+    QMessageBox* box = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (box = visibleMessageBox()) != nullptr; }));
+    if (box) {
+        EXPECT_EQ(box->text(), delegate.updater()->checkMessage());
+        box->close();
+    }
+}
+
+TEST_F(WindowTest, ScreenshotModeShowsTheWindowWithoutStarting) {
+    saveCache(richResult());
+    readable = true;
+    screenshotSettings().path = home.qpath().toStdString() + "/shot.png";
+    AppState& s = makeState();
+    MainWindow& w = show(s);
+    settle(50);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(loader.calls(), 0);
+    EXPECT_FALSE(s.result()) << "not even the cache is read";
+    EXPECT_EQ(s.phase().kind(), AppState::Phase::Kind::permission);
+    EXPECT_TRUE(onScreen().count("permission.content"));
+    EXPECT_FALSE(s.isPolling()) << "the permission screen does not poll either";
+    EXPECT_TRUE(readFile(home.qpath() + "/shot.png.log").contains(" onAppear\n"));
+}
+
+} // namespace vesklar::testing
