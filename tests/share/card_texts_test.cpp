@@ -10,12 +10,6 @@ namespace {
 using testing::emptyResult;
 using testing::richResult;
 
-TEST(CardTexts, Header) {
-    EXPECT_EQ(cardText::header(2024), "MY 2024 IN TEXTS");
-    EXPECT_EQ(cardText::header(12024), "MY 12024 IN TEXTS"); // never grouped
-    EXPECT_EQ(cardText::header(std::nullopt), "MY TEXTS, BY THE NUMBERS");
-}
-
 TEST(CardTexts, RichResult) {
     const AnalysisResult r = richResult();
     const NameStyle f = NameStyle::first;
@@ -34,8 +28,6 @@ TEST(CardTexts, RichResult) {
               "490 texts sent between midnight and 5 am. Friday is my busiest day.");
     EXPECT_EQ(cardText::doubleTextTitle(r, NameStyle::initials), "I've double-texted P.R.");
     EXPECT_EQ(cardText::doubleTextNumber(r), "87");
-    EXPECT_EQ(cardText::count(48213), "48,213");
-    EXPECT_EQ(cardText::count(987654321), "987,654,321");
 }
 
 TEST(CardTexts, EmptyResult) {

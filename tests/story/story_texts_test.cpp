@@ -1,6 +1,7 @@
 // The slides' composed texts, word for word.
 #include "story/story_texts.hpp"
 #include "story_samples.hpp"
+#include "ui/kit/brand_frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,11 @@ std::string s(const QString& q) {
 
 TEST(StoryTexts, CaptionAndIntroFollowTheYear) {
     AnalysisResult r;
-    EXPECT_EQ(s(caption(r)), "MY TEXTS, BY THE NUMBERS");
+    EXPECT_EQ(s(periodCaption(r.year)), "MY TEXTS, BY THE NUMBERS");
     EXPECT_EQ(s(introTitle(r)), "Your texts,\nby the numbers.");
     EXPECT_EQ(s(outroTitle(r)), "That's your texting life.");
     r.year = 2024;
-    EXPECT_EQ(s(caption(r)), "MY 2024 IN TEXTS");
+    EXPECT_EQ(s(periodCaption(r.year)), "MY 2024 IN TEXTS");
     EXPECT_EQ(s(introTitle(r)), "Your 2024\nin texts.");
     EXPECT_EQ(s(outroTitle(r)), "That was your 2024.");
 }
