@@ -1,6 +1,6 @@
 // The share sheet on screen: layout, the live preview, clicks through a view host.
+#include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
-#include "share/sample_results.hpp"
 #include "share/share_card_view.hpp"
 #include "share/share_sheet.hpp"
 
@@ -53,7 +53,7 @@ QString outputPath(const QString& name) {
 }
 
 TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     const auto rects = tagRects(sheet(ShareCard::topPeople, rich), {648, 620});
     EXPECT_DOUBLE_EQ(rects.at("controls").width(), 280);
     const QRectF preview = rects.at("preview");
@@ -72,7 +72,7 @@ TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
 }
 
 TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     const QImage sheetImage =
         platform::renderImage(sheet(ShareCard::sentCount, rich), {648, 620}, 1);
     // The preview region at 1x, against the export scaled down to the same 324 x 576.
@@ -104,7 +104,7 @@ TEST_F(ShareSheetTest, NoResultNoPreview) {
 }
 
 TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
     platform::ViewHost host(
         [&] { return platform::View(sheet(ShareCard::topPeople, rich, "initials")); });
@@ -144,7 +144,7 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
 }
 
 TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     bool shown = true;
     platform::ViewHost host(
         [&] { return shown ? platform::View(sheet(ShareCard::streak, rich)) : platform::View(); });
@@ -169,7 +169,7 @@ TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
 TEST_F(ShareSheetTest, RealPasteboardAndDesktop) {
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     platform::ViewHost host([&] {
         return platform::View(ShareSheet{ShareCard::topPeople, rich, "first", [] {}});
     });

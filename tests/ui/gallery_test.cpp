@@ -1,4 +1,5 @@
 // Every kit view with sample data, each saved on its own and together on one contact sheet.
+#include "fixtures/sample_results.hpp"
 #include "kit_test_support.hpp"
 #include "platform/view/containers.hpp"
 #include "ui/kit/app_icon_view.hpp"
@@ -21,16 +22,6 @@ namespace {
 
 using namespace platform;
 using namespace vesklar::testing;
-
-PersonStat person(const char* key, const char* name, int64_t sent, int64_t received) {
-    PersonStat p;
-    p.key = key;
-    p.name = name;
-    p.sent = sent;
-    p.received = received;
-    p.total = sent + received;
-    return p;
-}
 
 struct Sample {
     QString title;
