@@ -201,12 +201,9 @@ TEST_F(AppStateTest, FailedAnalysisShowsTheDatabaseMessageAndTryAgainRecovers) {
 }
 
 TEST_F(AppStateTest, RerunWithoutAccessWaitsAgainFromNow) {
-    home.writeMessages();
-    readable = true;
-    useRealLoader();
-    AppState& s = makeState();
-    s.start();
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
     readable = false;
     advance(std::chrono::seconds(100));
     s.rerun();
@@ -247,12 +244,9 @@ TEST_F(AppStateTest, AnalysisForAYearShowsTheYearAndCachesAllTime) {
 }
 
 TEST_F(AppStateTest, YearChangeWithAKeptStoreRecomputesAtOnceWithoutCaching) {
-    home.writeMessages();
-    readable = true;
-    useRealLoader();
-    AppState& s = makeState();
-    s.start();
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
     const QByteArray cacheBefore = readFile(home.cacheFile());
     const int callsBefore = loader.calls();
     const int changesBefore = changes;
@@ -302,12 +296,9 @@ TEST_F(AppStateTest, YearChangeWithoutAStoreAnalysesOrWaits) {
 }
 
 TEST_F(AppStateTest, DeleteAndRerunWithAYearStartsExactlyOneAnalysis) {
-    home.writeMessages();
-    readable = true;
-    useRealLoader();
-    AppState& s = makeState();
-    s.start();
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
     s.setYear(2024);
     s.setShowSettings(true);
     s.setShowStory(false);
