@@ -18,7 +18,8 @@ View StatTile::body() const {
                        .font(Font::rounded(22, Weight::heavy))
                        .foreground(Palette::ink)
                        .lineLimit(1)
-                       .minimumScaleFactor(0.6),
+                       .minimumScaleFactor(0.6)
+                       .tag("statTile.value"),
                    Text(label).font(Font::rounded(11, Weight::semibold)).foreground(Palette::muted),
                });
     return HStack(VAlign::center, 12, {badge, texts, Spacer()})
