@@ -31,17 +31,15 @@ std::string leadingCharacters(const std::string& s, int n) {
     return text.left(end).toStdString();
 }
 
+// `full` times value / peak, kept within minimum … full: a list read back out of order must
+// not push a bar past the card's edge.
+double scaledBar(int64_t value, int64_t peak, double full, double minimum) {
+    const double length =
+        static_cast<double>(value) * full / static_cast<double>(std::max<int64_t>(peak, 1));
+    return std::clamp(length, minimum, full);
+}
+
 } // namespace
-
-std::string count(int64_t n) {
-    return decimalFormat(n);
-}
-
-std::string header(std::optional<int64_t> year) {
-    if (!year)
-        return "MY TEXTS, BY THE NUMBERS";
-    return "MY " + std::to_string(*year) + " IN TEXTS";
-}
 
 std::string topPeopleTitle(size_t shown) {
     return "My top " + std::to_string(shown) + " people";
@@ -57,10 +55,7 @@ int64_t topPeopleMax(const AnalysisResult& r) {
 }
 
 double topPeopleBarWidth(int64_t total, int64_t maxTotal) {
-    const double width = static_cast<double>(total) * topBarFull /
-                         static_cast<double>(std::max<int64_t>(maxTotal, 1));
-    // A list read back out of order must not push a bar past the card's edge.
-    return std::clamp(width, topBarMin, topBarFull);
+    return scaledBar(total, maxTotal, topBarFull, topBarMin);
 }
 
 std::string sentSinceTitle(const AnalysisResult& r) {
@@ -75,9 +70,9 @@ std::string sentCaption(const AnalysisResult& r) {
     if (!r.busiestDays.empty()) {
         const CountItem& d = r.busiestDays.front();
         busiest = dayLabel(QString::fromStdString(d.label)).toStdString() + " with " +
-                  count(d.count) + " messages";
+                  decimalFormat(d.count) + " messages";
     }
-    return "and received " + count(r.received) + ". My busiest day was " + busiest + ".";
+    return "and received " + decimalFormat(r.received) + ". My busiest day was " + busiest + ".";
 }
 
 std::string streakNumber(const AnalysisResult& r) {
@@ -116,13 +111,11 @@ int64_t hourMax(const AnalysisResult& r) {
 }
 
 double hourBarHeight(int64_t count, int64_t maxCount) {
-    const double height = static_cast<double>(count) * hourChartHeight /
-                          static_cast<double>(std::max<int64_t>(maxCount, 1));
-    return std::clamp(height, hourBarMin, hourChartHeight);
+    return scaledBar(count, maxCount, hourChartHeight, hourBarMin);
 }
 
 std::string peakCaption(const AnalysisResult& r) {
-    return count(r.nightMessages) + " texts sent between midnight and 5 am. " +
+    return decimalFormat(r.nightMessages) + " texts sent between midnight and 5 am. " +
            weekdayName(peakWeekday(r)).toStdString() + " is my busiest day.";
 }
 

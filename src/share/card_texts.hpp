@@ -11,12 +11,6 @@
 
 namespace vesklar::cardText {
 
-// A count as the cards print it: locale grouping, or plain digits when the formatter gives nothing.
-std::string count(int64_t n);
-
-// "MY 2024 IN TEXTS" or "MY TEXTS, BY THE NUMBERS".
-std::string header(std::optional<int64_t> year);
-
 // topPeople: at most five people; bars are 450 wide for the first, never under 24.
 inline constexpr size_t topPeopleShown = 5;
 inline constexpr double topBarFull = 450;

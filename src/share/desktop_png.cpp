@@ -2,6 +2,7 @@
 #include "share/desktop_png.hpp"
 
 #include "platform/system/places.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,9 +13,7 @@ namespace vesklar {
 
 QString cardFileBaseName(std::string_view title, std::optional<int64_t> year) {
     const QString yearText = year ? QString::number(*year) : QStringLiteral("all-time");
-    return QStringLiteral("Vesklar ") +
-           QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())) +
-           QLatin1Char(' ') + yearText;
+    return QStringLiteral("Vesklar ") + uiText(title) + QLatin1Char(' ') + yearText;
 }
 
 std::optional<QByteArray> encodePNG(const QImage& image) {

@@ -4,10 +4,11 @@
 #include "engine/derived.hpp"
 #include "engine/formatters.hpp"
 #include "share/card_texts.hpp"
-#include "ui/kit/app_icon_view.hpp"
+#include "ui/kit/brand_frame.hpp"
+#include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
-#include "vesklar_config.hpp"
+#include "ui/kit/ui_text.hpp"
 
 namespace vesklar {
 
@@ -15,20 +16,19 @@ using namespace platform;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+// Header, body and footer keep this far from the card's sides.
+constexpr qreal sidePadding = 44;
 
 // The three text styles the bodies share.
 View title(const std::string& text) {
-    return Text(qs(text))
+    return Text(uiText(text))
         .font(Font::rounded(28, Weight::semibold))
         .foreground(Palette::ink)
         .fixedSize(false, true);
 }
 
-View hero(const std::string& text, qreal size) {
-    return Text(qs(text))
+View hero(const QString& text, qreal size) {
+    return Text(text)
         .font(Font::rounded(size, Weight::heavy))
         .foreground(Palette::accent)
         .lineLimit(1)
@@ -36,7 +36,10 @@ View hero(const std::string& text, qreal size) {
 }
 
 View caption(const std::string& text) {
-    return Text(qs(text)).font(Font::rounded(18)).foreground(Palette::muted).fixedSize(false, true);
+    return Text(uiText(text))
+        .font(Font::rounded(18))
+        .foreground(Palette::muted)
+        .fixedSize(false, true);
 }
 
 // Counts and labels that a damaged or extreme summary can make wide stay on their line,
@@ -51,22 +54,22 @@ View topPeopleBody(const AnalysisResult& r, NameStyle names) {
     Views rows{title(cardText::topPeopleTitle(shown))};
     for (size_t i = 0; i < shown; ++i) {
         const PersonStat& p = r.topPeople[i];
-        rows.push_back(
-            VStack(HAlign::leading, 8,
-                   {HStack(VAlign::center, {Text(qs(cardText::topPeopleRowName(i + 1, p, names)))
-                                                .font(Font::rounded(26, Weight::bold))
-                                                .foreground(Palette::ink)
-                                                .lineLimit(1)
-                                                .tag(QString("name.%1").arg(i)),
-                                            Spacer(),
-                                            oneLine(Text(qs(cardText::count(p.total)))
-                                                        .font(Font::rounded(22, Weight::semibold))
-                                                        .foreground(Palette::muted))}),
-                    Capsule()
-                        .fill(Palette::accent)
-                        .frame(cardText::topPeopleBarWidth(p.total, maxT), 16)
-                        .tag(QString("topbar.%1").arg(i))})
-                .tag(QString("row.%1").arg(i)));
+        rows.push_back(VStack(HAlign::leading, 8,
+                              {HStack(VAlign::center,
+                                      {Text(uiText(cardText::topPeopleRowName(i + 1, p, names)))
+                                           .font(Font::rounded(26, Weight::bold))
+                                           .foreground(Palette::ink)
+                                           .lineLimit(1)
+                                           .tag(QString("name.%1").arg(i)),
+                                       Spacer(),
+                                       oneLine(Text(countText(p.total))
+                                                   .font(Font::rounded(22, Weight::semibold))
+                                                   .foreground(Palette::muted))}),
+                               Capsule()
+                                   .fill(Palette::accent)
+                                   .frame(cardText::topPeopleBarWidth(p.total, maxT), 16)
+                                   .tag(QString("topbar.%1").arg(i))})
+                           .tag(QString("row.%1").arg(i)));
     }
     rows.push_back(caption("messages, both directions"));
     return VStack(HAlign::leading, 22, std::move(rows));
@@ -74,20 +77,20 @@ View topPeopleBody(const AnalysisResult& r, NameStyle names) {
 
 View sentCountBody(const AnalysisResult& r) {
     return VStack(HAlign::leading, 10,
-                  {title("I've sent"), hero(cardText::count(r.sent), 120).tag("hero"),
+                  {title("I've sent"), hero(countText(r.sent), 120).tag("hero"),
                    title(cardText::sentSinceTitle(r)), caption(cardText::sentCaption(r))});
 }
 
 View streakBody(const AnalysisResult& r, NameStyle names) {
     return VStack(HAlign::leading, 10,
-                  {hero(cardText::streakNumber(r), 160).tag("hero"),
+                  {hero(uiText(cardText::streakNumber(r)), 160).tag("hero"),
                    title(cardText::streakTitle(r, names)).tag("title"),
                    caption("Consecutive days with at least one text either way.")});
 }
 
 View replyTimeBody(const AnalysisResult& r, NameStyle names) {
     Views rows{title("I reply in a median of"),
-               hero(formatMinutes(r.overallMyMedianReplyMin), 96).tag("hero"),
+               hero(uiText(formatMinutes(r.overallMyMedianReplyMin)), 96).tag("hero"),
                caption(cardText::replyCaption(r))};
     if (auto fastest = cardText::fastestCaption(r, names))
         rows.push_back(caption(*fastest).tag("fastest"));
@@ -100,8 +103,8 @@ View emojiBody(const AnalysisResult& r) {
     for (size_t i = 0; i < shown; ++i) {
         const CountItem& e = r.emojiTop[i];
         rows.push_back(HStack(VAlign::center, 22,
-                              {oneLine(Text(qs(e.label)).font(Font::system(96))),
-                               oneLine(Text(qs(cardText::count(e.count)))
+                              {oneLine(Text(uiText(e.label)).font(Font::system(96))),
+                               oneLine(Text(countText(e.count))
                                            .font(Font::rounded(48, Weight::bold))
                                            .foreground(Palette::accent))})
                            .tag(QString("emoji.%1").arg(i)));
@@ -122,16 +125,17 @@ View peakHourBody(const AnalysisResult& r) {
                 .tag(QString("bar.%1").arg(h)));
     }
     return VStack(HAlign::leading, 12,
-                  {title("My peak texting hour"),
-                   hero(hourLabel(ph).toStdString(), 110).tag("hero"),
-                   HStack(VAlign::bottom, 5, std::move(bars)).frame(std::nullopt, 160).tag("chart"),
+                  {title("My peak texting hour"), hero(hourLabel(ph), 110).tag("hero"),
+                   HStack(VAlign::bottom, 5, std::move(bars))
+                       .frame(std::nullopt, cardText::hourChartHeight)
+                       .tag("chart"),
                    caption(cardText::peakCaption(r))});
 }
 
 View doubleTextBody(const AnalysisResult& r, NameStyle names) {
     return VStack(HAlign::leading, 10,
                   {title(cardText::doubleTextTitle(r, names)),
-                   hero(cardText::doubleTextNumber(r), 160).tag("hero"), title("times"),
+                   hero(uiText(cardText::doubleTextNumber(r)), 160).tag("hero"), title("times"),
                    caption("Three or more in a row before they answered. No regrets.")});
 }
 
@@ -139,11 +143,11 @@ View laughBody(const AnalysisResult& r) {
     Views rows{title("How I laugh")};
     for (size_t i = 0; i < r.laugh.size(); ++i) {
         const CountItem& l = r.laugh[i];
-        rows.push_back(HStack(VAlign::center, {oneLine(Text(qs(l.label))
+        rows.push_back(HStack(VAlign::center, {oneLine(Text(uiText(l.label))
                                                            .font(Font::rounded(44, Weight::bold))
                                                            .foreground(Palette::ink)),
                                                Spacer(),
-                                               oneLine(Text(qs(cardText::count(l.count)))
+                                               oneLine(Text(countText(l.count))
                                                            .font(Font::rounded(40, Weight::heavy))
                                                            .foreground(Palette::accent))})
                            .tag(QString("laugh.%1").arg(i)));
@@ -152,27 +156,15 @@ View laughBody(const AnalysisResult& r) {
 }
 
 View cardHeader(const AnalysisResult& r) {
-    return HStack(VAlign::center, {Text(qs(cardText::header(r.year)))
-                                       .font(Font::rounded(15, Weight::bold))
-                                       .tracking(2)
-                                       .foreground(Palette::orange)
-                                       .tag("header.text"),
-                                   Spacer()})
-        .padding(Edge::horizontal, 44)
+    return View(PeriodHeader{r.year, 15, Palette::orange})
+        .padding(Edge::horizontal, sidePadding)
         .padding(Edge::top, 60);
 }
 
 View cardFooter() {
-    return HStack(VAlign::center, 10,
-                  {View(AppIconView{30}).tag("footer.icon"),
-                   Text("Vesklar").font(Font::rounded(18, Weight::bold)).foreground(Palette::ink),
-                   Text(QStringLiteral("· ") + QStringLiteral(VESKLAR_WEB_ADDRESS))
-                       .font(Font::rounded(14))
-                       .foreground(Palette::faint)
-                       .tag("footer.address"),
-                   Spacer()})
+    return View(BrandFooter{30, 18, 14, Palette::ink, Palette::faint})
         .tag("footer")
-        .padding(Edge::horizontal, 44)
+        .padding(Edge::horizontal, sidePadding)
         .padding(Edge::bottom, 50);
 }
 
@@ -201,22 +193,17 @@ View shareCardBody(ShareCard card, const AnalysisResult& r, NameStyle names) {
 }
 
 View ShareCardView::body() const {
-    const LinearGradient backdrop =
-        LinearGradient::of({Palette::cream, Palette::peach}, UnitPoint::top(), UnitPoint::bottom());
+    const WarmBackdrop backdrop{Palette::cream,
+                                Palette::peach,
+                                {withOpacity(Palette::coral, 0.18), 520, 220, -380},
+                                {withOpacity(Palette::yellow, 0.16), 420, -240, 420}};
     return ZStack(Alignment::center(),
-                  {Rectangle().fill(backdrop),
-                   Circle()
-                       .fill(withOpacity(Palette::coral, 0.18))
-                       .frame(520, std::nullopt)
-                       .offset(220, -380),
-                   Circle()
-                       .fill(withOpacity(Palette::yellow, 0.16))
-                       .frame(420, std::nullopt)
-                       .offset(-240, 420),
-                   VStack(HAlign::center, 0,
-                          {cardHeader(r), Spacer(),
-                           shareCardBody(card, r, names).tag("body").padding(Edge::horizontal, 44),
-                           Spacer(), cardFooter()})})
+                  {backdrop, VStack(HAlign::center, 0,
+                                    {cardHeader(r), Spacer(),
+                                     shareCardBody(card, r, names)
+                                         .tag("body")
+                                         .padding(Edge::horizontal, sidePadding),
+                                     Spacer(), cardFooter()})})
         .frame(shareCardSize.width(), shareCardSize.height(), Alignment::center())
         .tag("card");
 }

@@ -7,10 +7,10 @@
 #include "platform/view/state.hpp"
 #include "share/desktop_png.hpp"
 #include "share/share_card_view.hpp"
-#include "state/app_state.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <memory>
 
@@ -33,8 +33,7 @@ View cardList(const ShareSheetModel& model, const std::function<void(ShareCard)>
         const bool on = c == model.selected();
         entries.push_back(
             Button([select, c] { select(c); },
-                   HStack({Text(QString::fromUtf8(shareCard::title(c).data(),
-                                                  qsizetype(shareCard::title(c).size())))
+                   HStack({Text(uiText(shareCard::title(c)))
                                .font(Font::rounded(13, on ? Weight::semibold : Weight::regular)),
                            Spacer()})
                        .foreground(on ? Palette::accent : Palette::ink)
@@ -42,7 +41,7 @@ View cardList(const ShareSheetModel& model, const std::function<void(ShareCard)>
                        .padding(Edge::vertical, 6)
                        .background(
                            RoundedRectangle(8).fill(on ? Palette::peach : QColor(Qt::transparent))))
-                .tag(QString::fromUtf8("list.") + QString::fromStdString(shareCard::id(c))));
+                .tag(QStringLiteral("list.") + uiText(shareCard::id(c))));
     }
     return VStack(HAlign::leading, 4, std::move(entries));
 }
@@ -69,17 +68,20 @@ ShareSheetModel::Services ShareSheet::systemServices() {
 }
 
 View ShareSheet::body() const {
-    AppState* appState = &state;
+    // Shared by the buttons, so a rebuild copies the result once.
+    auto current = std::make_shared<const std::optional<AnalysisResult>>(result);
     const ShareCard opened = card;
+    const std::string storedNames = nameStyleRaw;
     const auto makeServices = services;
     const auto close = dismiss;
     return StateView<Slot>(
         QStringLiteral("share.sheet"), std::make_shared<ModelSlot>(),
-        [appState, opened, makeServices, close](const Slot& slot, std::function<void(Slot)> set) {
+        [current, opened, storedNames, makeServices, close](const Slot& slot,
+                                                            std::function<void(Slot)> set) {
             if (!slot->model) {
                 slot->model = std::make_unique<ShareSheetModel>(
                     opened, makeServices ? makeServices() : ShareSheetModel::Services{});
-                slot->model->applyDefaultNameStyle(appState->nameStyleRaw());
+                slot->model->applyDefaultNameStyle(storedNames);
             }
             ShareSheetModel* model = slot->model.get();
             // Storing the same slot again is how local state asks the host to redraw.
@@ -105,7 +107,7 @@ View ShareSheet::body() const {
                     s->model->setNames(n);
             };
 
-            const std::optional<AnalysisResult>& result = appState->result();
+            const std::optional<AnalysisResult>& result = *current;
             Views controls{
                 Text("Share a card").font(Font::rounded(20, Weight::bold)).foreground(Palette::ink),
                 Text(
@@ -117,22 +119,21 @@ View ShareSheet::body() const {
                 cardList(*model, select).padding(Edge::top, 6),
                 namesPicker(*model, choose).padding(Edge::top, 6).tag("names"),
                 Spacer(),
-                model->toast() ? View(Text(QString::fromStdString(*model->toast()))
+                model->toast() ? View(Text(uiText(*model->toast()))
                                           .font(Font::rounded(12, Weight::semibold))
                                           .foreground(Palette::green)
                                           .tag("toast"))
                                : View(),
                 HStack(
                     VAlign::center, 8,
-                    {View(PrimaryButton{QStringLiteral("Copy image"), QStringLiteral("doc.on.doc"),
-                                        withModel([appState](ShareSheetModel& m) {
-                                            m.copyImage(appState->result());
-                                        })})
+                    {View(PrimaryButton{
+                              QStringLiteral("Copy image"), QStringLiteral("doc.on.doc"),
+                              withModel([current](ShareSheetModel& m) { m.copyImage(*current); })})
                          .tag("copy"),
                      View(SoftButton{QStringLiteral("Save to Desktop"),
                                      QStringLiteral("square.and.arrow.down"),
-                                     withModel([appState](ShareSheetModel& m) {
-                                         m.saveToDesktop(appState->result());
+                                     withModel([current](ShareSheetModel& m) {
+                                         m.saveToDesktop(*current);
                                      })})
                          .tag("save")}),
                 View(SoftButton{QStringLiteral("Done"), std::nullopt,

@@ -42,29 +42,30 @@ void ShareSheetModel::setNames(NameStyle names) {
     changed();
 }
 
-QImage ShareSheetModel::render(const AnalysisResult& result) const {
-    return services_.render ? services_.render(selected_, result, names_) : QImage();
+std::optional<QImage> ShareSheetModel::render(const std::optional<AnalysisResult>& result) const {
+    if (!result || !services_.render)
+        return std::nullopt;
+    QImage image = services_.render(selected_, *result, names_);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
 }
 
 void ShareSheetModel::copyImage(const std::optional<AnalysisResult>& result) {
-    if (!result)
-        return;
-    const QImage image = render(*result);
-    if (image.isNull())
+    const std::optional<QImage> image = render(result);
+    if (!image)
         return;
     // Only a write that took place is confirmed.
-    if (services_.copyToPasteboard && services_.copyToPasteboard(image))
+    if (services_.copyToPasteboard && services_.copyToPasteboard(*image))
         showToast("Copied to clipboard");
 }
 
 void ShareSheetModel::saveToDesktop(const std::optional<AnalysisResult>& result) {
-    if (!result)
-        return;
-    const QImage image = render(*result);
-    if (image.isNull())
+    const std::optional<QImage> image = render(result);
+    if (!image)
         return;
     const QString folder = services_.desktopFolder ? services_.desktopFolder() : QString();
-    const auto path = savePNGToDesktop(image, selected_, result->year, folder);
+    const auto path = savePNGToDesktop(*image, selected_, result->year, folder);
     if (path)
         showToast("Saved " + QFileInfo(*path).fileName().toStdString());
     else

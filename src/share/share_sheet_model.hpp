@@ -50,7 +50,8 @@ public:
     void setOnChange(std::function<void()> onChange);
 
 private:
-    QImage render(const AnalysisResult& result) const;
+    // The selected card for `result`; nothing without a result or when rendering failed.
+    std::optional<QImage> render(const std::optional<AnalysisResult>& result) const;
     void changed() const;
 
     ShareCard selected_;

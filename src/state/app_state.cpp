@@ -115,13 +115,109 @@ void AppState::start() {
             runAnalysis(true);
         return;
     }
+    analyzeOrAwaitAccess(WaitStart::keep);
+}
+
+void AppState::analyzeOrAwaitAccess(WaitStart waitStart) {
     if (canRead()) {
         runAnalysis(false);
-    } else {
-        setPhase(Phase::permission());
-        startPolling();
+        return;
     }
+    setPhase(Phase::permission());
+    if (waitStart == WaitStart::now)
+        pollStart_ = now();
+    startPolling();
 }
+
+// The task holds the state weakly; each step that touches it hops to the main thread and does
+// nothing there unless this is still the newest analysis.
+struct AppState::AnalysisTask {
+    QPointer<AppState> state;
+    std::shared_ptr<TaskShared> shared;
+    Loader load;
+    Clock clock;
+    std::optional<int64_t> year;
+    bool excludeGroups = false;
+    bool refreshing = false;
+    uint64_t generation = 0;
+
+    void run() const {
+        auto loaded = loadWithProgress();
+        if (const auto* error = std::get_if<DBError>(&loaded)) {
+            reportFailure(error->message);
+            return;
+        }
+        std::shared_ptr<const MessageStore> store =
+            std::get<std::shared_ptr<const MessageStore>>(std::move(loaded));
+        if (!store)
+            return;
+        markBuildingReport();
+        AnalysisResult shown = computeAndCache(*store);
+        publish(std::move(store), std::move(shown));
+    }
+
+    void onMain(std::function<void(AppState&)> step) const {
+        platform::postToMain<AppState>(state, [generation = generation, step](AppState& s) {
+            if (s.isCurrent(generation))
+                step(s);
+        });
+    }
+
+    // A quiet refresh reports nothing; a full analysis shows every report of the loader.
+    std::variant<std::shared_ptr<const MessageStore>, DBError> loadWithProgress() const {
+        if (refreshing)
+            return load(true, [](const AnalysisProgress&) {});
+        return load(false, [this](const AnalysisProgress& p) {
+            onMain([p](AppState& s) { s.setProgress(p); });
+        });
+    }
+
+    // The result, the store and the cache file stay as they were.
+    void reportFailure(std::string message) const {
+        onMain([refreshing = refreshing, message = std::move(message)](AppState& s) {
+            if (s.isRefreshing_) {
+                s.isRefreshing_ = false;
+                Q_EMIT s.changed();
+            }
+            if (!refreshing)
+                s.setPhase(Phase::failed(message));
+        });
+    }
+
+    void markBuildingReport() const {
+        onMain([](AppState& s) {
+            s.setProgress(AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""});
+        });
+    }
+
+    // The result for the captured year; the all-time one goes to the cache file, whether or
+    // not the state still exists.
+    AnalysisResult computeAndCache(const MessageStore& store) const {
+        AnalysisResult shown = store.compute(year, excludeGroups, toInstant(clock()));
+        // A task that a newer one has replaced leaves the file to the newer one.
+        std::lock_guard lock(shared->cacheWrite);
+        if (shared->latest.load() != generation)
+            return shown;
+        if (year)
+            saveCache(store.compute(std::nullopt, excludeGroups, toInstant(clock())));
+        else
+            saveCache(shown);
+        return shown;
+    }
+
+    void publish(std::shared_ptr<const MessageStore> store, AnalysisResult shown) const {
+        onMain([refreshing = refreshing, store = std::move(store),
+                shown = std::move(shown)](AppState& s) mutable {
+            s.store_ = std::move(store);
+            s.result_ = std::move(shown);
+            s.isRefreshing_ = false;
+            Q_EMIT s.changed();
+            s.setPhase(Phase::report());
+            if (!refreshing)
+                s.setShowStory(true);
+        });
+    }
+};
 
 void AppState::runAnalysis(bool refreshing) {
     // A later poll tick must not start a second analysis.
@@ -136,106 +232,32 @@ void AppState::runAnalysis(bool refreshing) {
         setProgress(AnalysisProgress{});
     }
 
-    const std::optional<int64_t> year = year_;
-    const bool excludeGroups = this->excludeGroups();
     const uint64_t generation = ++generation_;
     taskShared_->latest.store(generation);
-
-    QPointer<AppState> self(this);
-    std::shared_ptr<TaskShared> shared = taskShared_;
-    Loader load = env_.load;
-    Clock clock = env_.clock;
-
-    QThreadPool::globalInstance()->start(
-        [self, shared, load, clock, year, excludeGroups, generation, refreshing] {
-            ProgressSink sink = [](const AnalysisProgress&) {};
-            if (!refreshing) {
-                sink = [self, generation](const AnalysisProgress& p) {
-                    platform::postToMain<AppState>(self, [generation, p](AppState& s) {
-                        if (s.isCurrent(generation))
-                            s.setProgress(p);
-                    });
-                };
-            }
-
-            auto loaded = load(refreshing, sink);
-            if (auto* error = std::get_if<DBError>(&loaded)) {
-                platform::postToMain<AppState>(
-                    self, [generation, refreshing, message = error->message](AppState& s) {
-                        if (!s.isCurrent(generation))
-                            return;
-                        if (s.isRefreshing_) {
-                            s.isRefreshing_ = false;
-                            Q_EMIT s.changed();
-                        }
-                        if (!refreshing)
-                            s.setPhase(Phase::failed(message));
-                    });
-                return;
-            }
-            std::shared_ptr<const MessageStore> store =
-                std::get<std::shared_ptr<const MessageStore>>(std::move(loaded));
-            if (!store)
-                return;
-
-            platform::postToMain<AppState>(self, [generation](AppState& s) {
-                if (s.isCurrent(generation)) {
-                    s.setProgress(AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""});
-                }
-            });
-
-            AnalysisResult shown = store->compute(year, excludeGroups, toInstant(clock()));
-            {
-                // A task that a newer one has replaced leaves the file to the newer one.
-                std::lock_guard lock(shared->cacheWrite);
-                if (shared->latest.load() == generation) {
-                    if (year) {
-                        saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
-                    } else {
-                        saveCache(shown);
-                    }
-                }
-            }
-
-            platform::postToMain<AppState>(self, [generation, refreshing, store,
-                                                  shown = std::move(shown)](AppState& s) mutable {
-                if (!s.isCurrent(generation))
-                    return;
-                s.store_ = std::move(store);
-                s.result_ = std::move(shown);
-                s.isRefreshing_ = false;
-                Q_EMIT s.changed();
-                s.setPhase(Phase::report());
-                if (!refreshing)
-                    s.setShowStory(true);
-            });
-        });
+    AnalysisTask task{.state = this,
+                      .shared = taskShared_,
+                      .load = env_.load,
+                      .clock = env_.clock,
+                      .year = year_,
+                      .excludeGroups = excludeGroups(),
+                      .refreshing = refreshing,
+                      .generation = generation};
+    QThreadPool::globalInstance()->start([task = std::move(task)] { task.run(); });
 }
 
 void AppState::recompute() {
     if (phase_.kind() != Phase::Kind::report)
         return;
-    if (store_) {
-        result_ = store_->compute(year_, excludeGroups(), toInstant(now()));
-        Q_EMIT changed();
+    if (!store_) {
+        analyzeOrAwaitAccess(WaitStart::keep);
         return;
     }
-    if (canRead()) {
-        runAnalysis(false);
-    } else {
-        setPhase(Phase::permission());
-        startPolling();
-    }
+    result_ = store_->compute(year_, excludeGroups(), toInstant(now()));
+    Q_EMIT changed();
 }
 
 void AppState::rerun() {
-    if (canRead()) {
-        runAnalysis(false);
-        return;
-    }
-    setPhase(Phase::permission());
-    pollStart_ = now();
-    startPolling();
+    analyzeOrAwaitAccess(WaitStart::now);
 }
 
 void AppState::deleteCacheAndRerun() {

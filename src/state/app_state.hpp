@@ -146,6 +146,13 @@ private:
         std::atomic<uint64_t> latest{0};
         std::mutex cacheWrite;
     };
+    // One analysis on a worker thread, step by step; defined beside runAnalysis.
+    struct AnalysisTask;
+
+    // Whether falling back to the permission screen starts the 30-second wait again.
+    enum class WaitStart { keep, now };
+    // A full analysis when the database is readable, else the permission screen and polling.
+    void analyzeOrAwaitAccess(WaitStart waitStart);
 
     // Assigns a published field and announces the change; an equal value changes nothing.
     template <class T> bool publish(T& field, T value) {

@@ -4,17 +4,15 @@
 #include "story/confetti.hpp"
 #include "story/story_style.hpp"
 #include "story/story_texts.hpp"
+#include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 
 namespace vesklar {
 
 using namespace platform;
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 View groupLabel(const char* text, QColor color) {
     return Text(text).font(Font::rounded(12, Weight::bold)).tracking(2).foreground(color);
@@ -52,7 +50,7 @@ View waitingOnYouGroup(std::span<const PersonStat> people, const StoryCanvas& c)
 
 View waitingRow(const PersonStat& person, double start, const StoryCanvas& c) {
     const bool dark = c.dark();
-    const View name = Text(storyText::displayName(c.names, person))
+    const View name = Text(styledName(c.names, person.name))
                           .font(Font::rounded(28, Weight::bold))
                           .foreground(storyTextColor(dark))
                           .lineLimit(1);
@@ -60,7 +58,7 @@ View waitingRow(const PersonStat& person, double start, const StoryCanvas& c) {
                           .font(Font::rounded(20, Weight::semibold))
                           .foreground(storySecondaryColor(dark));
     return reveal(HStack(VAlign::center, {name, Spacer(), days}), c.t, start)
-        .tag("row:" + QString::fromStdString(person.key));
+        .tag("row:" + uiText(person.key));
 }
 
 std::pair<View, View> outroLayers(const StoryCanvas& c, const PersonalityProfile& profile) {
@@ -71,17 +69,13 @@ View outroSlide(const StoryCanvas& c, const PersonalityProfile& profile) {
     const bool dark = c.dark();
     const double t = c.t;
     Views elements{
-        popInEffect(Text(qs(profile.emoji)).font(Font::system(64)), t, 0.2, 0.6),
+        popInEffect(Text(uiText(profile.emoji)).font(Font::system(64)), t, 0.2, 0.6),
         reveal(headline(storyText::outroTitle(c.r), 44, dark), t, 0.5),
         outroSummary(c, profile).padding(Edge::top, 8),
         reveal(bodyLine("Made with Vesklar. Runs on your Mac. Nothing leaves it.", 19, dark), t,
                3.6),
     };
-    // Tagged like the other slides' columns, for the layout tests.
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        elements[i] = elements[i].tag("element" + QString::number(i));
-    return VStack(HAlign::leading, 14, std::move(elements))
-        .maxWidth(infinity, Alignment::leading());
+    return slideColumn(14, std::move(elements));
 }
 
 View outroSummary(const StoryCanvas& c, const PersonalityProfile& profile) {

@@ -4,7 +4,10 @@
 #include "story/story_effects.hpp"
 #include "story/story_style.hpp"
 #include "story/story_texts.hpp"
+#include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/name_text.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +18,8 @@ using namespace platform;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+// The hour chart's height: the busiest hour's bar.
+constexpr double hourChartHeight = 170;
 
 // 1 − (1 − clamp01(x))³: how far a bar has grown.
 double grown(double x) {
@@ -42,11 +44,11 @@ Views totalsSlide(const StoryCanvas& c) {
     const double t = c.t;
     return {
         reveal(headline("You sent", 34, dark), t, 0.1),
-        reveal(bigNumber(formattedCount(countUp(c.r.sent, t, 0.3, 1.8)), 118, dark), t, 0.2),
+        reveal(bigNumber(countText(countUp(c.r.sent, t, 0.3, 1.8)), 118, dark), t, 0.2),
         reveal(headline("texts", 34, dark), t, 0.4),
         Spacer().frame(std::nullopt, 26),
         reveal(headline("and received", 34, dark), t, 2.2),
-        reveal(bigNumber(formattedCount(countUp(c.r.received, t, 2.4, 1.6)), 96, dark), t, 2.3),
+        reveal(bigNumber(countText(countUp(c.r.received, t, 2.4, 1.6)), 96, dark), t, 2.3),
         reveal(bodyLine(storyText::totalsAcrossLine(c.r), 19, dark), t, 3.8),
     };
 }
@@ -56,9 +58,9 @@ Views personalitySlide(const StoryCanvas& c, const PersonalityProfile& profile) 
     const double t = c.t;
     return {
         reveal(bodyLine("Your texting personality is", 19, dark), t, 0.1),
-        popInEffect(Text(qs(profile.emoji)).font(Font::system(150)), t, 0.5, 0.8),
-        reveal(headline(qs(profile.title), 48, dark), t, 1.1),
-        reveal(bodyLine(qs(profile.blurb), 19, dark), t, 1.8),
+        popInEffect(Text(uiText(profile.emoji)).font(Font::system(150)), t, 0.5, 0.8),
+        reveal(headline(uiText(profile.title), 48, dark), t, 1.1),
+        reveal(bodyLine(uiText(profile.blurb), 19, dark), t, 1.8),
     };
 }
 
@@ -68,8 +70,8 @@ Views topPersonSlide(const StoryCanvas& c, const PersonStat& person) {
     return {
         reveal(headline("One person stood out.", 34, dark), t, 0.1),
         Spacer().frame(std::nullopt, 10),
-        reveal(headline(storyText::displayName(c.names, person), 60, dark), t, 1.4, 0.9),
-        reveal(bigNumber(formattedCount(countUp(person.total, t, 1.8, 1.6)), 96, dark), t, 1.7),
+        reveal(headline(styledName(c.names, person.name), 60, dark), t, 1.4, 0.9),
+        reveal(bigNumber(countText(countUp(person.total, t, 1.8, 1.6)), 96, dark), t, 1.7),
         reveal(bodyLine(storyText::topPersonLine(person), 19, dark), t, 3.2),
     };
 }
@@ -84,15 +86,16 @@ Views topPeopleSlide(const StoryCanvas& c, std::span<const PersonStat> people, s
 View topPersonRow(int index, const PersonStat& person, const StoryCanvas& c, std::int64_t peak) {
     const bool dark = c.dark();
     const double s = 0.7 + 0.55 * index;
-    // 452 is the row's full width: the canvas minus both 44-point insets.
-    const double full = double(person.total) * 452 / double(std::max<std::int64_t>(peak, 1));
+    // The row's full width: the canvas less its insets.
+    const double rowWidth = StoryCanvas::width - 2 * c.pad;
+    const double full = double(person.total) * rowWidth / double(std::max<std::int64_t>(peak, 1));
     const double barWidth = std::max(grown((c.t - (s + 0.15)) / 0.8) * full, 12.0);
     const QColor accent = slideAccent(dark);
     const View label = Text(storyText::topPersonLabel(index, c.names, person))
                            .font(Font::rounded(24, Weight::bold))
                            .foreground(storyTextColor(dark))
                            .lineLimit(1);
-    const View counter = Text(formattedCount(countUp(person.total, c.t, s + 0.15, 0.9)))
+    const View counter = Text(countText(countUp(person.total, c.t, s + 0.15, 0.9)))
                              .font(Font::rounded(20, Weight::semibold))
                              .foreground(storySecondaryColor(dark));
     const View bar = Capsule()
@@ -114,7 +117,8 @@ Views hoursSlide(const StoryCanvas& c, std::int64_t peak, double nightShare) {
     return {
         reveal(headline("Your peak hour", 34, dark), t, 0.1),
         reveal(bigNumber(hourLabel(peakHour(c.r)), 104, dark), t, 0.5),
-        HStack(VAlign::bottom, 5, std::move(bars)).frame(std::nullopt, 170, Alignment::bottom()),
+        HStack(VAlign::bottom, 5, std::move(bars))
+            .frame(std::nullopt, hourChartHeight, Alignment::bottom()),
         reveal(hourAxisLabels(c), t, 1.4),
         reveal(bodyLine(storyText::hoursLine(c.r, nightShare), 19, dark), t, 3.0),
     };
@@ -125,7 +129,7 @@ View storyHourBar(int hour, const StoryCanvas& c, std::int64_t peak) {
     // Hours the result does not hold (only a damaged cache lacks them) draw as empty bars.
     const std::int64_t value =
         hour >= 0 && std::size_t(hour) < c.r.byHour.size() ? c.r.byHour[std::size_t(hour)] : 0;
-    const double full = double(value) * 170 / double(std::max<std::int64_t>(peak, 1));
+    const double full = double(value) * hourChartHeight / double(std::max<std::int64_t>(peak, 1));
     const double height = std::max(grown((c.t - (1.0 + 0.05 * hour)) / 0.6) * full, 4.0);
     return RoundedRectangle(3)
         .fill(hour == peakHour(c.r) ? accent : withOpacity(accent, 0.4))
@@ -148,8 +152,8 @@ Views streakSlide(const StoryCanvas& c, const PersonStat& person) {
         reveal(headline("Longest streak", 34, dark), t, 0.1),
         reveal(bigNumber(plainDigits(countUp(person.longestStreakDays, t, 0.5, 1.5)), 170, dark), t,
                0.4),
-        reveal(headline("days in a row with " + storyText::displayName(c.names, person), 32, dark),
-               t, 1.6),
+        reveal(headline("days in a row with " + styledName(c.names, person.name), 32, dark), t,
+               1.6),
         reveal(bodyLine("Not a single day without a text either way.", 19, dark), t, 2.6),
     };
 }

@@ -7,10 +7,8 @@
 #include "story/opening_slides.hpp"
 #include "story/story_effects.hpp"
 #include "story/story_style.hpp"
-#include "story/story_texts.hpp"
-#include "ui/kit/app_icon_view.hpp"
+#include "ui/kit/brand_frame.hpp"
 #include "ui/kit/palette.hpp"
-#include "vesklar_config.hpp"
 
 #include <algorithm>
 #include <span>
@@ -25,49 +23,26 @@ template <class T> std::span<const T> firstAtMost(const std::vector<T>& v, std::
     return std::span<const T>(v.data(), std::min(v.size(), n));
 }
 
-// Elements are tagged "element0", "element1", … top to bottom, for the layout tests.
-View column(qreal spacing, Views elements) {
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        elements[i] = elements[i].tag("element" + QString::number(i));
-    return VStack(HAlign::leading, spacing, std::move(elements))
-        .maxWidth(infinity, Alignment::leading());
-}
-
+// The circles drift with the slide-local time, so they restart with every slide.
 View backdrop(double t, bool dark) {
-    const QColor top = dark ? Palette::ink : Palette::cream;
-    const QColor bottom = dark ? QColor::fromRgbF(0.24f, 0.16f, 0.13f) : Palette::peach;
-    return ZStack({
-        Rectangle().fill(LinearGradient::of({top, bottom}, UnitPoint::top(), UnitPoint::bottom())),
-        Circle()
-            .fill(withOpacity(Palette::coral, dark ? 0.22 : 0.2))
-            .frame(560, 560)
-            .offset(230 - 6 * t, 5 * t - 400),
-        Circle()
-            .fill(withOpacity(Palette::yellow, 0.18))
-            .frame(440, 440)
-            .offset(4 * t - 250, 430 - 6 * t),
-    });
+    return WarmBackdrop{
+        dark ? Palette::ink : Palette::cream,
+        dark ? QColor::fromRgbF(0.24f, 0.16f, 0.13f) : Palette::peach,
+        {withOpacity(Palette::coral, dark ? 0.22 : 0.2), 560, 230 - 6 * t, 5 * t - 400},
+        {withOpacity(Palette::yellow, 0.18), 440, 4 * t - 250, 430 - 6 * t},
+    };
 }
 
 View header(const StoryCanvas& c) {
-    const View text = Text(storyText::caption(c.r))
-                          .font(Font::rounded(13, Weight::bold))
-                          .tracking(2)
-                          .foreground(slideAccent(c.dark()))
-                          .fixedSize(true, false); // one line, as long as it needs
-    return HStack(VAlign::center, {text, Spacer()})
+    return View(PeriodHeader{c.r.year, 13, slideAccent(c.dark())})
         .padding(Edge::horizontal, c.pad)
         .padding(Edge::top, 54);
 }
 
 View footer(const StoryCanvas& c) {
     const bool dark = c.dark();
-    const View name =
-        Text("Vesklar").font(Font::rounded(16, Weight::bold)).foreground(storyTextColor(dark));
-    const View address = Text(QString::fromUtf8("\u00b7 " VESKLAR_WEB_ADDRESS))
-                             .font(Font::rounded(13))
-                             .foreground(withOpacity(storySecondaryColor(dark), 0.8));
-    return HStack(VAlign::center, 10, {AppIconView(26), name, address, Spacer()})
+    return View(BrandFooter{26, 16, 13, storyTextColor(dark),
+                            withOpacity(storySecondaryColor(dark), 0.8)})
         .padding(Edge::horizontal, c.pad)
         .padding(Edge::bottom, 48);
 }
@@ -77,19 +52,19 @@ View slideContent(const StoryCanvas& c) {
     const auto& r = c.r;
     switch (c.slide.kind) {
     case K::intro:
-        return column(18, introSlide(c));
+        return slideColumn(18, introSlide(c));
     case K::totals:
-        return column(10, totalsSlide(c));
+        return slideColumn(10, totalsSlide(c));
     case K::personality:
-        return column(16, personalitySlide(c, personalityProfile(r)));
+        return slideColumn(16, personalitySlide(c, personalityProfile(r)));
     case K::topPerson:
         if (r.topPeople.empty())
             return View();
-        return column(14, topPersonSlide(c, r.topPeople.front()));
+        return slideColumn(14, topPersonSlide(c, r.topPeople.front()));
     case K::topPeople: {
         const std::int64_t peak =
             r.topPeople.empty() ? 1 : std::max<std::int64_t>(r.topPeople.front().total, 1);
-        return column(20, topPeopleSlide(c, firstAtMost(r.topPeople, 5), peak));
+        return slideColumn(20, topPeopleSlide(c, firstAtMost(r.topPeople, 5), peak));
     }
     case K::hours: {
         std::int64_t peak = 1;
@@ -97,25 +72,25 @@ View slideContent(const StoryCanvas& c) {
             peak = std::max(peak, v);
         const double night =
             r.totalMessages == 0 ? 0.0 : double(r.nightMessages) * 100 / double(r.totalMessages);
-        return column(14, hoursSlide(c, peak, night));
+        return slideColumn(14, hoursSlide(c, peak, night));
     }
     case K::streak:
         if (r.longestStreaks.empty())
             return View();
-        return column(12, streakSlide(c, r.longestStreaks.front()));
+        return slideColumn(12, streakSlide(c, r.longestStreaks.front()));
     case K::reply:
-        return column(12, replySlide(c));
+        return slideColumn(12, replySlide(c));
     case K::emoji:
-        return column(18, emojiSlide(c, firstAtMost(r.emojiTop, 3)));
+        return slideColumn(18, emojiSlide(c, firstAtMost(r.emojiTop, 3)));
     case K::laugh:
-        return column(14, laughSlide(c));
+        return slideColumn(14, laughSlide(c));
     case K::doubleText:
         if (r.mostDoubleTexted.empty())
             return View();
-        return column(12, doubleTextSlide(c, r.mostDoubleTexted.front()));
+        return slideColumn(12, doubleTextSlide(c, r.mostDoubleTexted.front()));
     case K::leftOnRead:
-        return column(22, leftOnReadSlide(c, firstAtMost(r.leftYouOnRead, 3),
-                                          firstAtMost(r.leftOnReadByYou, 3)));
+        return slideColumn(22, leftOnReadSlide(c, firstAtMost(r.leftYouOnRead, 3),
+                                               firstAtMost(r.leftOnReadByYou, 3)));
     case K::outro: {
         auto [confetti, body] = outroLayers(c, personalityProfile(r));
         return ZStack({confetti, body});

@@ -20,7 +20,8 @@ struct StoryCanvas {
     double t = 0;            // seconds since the slide started; may lie outside 0 … duration
     const AnalysisResult& r; // only read while body() builds
     NameStyle names = NameStyle::first;
-    double pad = 44; // horizontal inset of content, header and footer
+    double pad = 44; // horizontal inset of content, header and footer, as the player and
+                     // the exporter draw it
 
     bool dark() const { return isDarkSlide(slide.kind); }
 

@@ -28,10 +28,11 @@ namespace vesklar {
 
 namespace {
 
-constexpr int frameWidth = 1080;
-constexpr int frameHeight = 1920;
+// Frames are the 540 x 960 canvas at two pixels a point: 1080 x 1920.
+constexpr int frameScale = 2;
+constexpr int frameWidth = int(StoryCanvas::width) * frameScale;
+constexpr int frameHeight = int(StoryCanvas::height) * frameScale;
 constexpr int64_t averageBitRate = 10'000'000;
-constexpr double canvasPad = 44;
 constexpr std::chrono::milliseconds encoderPoll{5};
 
 // A candidate name is taken when anything is there, a dangling symbolic link included.
@@ -253,7 +254,7 @@ private:
         QImage image;
         if (at.index >= 0 && static_cast<std::size_t>(at.index) < timeline_.slides.size()) {
             const StoryCanvas canvas{timeline_.slides[static_cast<std::size_t>(at.index)],
-                                     at.localTime, result_, names_, canvasPad};
+                                     at.localTime, result_, names_};
             try {
                 image = options_.renderer(canvas);
             } catch (...) {
@@ -332,8 +333,8 @@ QImage StoryExporter::renderCanvas(const StoryCanvas& canvas) {
     platform::RenderOptions opaque;
     opaque.background = QColor(Qt::black);
     opaque.format = QImage::Format_RGB32;
-    return platform::renderImage(canvas.body(), QSizeF(StoryCanvas::width, StoryCanvas::height), 2,
-                                 opaque);
+    return platform::renderImage(canvas.body(), QSizeF(StoryCanvas::width, StoryCanvas::height),
+                                 frameScale, opaque);
 }
 
 void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, const QString& path,

@@ -193,7 +193,7 @@ View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPl
 
     const double s = StoryPlayer::stageScale(window);
     const View canvas =
-        StoryCanvas{slide, std::min(elapsed, slide.duration), *model.result, names, 44}.body();
+        StoryCanvas{slide, std::min(elapsed, slide.duration), *model.result, names}.body();
     const View tapZones = HStack(
         VAlign::center, 0,
         {Color(Qt::transparent).onTapGesture([actions] { actions.previous(); }).tag("tapLeft"),

@@ -1,7 +1,6 @@
 // Story text styles and effects on views.
 #include "story/story_style.hpp"
 
-#include "engine/formatters.hpp"
 #include "story/story_effects.hpp"
 #include "ui/kit/app_icon_view.hpp"
 #include "ui/kit/palette.hpp"
@@ -56,8 +55,11 @@ View popIn(double t, double start, double duration, qreal size) {
     return popInEffect(AppIconView(size), t, start, duration);
 }
 
-QString formattedCount(std::int64_t n) {
-    return QString::fromStdString(decimalFormat(n));
+View slideColumn(qreal spacing, Views elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        elements[i] = elements[i].tag("element" + QString::number(i));
+    return VStack(HAlign::leading, spacing, std::move(elements))
+        .maxWidth(infinity, Alignment::leading());
 }
 
 QString plainDigits(std::int64_t n) {

@@ -33,8 +33,10 @@ platform::View popInEffect(const platform::View& view, double t, double start, d
 // The app icon popping in.
 platform::View popIn(double t, double start, double duration, qreal size);
 
-// A count as the shared decimal formatter writes it (grouping separators), else plain digits.
-QString formattedCount(std::int64_t n);
+// A slide body's column: leading-aligned, spanning the full width. Its elements are tagged
+// "element0", "element1", … top to bottom, for the layout tests.
+platform::View slideColumn(qreal spacing, platform::Views elements);
+
 // Plain decimal digits, no grouping.
 QString plainDigits(std::int64_t n);
 

@@ -3,17 +3,16 @@
 
 #include "engine/formatters.hpp"
 #include "story/story_style.hpp"
+#include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/name_text.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <limits>
 
 namespace vesklar::storyText {
 
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // A damaged cache could hold counts whose sum does not fit; show the largest value instead.
 std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
@@ -26,15 +25,6 @@ std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
 
 } // namespace
 
-QString displayName(NameStyle names, const PersonStat& person) {
-    return qs(nameStyle::display(names, person.name));
-}
-
-QString caption(const AnalysisResult& r) {
-    return r.year ? "MY " + plainDigits(*r.year) + " IN TEXTS"
-                  : QString("MY TEXTS, BY THE NUMBERS");
-}
-
 QString introTitle(const AnalysisResult& r) {
     return r.year ? "Your " + plainDigits(*r.year) + "\nin texts."
                   : QString("Your texts,\nby the numbers.");
@@ -43,19 +33,18 @@ QString introTitle(const AnalysisResult& r) {
 std::optional<QString> introDateLine(const AnalysisResult& r) {
     if (!r.firstDate || !r.lastDate)
         return std::nullopt;
-    return dayLabel(qs(*r.firstDate)) + " to " + dayLabel(qs(*r.lastDate)) +
+    return dayLabel(uiText(*r.firstDate)) + " to " + dayLabel(uiText(*r.lastDate)) +
            ". Everything that follows was computed on this Mac and never left it.";
 }
 
 QString totalsAcrossLine(const AnalysisResult& r) {
-    return "across " + formattedCount(r.oneOnOneThreads) + " people and " +
-           formattedCount(r.groupThreads) + " group chats.";
+    return "across " + countText(r.oneOnOneThreads) + " people and " + countText(r.groupThreads) +
+           " group chats.";
 }
 
 QString topPersonLine(const PersonStat& p) {
-    return "messages between you, over " + formattedCount(p.activeDays) +
-           " different days. You sent " + formattedCount(p.sent) + ", they sent " +
-           formattedCount(p.received) + ".";
+    return "messages between you, over " + countText(p.activeDays) + " different days. You sent " +
+           countText(p.sent) + ", they sent " + countText(p.received) + ".";
 }
 
 QString topPeopleTitle(std::size_t count) {
@@ -63,7 +52,7 @@ QString topPeopleTitle(std::size_t count) {
 }
 
 QString topPersonLabel(int index, NameStyle names, const PersonStat& person) {
-    return plainDigits(index + 1) + "  " + displayName(names, person);
+    return plainDigits(index + 1) + "  " + styledName(names, person.name);
 }
 
 QString hoursLine(const AnalysisResult& r, double nightShare) {
@@ -80,12 +69,12 @@ std::optional<QString> fastestReplierLine(const AnalysisResult& r, NameStyle nam
     if (r.fastestRepliers.empty())
         return std::nullopt;
     const auto& p = r.fastestRepliers.front();
-    return "Fastest to answer you: " + displayName(names, p) + ", " +
-           qs(formatMinutes(p.theirMedianReplyMin)) + ".";
+    return "Fastest to answer you: " + styledName(names, p.name) + ", " +
+           uiText(formatMinutes(p.theirMedianReplyMin)) + ".";
 }
 
 QString emojiClosingLine(const AnalysisResult& r) {
-    return "out of " + formattedCount(r.sent) + " texts you sent.";
+    return "out of " + countText(r.sent) + " texts you sent.";
 }
 
 QString daysText(std::int64_t days) {
@@ -100,15 +89,15 @@ QString outroTitle(const AnalysisResult& r) {
 std::vector<SummaryLine> outroSummaryLines(const AnalysisResult& r, NameStyle names,
                                            const PersonalityProfile& profile) {
     std::vector<SummaryLine> lines;
-    lines.push_back({formattedCount(saturatingSum(r.sent, r.received)) + " messages", 1.2});
+    lines.push_back({countText(saturatingSum(r.sent, r.received)) + " messages", 1.2});
     if (!r.topPeople.empty())
-        lines.push_back({"Top person: " + displayName(names, r.topPeople.front()), 1.5});
+        lines.push_back({"Top person: " + styledName(names, r.topPeople.front().name), 1.5});
     lines.push_back({"Peak hour: " + hourLabel(peakHour(r)), 1.8});
     if (!r.emojiTop.empty())
-        lines.push_back({"Favorite emoji: " + qs(r.emojiTop.front().label), 2.1});
+        lines.push_back({"Favorite emoji: " + uiText(r.emojiTop.front().label), 2.1});
     if (r.overallMyMedianReplyMin)
-        lines.push_back({"Median reply: " + qs(formatMinutes(r.overallMyMedianReplyMin)), 2.4});
-    lines.push_back({"Personality: " + qs(profile.title), 2.7});
+        lines.push_back({"Median reply: " + uiText(formatMinutes(r.overallMyMedianReplyMin)), 2.4});
+    lines.push_back({"Personality: " + uiText(profile.title), 2.7});
     return lines;
 }
 

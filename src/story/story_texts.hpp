@@ -12,11 +12,6 @@
 
 namespace vesklar::storyText {
 
-QString displayName(NameStyle names, const PersonStat& person);
-
-// "MY TEXTS, BY THE NUMBERS" or "MY 2024 IN TEXTS".
-QString caption(const AnalysisResult& r);
-
 QString introTitle(const AnalysisResult& r);
 // Only when both dates are present.
 std::optional<QString> introDateLine(const AnalysisResult& r);

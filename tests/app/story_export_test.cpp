@@ -3,8 +3,9 @@
 #include "fixtures/app_state_harness.hpp"
 #include "state/cache_file.hpp"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vesklar::testing {
@@ -42,6 +43,9 @@ public:
 
 class StoryExportTest : public AppStateTest {
 protected:
+    // Runs what the state queued for the main thread, without letting any timer fire.
+    static void runQueued() { QCoreApplication::sendPostedEvents(); }
+
     // A state showing the cached sample report.
     AppState& stateWithResult() {
         saveCache(sampleResult());
@@ -57,7 +61,7 @@ TEST_F(StoryExportTest, WithoutAResultNothingHappens) {
     AppState& s = makeState();
     s.setStoryExportService(service);
     s.exportStory();
-    settle(30);
+    runQueued();
     EXPECT_TRUE(service->runs.empty());
     EXPECT_FALSE(s.storyExportProgress());
 }
@@ -67,7 +71,7 @@ TEST_F(StoryExportTest, SuccessShowsTheFileNameRevealsItAndClearsLater) {
     s.exportStory();
     EXPECT_EQ(s.storyExportProgress(), 0.0);
     s.exportStory(); // a second press while it runs
-    settle(30);
+    runQueued();
     ASSERT_EQ(service->runs.size(), 1u);
     auto& run = service->runs[0];
     EXPECT_EQ(run.path, "/desk/Vesklar story all time.mp4");
@@ -88,7 +92,7 @@ TEST_F(StoryExportTest, SuccessShowsTheFileNameRevealsItAndClearsLater) {
 TEST_F(StoryExportTest, FailureShowsTheErrorAndRevealsNothing) {
     AppState& s = stateWithResult();
     s.exportStory();
-    settle(30);
+    runQueued();
     ASSERT_EQ(service->runs.size(), 1u);
     service->runs[0].done("frame 0 failed to render");
     EXPECT_EQ(s.storyExportMessage(), "Export failed: frame 0 failed to render");
@@ -106,7 +110,7 @@ TEST_F(StoryExportTest, StoredNameStyleChoosesTheNames) {
     for (const auto& [raw, names] : cases) {
         s.setNameStyleRaw(raw);
         s.exportStory();
-        settle(20);
+        runQueued();
         ASSERT_FALSE(service->runs.empty());
         EXPECT_EQ(service->runs.back().names, names) << raw;
         service->runs.back().done(std::nullopt);
@@ -116,19 +120,20 @@ TEST_F(StoryExportTest, StoredNameStyleChoosesTheNames) {
 TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
     AppState& s = stateWithResult();
     s.exportStory();
-    settle(20);
-    service->runs[0].done(std::nullopt);
-    settle(static_cast<int>(messageLifetime.count()) / 2);
+    runQueued();
+    service->runs[0].done(std::nullopt); // the first clearing is due one lifetime from now
+    // A timer of the same delay, started between the two clearings: it fires after the first
+    // and before the second.
+    std::optional<std::optional<std::string>> messageBetween;
+    QTimer::singleShot(messageLifetime, [&] { messageBetween = s.storyExportMessage(); });
     s.exportStory();
     EXPECT_FALSE(s.storyExportMessage()) << "a new export clears the old message";
-    ASSERT_TRUE(waitFor([&] { return service->runs.size() == 2; }));
+    runQueued();
+    ASSERT_EQ(service->runs.size(), 2u);
     service->runs[1].done("disk full");
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     EXPECT_EQ(s.storyExportMessage(), "Export failed: disk full");
-    // The first export's timer clears it, before the second's would.
-    ASSERT_TRUE(waitFor([&] { return !s.storyExportMessage(); }));
-    EXPECT_LT(sinceSecond.elapsed(), messageLifetime.count());
+    ASSERT_TRUE(waitFor([&] { return messageBetween.has_value(); }));
+    EXPECT_EQ(*messageBetween, std::nullopt) << "the first export's clearing took the second's";
 }
 
 TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
@@ -154,7 +159,7 @@ TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
     exportStoryFromCommandLine(
         path.toStdString(), [&] { return service; }, endProcess);
     EXPECT_TRUE(ends.empty());
-    settle(30);
+    runQueued();
     ASSERT_EQ(service->runs.size(), 1u);
     EXPECT_EQ(service->runs[0].path, path.toStdString()) << "exactly the given path";
     EXPECT_EQ(service->runs[0].names, NameStyle::first);
@@ -169,7 +174,7 @@ TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
     ends.clear();
     exportStoryFromCommandLine(
         path.toStdString(), [&] { return service; }, endProcess);
-    settle(30);
+    runQueued();
     ASSERT_EQ(service->runs.size(), 2u);
     service->runs[1].done("could not start the video writer");
     EXPECT_EQ(ends, std::vector<int>{1});

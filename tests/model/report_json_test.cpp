@@ -1,4 +1,5 @@
 // The report's JSON form: keys and their order, optional keys, strict decoding, round trips.
+#include "fixtures/sample_results.hpp"
 #include "model/analysis_progress.hpp"
 #include "model/report_json.hpp"
 
@@ -51,17 +52,9 @@ const std::vector<std::string> allKeys = {"generated",
 const std::set<std::string> optionalKeys = {
     "year", "firstDate", "lastDate", "overallMyMedianReplyMin", "overallTheirMedianReplyMin"};
 
+// Every field away from its default, so a field the JSON form drops or mixes up shows.
 PersonStat person(std::string key, std::optional<double> mine, std::optional<double> theirs) {
-    PersonStat p;
-    p.key = std::move(key);
-    p.name = "Ana Lima";
-    p.isNamed = true;
-    p.total = 120;
-    p.sent = 70;
-    p.received = 50;
-    p.first = "2021-03-04";
-    p.last = "2024-01-02";
-    p.activeDays = 40;
+    PersonStat p = testing::person(std::move(key), "Ana Lima", 70, 50);
     p.longestStreakDays = 6;
     p.myMedianReplyMin = mine;
     p.theirMedianReplyMin = theirs;

@@ -1,6 +1,6 @@
-// The cards' words and measures for a rich, an empty and a damaged summary.
+// The cards' words and measures for a one-year, an empty and a damaged summary.
+#include "fixtures/sample_results.hpp"
 #include "share/card_texts.hpp"
-#include "share/sample_results.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,34 +8,26 @@ namespace vesklar {
 namespace {
 
 using testing::emptyResult;
-using testing::richResult;
+using testing::yearResult;
 
-TEST(CardTexts, Header) {
-    EXPECT_EQ(cardText::header(2024), "MY 2024 IN TEXTS");
-    EXPECT_EQ(cardText::header(12024), "MY 12024 IN TEXTS"); // never grouped
-    EXPECT_EQ(cardText::header(std::nullopt), "MY TEXTS, BY THE NUMBERS");
-}
-
-TEST(CardTexts, RichResult) {
-    const AnalysisResult r = richResult();
+TEST(CardTexts, YearResult) {
+    const AnalysisResult r = yearResult();
     const NameStyle f = NameStyle::first;
     EXPECT_EQ(cardText::topPeopleTitle(5), "My top 5 people");
     EXPECT_EQ(cardText::topPeopleRowName(1, r.topPeople[0], f), "1. Maya");
     EXPECT_EQ(cardText::topPeopleRowName(3, r.topPeople[2], NameStyle::initials), "3. P.R.");
     EXPECT_EQ(cardText::topPeopleRowName(2, r.topPeople[1], NameStyle::full), "2. Jonas Berg");
-    EXPECT_EQ(cardText::sentSinceTitle(r), "texts since 2016");
+    EXPECT_EQ(cardText::sentSinceTitle(r), "texts since 2024");
     EXPECT_EQ(cardText::sentCaption(r),
-              "and received 51,877. My busiest day was Jul 14, 2024 with 612 messages.");
+              "and received 16,404. My busiest day was Jul 14, 2024 with 612 messages.");
     EXPECT_EQ(cardText::streakNumber(r), "143");
-    EXPECT_EQ(cardText::streakTitle(r, f), "day streak with Jonas");
+    EXPECT_EQ(cardText::streakTitle(r, f), "day streak with Maya");
     EXPECT_EQ(cardText::replyCaption(r), "People reply to me in 11 min.");
     EXPECT_EQ(cardText::fastestCaption(r, f), "Fastest to answer me: Maya, under a minute.");
     EXPECT_EQ(cardText::peakCaption(r),
               "490 texts sent between midnight and 5 am. Friday is my busiest day.");
     EXPECT_EQ(cardText::doubleTextTitle(r, NameStyle::initials), "I've double-texted P.R.");
-    EXPECT_EQ(cardText::doubleTextNumber(r), "87");
-    EXPECT_EQ(cardText::count(48213), "48,213");
-    EXPECT_EQ(cardText::count(987654321), "987,654,321");
+    EXPECT_EQ(cardText::doubleTextNumber(r), "79");
 }
 
 TEST(CardTexts, EmptyResult) {

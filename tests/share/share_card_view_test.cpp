@@ -1,5 +1,6 @@
-// Every card rendered for a rich, an empty and an extreme summary: size, width rule, fit, PNGs.
-#include "share/sample_results.hpp"
+// Every card rendered for a one-year, an empty and an extreme summary: size, width rule, fit,
+// PNGs.
+#include "fixtures/sample_results.hpp"
 #include "share/share_card_view.hpp"
 
 #include <QDir>
@@ -38,7 +39,7 @@ struct Sample {
 };
 
 std::vector<Sample> samples() {
-    return {{"rich", testing::richResult()},
+    return {{"rich", testing::yearResult()},
             {"empty", testing::emptyResult()},
             {"extreme", testing::extremeResult()}};
 }
@@ -97,7 +98,7 @@ TEST(ShareCardView, EveryCardIsFullSizeAndKeepsItsBodyInsideTheLane) {
 }
 
 TEST(ShareCardView, HeaderFooterAndBackdrop) {
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     const QImage image = renderShareCard(ShareCard::streak, rich, NameStyle::first);
     // Top edge cream, bottom edge peach, away from the corners the faint circles reach.
     const QColor top = image.pixelColor(1, 1);
@@ -120,15 +121,16 @@ TEST(ShareCardView, HeaderFooterAndBackdrop) {
 }
 
 TEST(ShareCardView, BarsFollowTheirCounts) {
-    const AnalysisResult rich = testing::richResult();
+    AnalysisResult rich = testing::yearResult();
+    rich.topPeople[4].total = 400; // under 1/18.75 of the first person's 12840
     const auto people =
         tagRects(ShareCardView{ShareCard::topPeople, rich, NameStyle::first}, shareCardSize);
     EXPECT_FALSE(people.count("row.5")) << "at most five people";
     EXPECT_DOUBLE_EQ(people.at("topbar.0").width(), 450);
     EXPECT_DOUBLE_EQ(people.at("topbar.0").height(), 16);
     EXPECT_DOUBLE_EQ(people.at("topbar.0").left(), 44);
-    EXPECT_NEAR(people.at("topbar.1").width(), 9120 * 450.0 / 12840, 1e-9);
-    EXPECT_DOUBLE_EQ(people.at("topbar.4").width(), 24); // 400 of 12840 is under 1/18.75
+    EXPECT_NEAR(people.at("topbar.1").width(), 12230 * 450.0 / 12840, 1e-9);
+    EXPECT_DOUBLE_EQ(people.at("topbar.4").width(), 24);
     EXPECT_DOUBLE_EQ(people.at("row.0").width(), 452);
 
     const auto hours =
@@ -166,7 +168,7 @@ TEST(ShareCardView, BarsFollowTheirCounts) {
 }
 
 TEST(ShareCardView, RowsShownForListsOfEveryLength) {
-    AnalysisResult r = testing::richResult();
+    AnalysisResult r = testing::yearResult();
     auto countTags = [&](ShareCard card, const char* prefix) {
         int n = 0;
         for (const auto& [tag, rect] :
@@ -190,7 +192,7 @@ TEST(ShareCardView, RowsShownForListsOfEveryLength) {
 
 TEST(ShareCardView, HeroNumbersShrinkToFitOnOneLine) {
     const AnalysisResult extreme = testing::extremeResult();
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     for (ShareCard card : {ShareCard::sentCount, ShareCard::streak, ShareCard::doubleText}) {
         SCOPED_TRACE(std::string(shareCard::rawValue(card)));
         const QRectF big =
@@ -204,7 +206,7 @@ TEST(ShareCardView, HeroNumbersShrinkToFitOnOneLine) {
 }
 
 TEST(ShareCardView, NameStyleChangesOnlyTheNames) {
-    const AnalysisResult rich = testing::richResult();
+    const AnalysisResult rich = testing::yearResult();
     const QImage first = renderShareCard(ShareCard::topPeople, rich, NameStyle::first);
     const QImage initials = renderShareCard(ShareCard::topPeople, rich, NameStyle::initials);
     ASSERT_NE(first, initials);

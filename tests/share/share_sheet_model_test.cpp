@@ -1,5 +1,5 @@
 // The share sheet's choices and buttons, with fake rendering, pasteboard, Desktop and clock.
-#include "share/sample_results.hpp"
+#include "fixtures/sample_results.hpp"
 #include "share/share_sheet_model.hpp"
 
 #include <QDir>
@@ -78,7 +78,7 @@ TEST(ShareSheetModel, SelectionAndNamesReachTheRenderer) {
     model.setNames(NameStyle::initials);
     model.selectCard(ShareCard::laugh); // no change, no redraw
     EXPECT_EQ(changes, 2);
-    model.copyImage(testing::richResult());
+    model.copyImage(testing::yearResult());
     ASSERT_EQ(f.renders.size(), 1u);
     EXPECT_EQ(f.renders[0].card, ShareCard::laugh);
     EXPECT_EQ(f.renders[0].names, NameStyle::initials);
@@ -92,9 +92,9 @@ TEST(ShareSheetModel, SavingNumbersFilesAndReportsTheName) {
     Fakes f;
     ASSERT_TRUE(QDir().mkpath(f.desktop));
     ShareSheetModel model(ShareCard::topPeople, f.services());
-    model.saveToDesktop(testing::richResult());
+    model.saveToDesktop(testing::yearResult());
     EXPECT_EQ(model.toast(), "Saved Vesklar Top people 2024.png");
-    model.saveToDesktop(testing::richResult());
+    model.saveToDesktop(testing::yearResult());
     EXPECT_EQ(model.toast(), "Saved Vesklar Top people 2024 2.png");
     model.selectCard(ShareCard::peakHour);
     model.saveToDesktop(testing::emptyResult());
@@ -114,7 +114,7 @@ TEST(ShareSheetModel, NoDesktopMeansCouldNotSaveAndNothingWritten) {
         if (noLocation)
             f.desktop.clear();
         ShareSheetModel model(ShareCard::emoji, f.services());
-        model.saveToDesktop(testing::richResult());
+        model.saveToDesktop(testing::yearResult());
         EXPECT_EQ(model.toast(), "Couldn't save");
         EXPECT_TRUE(QDir(f.dir.path()).isEmpty());
     }
@@ -129,8 +129,8 @@ TEST(ShareSheetModel, NothingHappensWithoutResultOrImage) {
     EXPECT_TRUE(f.renders.empty());
 
     f.renderFails = true;
-    model.copyImage(testing::richResult());
-    model.saveToDesktop(testing::richResult());
+    model.copyImage(testing::yearResult());
+    model.saveToDesktop(testing::yearResult());
     EXPECT_TRUE(f.pasted.empty());
     EXPECT_TRUE(f.desktopFiles().isEmpty());
     EXPECT_EQ(model.toast(), std::nullopt);
@@ -139,7 +139,7 @@ TEST(ShareSheetModel, NothingHappensWithoutResultOrImage) {
     // A pasteboard that took nothing is not reported as a copy.
     f.renderFails = false;
     f.pasteboardWorks = false;
-    model.copyImage(testing::richResult());
+    model.copyImage(testing::yearResult());
     EXPECT_EQ(model.toast(), std::nullopt);
 }
 
@@ -147,8 +147,8 @@ TEST(ShareSheetModel, CopyThenSaveKeepsTheNewerNotice) {
     Fakes f;
     ASSERT_TRUE(QDir().mkpath(f.desktop));
     ShareSheetModel model(ShareCard::topPeople, f.services());
-    model.copyImage(testing::richResult());
-    model.saveToDesktop(testing::richResult());
+    model.copyImage(testing::yearResult());
+    model.saveToDesktop(testing::yearResult());
     ASSERT_EQ(f.timers.size(), 2u);
     f.timers[0].second(); // the copy's timer
     EXPECT_EQ(model.toast(), "Saved Vesklar Top people 2024.png");

@@ -1,10 +1,8 @@
 // The share sheet on screen: layout, the live preview, clicks through a view host.
+#include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
-#include "share/sample_results.hpp"
 #include "share/share_card_view.hpp"
 #include "share/share_sheet.hpp"
-#include "state/app_state.hpp"
-#include "state/cache_file.hpp"
 
 #include <QClipboard>
 #include <QDir>
@@ -20,27 +18,10 @@ namespace {
 using platform::tagRects;
 using std::chrono::milliseconds;
 
-// A private home for the preferences and the summary cache of one test.
+// A private Desktop for one test, and fakes for the pasteboard and the notice timer.
 class ShareSheetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    }
-
-    // A state showing `result` (read back from the cache, as at launch), with no access.
-    std::unique_ptr<AppState> stateWith(const std::optional<AnalysisResult>& result,
-                                        const std::string& nameStyle = "first") {
-        if (result)
-            saveCache(*result);
-        AppState::Environment env;
-        env.canReadMessages = [] { return false; };
-        auto state = std::make_unique<AppState>(env);
-        state->setNameStyleRaw(nameStyle);
-        state->start();
-        return state;
-    }
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
     ShareSheetModel::Services fakeServices() {
         return {renderShareCard,
@@ -54,8 +35,10 @@ protected:
                 }};
     }
 
-    ShareSheet sheet(AppState& state, ShareCard card) {
-        return ShareSheet{card, state, [this] { ++dismissed; }, [this] { return fakeServices(); }};
+    ShareSheet sheet(ShareCard card, const std::optional<AnalysisResult>& result,
+                     const std::string& nameStyle = "first") {
+        return ShareSheet{card, result, nameStyle, [this] { ++dismissed; },
+                          [this] { return fakeServices(); }};
     }
 
     QTemporaryDir home;
@@ -70,9 +53,8 @@ QString outputPath(const QString& name) {
 }
 
 TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
-    auto state = stateWith(testing::richResult());
-    ASSERT_TRUE(state->result());
-    const auto rects = tagRects(sheet(*state, ShareCard::topPeople), {648, 620});
+    const AnalysisResult rich = testing::yearResult();
+    const auto rects = tagRects(sheet(ShareCard::topPeople, rich), {648, 620});
     EXPECT_DOUBLE_EQ(rects.at("controls").width(), 280);
     const QRectF preview = rects.at("preview");
     EXPECT_EQ(preview.size(), QSizeF(324, 576));
@@ -85,20 +67,19 @@ TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
     EXPECT_NEAR(card.width(), 324, 1e-9);
     EXPECT_NEAR(card.height(), 576, 1e-9);
 
-    const QImage image = platform::renderImage(sheet(*state, ShareCard::peakHour), {648, 620}, 2);
+    const QImage image = platform::renderImage(sheet(ShareCard::peakHour, rich), {648, 620}, 2);
     EXPECT_TRUE(image.save(outputPath("sheet-peakHour")));
 }
 
 TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
-    auto state = stateWith(testing::richResult());
+    const AnalysisResult rich = testing::yearResult();
     const QImage sheetImage =
-        platform::renderImage(sheet(*state, ShareCard::sentCount), {648, 620}, 1);
+        platform::renderImage(sheet(ShareCard::sentCount, rich), {648, 620}, 1);
     // The preview region at 1x, against the export scaled down to the same 324 x 576.
     const QImage shown = sheetImage.copy(302, 22, 324, 576).convertToFormat(QImage::Format_RGB32);
-    const QImage exported =
-        renderShareCard(ShareCard::sentCount, *state->result(), NameStyle::first)
-            .scaled(324, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB32);
+    const QImage exported = renderShareCard(ShareCard::sentCount, rich, NameStyle::first)
+                                .scaled(324, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
     double diff = 0;
     int far = 0;
     for (int y = 20; y < 556; ++y) // away from the rounded, outlined corners
@@ -117,18 +98,16 @@ TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
 }
 
 TEST_F(ShareSheetTest, NoResultNoPreview) {
-    auto state = stateWith(std::nullopt);
-    ASSERT_FALSE(state->result());
-    const auto rects = tagRects(sheet(*state, ShareCard::emoji), {648, 620});
+    const auto rects = tagRects(sheet(ShareCard::emoji, std::nullopt), {648, 620});
     EXPECT_FALSE(rects.count("preview"));
     EXPECT_TRUE(rects.count("copy"));
 }
 
 TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
-    auto state = stateWith(testing::richResult(), "initials");
+    const AnalysisResult rich = testing::yearResult();
     ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
-    AppState& s = *state;
-    platform::ViewHost host([this, &s] { return platform::View(sheet(s, ShareCard::topPeople)); });
+    platform::ViewHost host(
+        [&] { return platform::View(sheet(ShareCard::topPeople, rich, "initials")); });
     host.resize(648, 620);
     host.show();
     host.rebuildNow();
@@ -144,7 +123,7 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
     ASSERT_EQ(pasted.size(), 1u);
     EXPECT_EQ(pasted[0].size(), QSize(1080, 1920));
     // The copied picture is the laugh card with initials, the preference read at opening.
-    EXPECT_EQ(pasted[0], renderShareCard(ShareCard::laugh, *s.result(), NameStyle::initials));
+    EXPECT_EQ(pasted[0], renderShareCard(ShareCard::laugh, rich, NameStyle::initials));
     EXPECT_TRUE(host.tagRects().count("toast"));
 
     click("save");
@@ -165,11 +144,10 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
 }
 
 TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
-    auto state = stateWith(testing::richResult());
-    AppState& s = *state;
+    const AnalysisResult rich = testing::yearResult();
     bool shown = true;
     platform::ViewHost host(
-        [&] { return shown ? platform::View(sheet(s, ShareCard::streak)) : platform::View(); });
+        [&] { return shown ? platform::View(sheet(ShareCard::streak, rich)) : platform::View(); });
     host.resize(648, 620);
     host.show();
     host.rebuildNow();
@@ -191,10 +169,9 @@ TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
 TEST_F(ShareSheetTest, RealPasteboardAndDesktop) {
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
-    auto state = stateWith(testing::richResult());
-    AppState& s = *state;
+    const AnalysisResult rich = testing::yearResult();
     platform::ViewHost host([&] {
-        return platform::View(ShareSheet{ShareCard::topPeople, s, [] {}});
+        return platform::View(ShareSheet{ShareCard::topPeople, rich, "first", [] {}});
     });
     host.resize(648, 620);
     host.show();

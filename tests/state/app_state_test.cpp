@@ -136,7 +136,7 @@ TEST_F(AppStateTest, CachedReportWithoutAccessStaysWithoutPolling) {
     EXPECT_EQ(s.result()->totalMessages, 42);
     EXPECT_FALSE(s.isRefreshing());
     EXPECT_FALSE(s.isPolling());
-    settle();
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), 0);
     EXPECT_EQ(phasesSeen, (std::vector{Kind::permission, Kind::report}));
 }
@@ -201,19 +201,16 @@ TEST_F(AppStateTest, FailedAnalysisShowsTheDatabaseMessageAndTryAgainRecovers) {
 }
 
 TEST_F(AppStateTest, RerunWithoutAccessWaitsAgainFromNow) {
-    home.writeMessages();
-    readable = true;
-    useRealLoader();
-    AppState& s = makeState();
-    s.start();
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
     readable = false;
     advance(std::chrono::seconds(100));
     s.rerun();
     EXPECT_EQ(s.phase(), AppState::Phase::permission());
     EXPECT_TRUE(s.isPolling());
     EXPECT_TRUE(s.result()) << "the result stays";
-    settleTicks(3);
+    ASSERT_TRUE(waitForTicks(3));
     EXPECT_FALSE(s.waitedTooLong()) << "the wait starts at the rerun";
     advance(std::chrono::seconds(31));
     ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
@@ -226,7 +223,7 @@ TEST_F(AppStateTest, YearOutsideTheReportOnlyChangesTheYear) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(s.phase(), AppState::Phase::permission());
     EXPECT_FALSE(s.isPolling());
-    settle();
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), 0);
 }
 
@@ -247,12 +244,9 @@ TEST_F(AppStateTest, AnalysisForAYearShowsTheYearAndCachesAllTime) {
 }
 
 TEST_F(AppStateTest, YearChangeWithAKeptStoreRecomputesAtOnceWithoutCaching) {
-    home.writeMessages();
-    readable = true;
-    useRealLoader();
-    AppState& s = makeState();
-    s.start();
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
     const QByteArray cacheBefore = readFile(home.cacheFile());
     const int callsBefore = loader.calls();
     const int changesBefore = changes;
@@ -277,7 +271,7 @@ TEST_F(AppStateTest, YearChangeWithAKeptStoreRecomputesAtOnceWithoutCaching) {
 
     s.setYear(std::nullopt);
     EXPECT_FALSE(s.result()->year);
-    settle();
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), callsBefore);
     EXPECT_EQ(readFile(home.cacheFile()), cacheBefore);
     EXPECT_EQ(progressSeen.back(), (AnalysisProgress{AnalysisProgress::Stage::report, 0.95, ""}));
@@ -302,12 +296,9 @@ TEST_F(AppStateTest, YearChangeWithoutAStoreAnalysesOrWaits) {
 }
 
 TEST_F(AppStateTest, DeleteAndRerunWithAYearStartsExactlyOneAnalysis) {
-    home.writeMessages();
-    readable = true;
-    useRealLoader();
-    AppState& s = makeState();
-    s.start();
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
     s.setYear(2024);
     s.setShowSettings(true);
     s.setShowStory(false);
@@ -328,7 +319,7 @@ TEST_F(AppStateTest, DeleteAndRerunWithAYearStartsExactlyOneAnalysis) {
     EXPECT_FALSE(s.showSettings());
     EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
     ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
-    settle();
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), callsBefore + 1);
     EXPECT_FALSE(s.result()->year);
     EXPECT_TRUE(s.showStory());
@@ -356,7 +347,7 @@ TEST_F(AppStateTest, TaskThatOutlivesTheStatePublishesNothingButStillCaches) {
         dropStates();
     }
     loader.release(0);
-    settle();
+    ASSERT_TRUE(drain());
     const auto cached = readCache();
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->totalMessages, 22);
@@ -378,7 +369,7 @@ TEST_F(AppStateTest, RerunDuringAnAnalysisKeepsOnlyTheNewerOutcome) {
         ASSERT_TRUE(loader.waitForCalls(2));
         if (olderFinishesFirst) {
             loader.release(0);
-            settle();
+            ASSERT_TRUE(drain());
             EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
             EXPECT_FALSE(s.result());
             EXPECT_FALSE(QFile::exists(home.cacheFile())) << "the older task leaves the file";
@@ -388,7 +379,7 @@ TEST_F(AppStateTest, RerunDuringAnAnalysisKeepsOnlyTheNewerOutcome) {
             ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
             loader.release(0);
         }
-        settle();
+        ASSERT_TRUE(drain());
         EXPECT_EQ(s.phase(), AppState::Phase::report());
         ASSERT_TRUE(s.result());
         EXPECT_EQ(s.result()->year, 2023);
@@ -410,7 +401,7 @@ TEST_F(AppStateTest, YearChangeDuringARefreshIsNotUndoneByTheRefresh) {
     EXPECT_EQ(s.result()->year, 2024);
     const auto storeAfterFull = s.store();
     loader.release(0); // the refresh ends later, for all time
-    settle();
+    ASSERT_TRUE(drain());
     EXPECT_EQ(s.result()->year, 2024);
     EXPECT_EQ(s.store(), storeAfterFull) << "no older store kept";
     EXPECT_FALSE(s.isRefreshing());
@@ -425,11 +416,12 @@ TEST_F(AppStateTest, RerunWhilePollingStartsOneAnalysisOnly) {
     readable = true;
     s.rerun();
     EXPECT_FALSE(s.isPolling()) << "any analysis stops the poll timer";
-    settleTicks(5);
+    ASSERT_TRUE(drain()); // a tick queued before the timer stopped does nothing
     EXPECT_EQ(loader.calls(), 1);
     loader.release(0);
     ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
-    settleTicks(3);
+    ASSERT_TRUE(drain());
+    EXPECT_FALSE(s.isPolling());
     EXPECT_EQ(loader.calls(), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "fixtures/app_state_harness.hpp"
 
 #include <QDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vesklar::testing {
@@ -11,7 +12,7 @@ TEST_F(AppStateTest, GrantedAccessStartsTheAnalysisAtTheNextTick) {
     useRealLoader();
     AppState& s = makeState();
     s.start();
-    settleTicks(3);
+    ASSERT_TRUE(waitForTicks(3));
     EXPECT_EQ(s.phase(), AppState::Phase::permission());
     EXPECT_EQ(loader.calls(), 0);
     readable = true;
@@ -19,7 +20,7 @@ TEST_F(AppStateTest, GrantedAccessStartsTheAnalysisAtTheNextTick) {
     EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
     EXPECT_FALSE(s.isPolling());
     ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
-    settleTicks(3);
+    ASSERT_TRUE(drain()); // a tick queued before the timer stopped does nothing
     EXPECT_EQ(loader.calls(), 1);
     EXPECT_TRUE(s.showStory());
 }
@@ -28,7 +29,7 @@ TEST_F(AppStateTest, HintAppearsOnlyMoreThanThirtySecondsIntoTheWait) {
     AppState& s = makeState();
     s.start();
     advance(std::chrono::seconds(30));
-    settleTicks(4);
+    ASSERT_TRUE(waitForTicks(2));
     EXPECT_FALSE(s.waitedTooLong()) << "exactly 30 s is not more than 30 s";
     advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
@@ -39,7 +40,7 @@ TEST_F(AppStateTest, HintAppearsOnlyMoreThanThirtySecondsIntoTheWait) {
     EXPECT_FALSE(s.waitedTooLong());
     EXPECT_TRUE(s.isPolling());
     advance(std::chrono::seconds(29));
-    settleTicks(4);
+    ASSERT_TRUE(waitForTicks(2));
     EXPECT_FALSE(s.waitedTooLong());
     advance(std::chrono::seconds(2));
     ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
@@ -56,7 +57,8 @@ TEST_F(AppStateTest, SecondStartPollingKeepsOneTimerAndTheFirstStart) {
 
     readable = true;
     ASSERT_TRUE(waitFor([&] { return loader.calls() > 0; }));
-    settleTicks(5);
+    EXPECT_FALSE(s.isPolling());
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), 1) << "one timer, one analysis";
     EXPECT_TRUE(s.waitedTooLong()) << "a successful tick leaves the hint as it is";
 }
@@ -81,7 +83,7 @@ TEST_F(AppStateTest, RelaunchQuitsEvenWhenTheNewInstanceFails) {
     s.relaunch();
     EXPECT_EQ(workspace.starts, 1);
     EXPECT_EQ(workspace.quits, 0) << "the quit is queued";
-    settle(50);
+    ASSERT_TRUE(drain());
     EXPECT_EQ(workspace.quits, 1);
 }
 
@@ -91,7 +93,13 @@ TEST_F(AppStateTest, TicksAfterTheStateIsGoneDoNothing) {
     ASSERT_TRUE(s.isPolling());
     dropStates();
     readable = true;
-    settleTicks(5);
+    // A timer of the poll's interval, started after it: by its third firing the poll timer,
+    // had it outlived its state, would have fired too.
+    int witnessed = 0;
+    QTimer witness;
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++witnessed; });
+    witness.start(pollInterval);
+    ASSERT_TRUE(waitFor([&] { return witnessed >= 3; }));
     EXPECT_EQ(loader.calls(), 0);
 }
 

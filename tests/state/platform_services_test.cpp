@@ -8,11 +8,20 @@
 #include "vesklar_config.hpp"
 
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
 namespace vesklar::testing {
+
+// Waits until a single-shot timer of `delay`, started now, has fired: by then a timer of the
+// same delay started earlier has fired too, had it been left running.
+bool waitOutTimersOf(std::chrono::milliseconds delay) {
+    bool fired = false;
+    QTimer::singleShot(delay, [&fired] { fired = true; });
+    return waitFor([&fired] { return fired; });
+}
 
 TEST(MainThread, QueuedCallsRunInOrderOnTheMainThreadAndSkipAGoneReceiver) {
     auto receiver = std::make_unique<QObject>();
@@ -38,7 +47,7 @@ TEST(MainThread, QueuedCallsRunInOrderOnTheMainThreadAndSkipAGoneReceiver) {
     platform::runAfter<QObject>(std::chrono::milliseconds(5), weak, [&](QObject&) { ran = true; });
     receiver.reset();
     QCoreApplication::processEvents();
-    waitFor([] { return false; }, 50);
+    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(5)));
     EXPECT_FALSE(ran);
 }
 
@@ -49,8 +58,8 @@ TEST(MainThread, DelayedCallRunsOnce) {
                                 [&](QObject&) { ++runs; });
     EXPECT_EQ(runs, 0);
     ASSERT_TRUE(waitFor([&] { return runs == 1; }));
-    waitFor([] { return false; }, 50);
-    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(10)));
+    EXPECT_EQ(runs, 1) << "no second run one delay later";
 }
 
 TEST(RepeatingTimer, TicksUntilStoppedOrDropped) {
@@ -62,7 +71,8 @@ TEST(RepeatingTimer, TicksUntilStoppedOrDropped) {
     timer->stop();
     EXPECT_FALSE(timer->isActive());
     const int atStop = ticks;
-    waitFor([] { return false; }, 40);
+    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(5)));
+    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(5)));
     EXPECT_EQ(ticks, atStop);
     timer.reset();
 }

@@ -1,11 +1,11 @@
 // The story canvas: every slide drawn at its start, middle and end for a rich and an empty
 // result (PNGs and one contact sheet per slide under build/test-output/story), the fades,
 // the light and dark looks, and the geometry of revealed blocks, bars and rows.
+#include "fixtures/sample_results.hpp"
 #include "platform/view/view.hpp"
 #include "story/story_canvas.hpp"
 #include "story/story_style.hpp"
 #include "story/story_timeline.hpp"
-#include "story_samples.hpp"
 #include "ui/kit/palette.hpp"
 
 #include <QDir>
@@ -23,7 +23,7 @@ const QSizeF canvasSize{StoryCanvas::width, StoryCanvas::height};
 
 StorySlide slideOf(K kind) {
     // Durations as the slide list gives them; every kind appears in the rich story.
-    static const StoryTimeline rich{story_samples::richResult()};
+    static const StoryTimeline rich{vesklar::testing::yearResult()};
     for (const auto& s : rich.slides)
         if (s.kind == kind)
             return s;
@@ -68,8 +68,8 @@ QPointF centre(const std::map<QString, QRectF>& rects, const QString& tag) {
 } // namespace
 
 TEST(StoryCanvas, EverySlideAtStartMiddleAndEnd) {
-    const AnalysisResult rich = story_samples::richResult();
-    const AnalysisResult empty = story_samples::emptyResult();
+    const AnalysisResult rich = vesklar::testing::yearResult();
+    const AnalysisResult empty = vesklar::testing::emptyResult();
     const QString dir = outputDir();
     for (int k = 0; k < StorySlide::kindCount; ++k) {
         const auto kind = static_cast<K>(k);
@@ -113,7 +113,7 @@ TEST(StoryCanvas, FadesInAndOut) {
     EXPECT_EQ(storySlideOpacity(9, 6), 0);
     EXPECT_EQ(storySlideOpacity(std::nan(""), 6), 0);
 
-    const auto rich = story_samples::richResult();
+    const auto rich = vesklar::testing::yearResult();
     EXPECT_EQ(maxAlpha(render(K::totals, 0, rich)), 0);
     EXPECT_EQ(maxAlpha(render(K::totals, 6, rich)), 0);
     EXPECT_EQ(maxAlpha(render(K::outro, -1, rich)), 0);
@@ -121,7 +121,7 @@ TEST(StoryCanvas, FadesInAndOut) {
 }
 
 TEST(StoryCanvas, DarkAndLightLooks) {
-    const auto rich = story_samples::richResult();
+    const auto rich = vesklar::testing::yearResult();
     for (int k = 0; k < StorySlide::kindCount; ++k) {
         const auto kind = static_cast<K>(k);
         const QColor corner = render(kind, 3, rich).pixelColor(2, 2);
@@ -143,7 +143,7 @@ TEST(StoryCanvas, RevealedBlocksRiseIntoTheirPlaceWithoutMovingOthers) {
     EXPECT_EQ(at(5, 28), settled);
     EXPECT_NEAR(at(0.6, 14).center().y() - settled.center().y(), 14 * 0.96, 1e-6);
 
-    const auto rich = story_samples::richResult();
+    const auto rich = vesklar::testing::yearResult();
     // Revealed blocks keep their layout place: the totals gap (no reveal) never moves.
     const auto early = tagRects(canvas(K::totals, 0.1, rich), canvasSize);
     const auto late = tagRects(canvas(K::totals, 5.6, rich), canvasSize);
@@ -163,11 +163,11 @@ TEST(StoryCanvas, RevealedBlocksRiseIntoTheirPlaceWithoutMovingOthers) {
 }
 
 TEST(StoryCanvas, TopPeopleBars) {
-    auto r = story_samples::richResult();
+    auto r = vesklar::testing::yearResult();
     r.topPeople[4].total = 0;
     const auto rects = tagRects(canvas(K::topPeople, 6.7, r), canvasSize);
     EXPECT_NEAR(rects.at("bar0").width(), 452, 1e-6);
-    EXPECT_NEAR(rects.at("bar1").width(), 452.0 * 9120 / 12840, 1e-6);
+    EXPECT_NEAR(rects.at("bar1").width(), 452.0 * 12230 / 12840, 1e-6);
     EXPECT_NEAR(rects.at("bar4").width(), 12, 1e-6);
     EXPECT_EQ(rects.count("bar5"), 0u); // five rows at most
     EXPECT_NEAR(rects.at("bar0").height(), 16, 1e-6);
@@ -177,10 +177,11 @@ TEST(StoryCanvas, TopPeopleBars) {
 }
 
 TEST(StoryCanvas, HourBars) {
-    auto r = story_samples::richResult();
+    auto r = vesklar::testing::yearResult();
     const auto rects = tagRects(canvas(K::hours, 6.2, r), canvasSize);
-    EXPECT_NEAR(rects.at("hour21").height(), 170, 1e-6); // the peak
-    EXPECT_NEAR(rects.at("hour4").height(), std::max(22.0 * 170 / 9300, 4.0), 1e-6);
+    EXPECT_NEAR(rects.at("hour22").height(), 170, 1e-6); // the peak, 2600
+    EXPECT_NEAR(rects.at("hour0").height(), 310.0 * 170 / 2600, 1e-6);
+    EXPECT_NEAR(rects.at("hour5").height(), 4, 1e-6); // 3 messages: the floor
     // Shared equally: 24 bars and 23 gaps of 5 in 452 points.
     EXPECT_NEAR(rects.at("hour0").width(), (452.0 - 23 * 5) / 24, 0.01);
     EXPECT_NEAR(rects.at("hour0").bottom(), rects.at("hour23").bottom(), 1e-6);
@@ -198,7 +199,7 @@ TEST(StoryCanvas, HourBars) {
 }
 
 TEST(StoryCanvas, EmojiRows) {
-    const auto r = story_samples::richResult(); // five entries: three rows
+    const auto r = vesklar::testing::yearResult(); // fourteen entries: three rows
     const auto rects = tagRects(canvas(K::emoji, 5, r), canvasSize);
     EXPECT_EQ(rects.count("emoji2"), 1u);
     EXPECT_EQ(rects.count("emoji3"), 0u);
@@ -209,12 +210,12 @@ TEST(StoryCanvas, EmojiRows) {
 }
 
 TEST(StoryCanvas, ListsAreCutToTheirSlideLengths) {
-    auto r = story_samples::richResult();
-    // Four people wait on the user: three rows; the one person the user keeps waiting: one.
+    auto r = vesklar::testing::yearResult();
+    // Three people the user waits on: three rows; eight the user keeps waiting: three rows.
     auto rects = tagRects(canvas(K::leftOnRead, 5, r), canvasSize);
-    EXPECT_EQ(rects.count("row:+15550009"), 1u);
-    EXPECT_EQ(rects.count("row:+15550010"), 0u);
-    EXPECT_EQ(rects.count("row:+15550011"), 1u);
+    EXPECT_EQ(rects.count("row:+1555000105"), 1u);
+    EXPECT_EQ(rects.count("row:+1555000112"), 1u);
+    EXPECT_EQ(rects.count("row:+1555000113"), 0u);
     EXPECT_EQ(rects.count("element4"), 0u); // headline, two groups, closing line
 
     // Only the second list: headline, the one group, the closing line, and no gap between.
@@ -246,6 +247,6 @@ TEST(StoryCanvas, SlidesWithoutTheirDataDrawOnlyTheFrame) {
 }
 
 TEST(StoryCanvas, ExportFrameSize) {
-    const QImage img = render(K::intro, 2, story_samples::richResult(), 2);
+    const QImage img = render(K::intro, 2, vesklar::testing::yearResult(), 2);
     EXPECT_EQ(img.size(), QSize(1080, 1920));
 }

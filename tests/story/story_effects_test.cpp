@@ -55,19 +55,30 @@ TEST(StoryEffects, PopIn) {
 TEST(StoryEffects, CountUp) {
     for (double t : {-1.0, 0.0, 0.3, 1.0, 5.0})
         EXPECT_EQ(countUp(0, t, 0.3, 1.8), 0);
-    EXPECT_EQ(countUp(1000, 0.0, 0.3, 1.8), 0);
-    EXPECT_EQ(countUp(1000, 0.3, 0.3, 1.8), 0);
-    EXPECT_EQ(countUp(1000, 1.2, 0.3, 1.8), 969);
-    EXPECT_EQ(countUp(1000, 2.1, 0.3, 1.8), 1000);
-    EXPECT_EQ(countUp(1000, 50, 0.3, 1.8), 1000);
-    EXPECT_EQ(countUp(1234, 0.7, 0.7, 1.5), 0);
-    EXPECT_EQ(countUp(1234, 2.2, 0.7, 1.5), 1234);
-    EXPECT_EQ(countUp(1000, std::nan(""), 0.3, 1.8), 0);
-    // Values the double cannot hold exactly still end at n and never pass it.
     const auto big = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(countUp(big, 10, 0, 1), big);
-    EXPECT_LE(countUp(big, 0.999, 0, 1), big);
-    // Monotone in between.
+    struct Case {
+        std::int64_t n;
+        double t, start, duration;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {1000, 0.0, 0.3, 1.8, 0}, // before the start
+        {1000, 0.3, 0.3, 1.8, 0},
+        {1000, 1.2, 0.3, 1.8, 969}, // halfway: (1 - 0.5^5) x 1000 = 968.75
+        {1000, 2.1, 0.3, 1.8, 1000},
+        {1000, 50, 0.3, 1.8, 1000},
+        {1000, std::nan(""), 0.3, 1.8, 0}, // counts as before the start
+        {1234, 0.7, 0.7, 1.5, 0},
+        {1234, 2.2, 0.7, 1.5, 1234},
+        {16, 0.5, 0, 1, 16},   // 15.5: halves round away from zero
+        {-16, 0.5, 0, 1, -16}, // -15.5
+        {-1000, 1.2, 0.3, 1.8, -969},
+        {big, 10, 0, 1, big}, // exactly n at the end, though a double cannot hold it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(countUp(c.n, c.t, c.start, c.duration), c.value) << c.n << " at " << c.t;
+
+    // Monotone in between, never past n.
     std::int64_t last = 0;
     for (int i = 0; i <= 100; ++i) {
         const auto v = countUp(777, 0.3 + i * 0.02, 0.3, 1.8);

@@ -1,9 +1,9 @@
 // The story exporter: what reaches the file, the progress it reports, how it gives the event
 // loop back, every failure's message, and the Desktop file names it picks.
+#include "fixtures/sample_results.hpp"
 #include "media/video_probe.hpp"
 #include "story/story_export_service.hpp"
 #include "story/story_exporter.hpp"
-#include "story/story_samples.hpp"
 #include "story/story_timeline.hpp"
 
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ fs::path outputDir() {
 
 // A real year with everything the optional slides need taken out: five slides, 30 s.
 AnalysisResult shortestStoryResult() {
-    AnalysisResult r = story_samples::richResult();
+    AnalysisResult r = vesklar::testing::yearResult();
     r.topPeople.clear();
     r.longestStreaks.clear();
     r.mostDoubleTexted.clear();

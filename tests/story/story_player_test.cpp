@@ -1,10 +1,10 @@
 // The story player in a real host widget (offscreen): navigation by buttons, taps and keys
 // with a hand-driven clock, progress segments, the counter, the export button and closing.
+#include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"
 #include "story/story_player.hpp"
-#include "story_samples.hpp"
 
 #include <QDir>
 #include <QLineEdit>
@@ -76,7 +76,7 @@ public:
 class StoryPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saveCache(story_samples::richResult());
+        saveCache(vesklar::testing::yearResult());
         AppState::Environment env;
         env.canReadMessages = [] { return false; };
         env.workspace = &desktop;

@@ -1,6 +1,7 @@
 // The slides' composed texts, word for word.
+#include "fixtures/sample_results.hpp"
 #include "story/story_texts.hpp"
-#include "story_samples.hpp"
+#include "ui/kit/brand_frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,11 @@ std::string s(const QString& q) {
 
 TEST(StoryTexts, CaptionAndIntroFollowTheYear) {
     AnalysisResult r;
-    EXPECT_EQ(s(caption(r)), "MY TEXTS, BY THE NUMBERS");
+    EXPECT_EQ(s(periodCaption(r.year)), "MY TEXTS, BY THE NUMBERS");
     EXPECT_EQ(s(introTitle(r)), "Your texts,\nby the numbers.");
     EXPECT_EQ(s(outroTitle(r)), "That's your texting life.");
     r.year = 2024;
-    EXPECT_EQ(s(caption(r)), "MY 2024 IN TEXTS");
+    EXPECT_EQ(s(periodCaption(r.year)), "MY 2024 IN TEXTS");
     EXPECT_EQ(s(introTitle(r)), "Your 2024\nin texts.");
     EXPECT_EQ(s(outroTitle(r)), "That was your 2024.");
 }
@@ -38,15 +39,15 @@ TEST(StoryTexts, IntroDateLineNeedsBothDates) {
 }
 
 TEST(StoryTexts, CountsAreGroupedWhereTheyAreCounts) {
-    const auto r = story_samples::richResult();
+    const auto r = vesklar::testing::yearResult();
     EXPECT_EQ(s(totalsAcrossLine(r)), "across 142 people and 17 group chats.");
-    EXPECT_EQ(s(emojiClosingLine(r)), "out of 48,213 texts you sent.");
+    EXPECT_EQ(s(emojiClosingLine(r)), "out of 15,120 texts you sent.");
     PersonStat p = r.topPeople[0];
     EXPECT_EQ(s(topPersonLine(p)),
-              "messages between you, over 322 different days. You sent 6,420, they sent 6,420.");
+              "messages between you, over 322 different days. You sent 7,062, they sent 5,778.");
     EXPECT_EQ(s(topPeopleTitle(3)), "Your top 3");
     EXPECT_EQ(s(topPersonLabel(0, NameStyle::first, p)), "1  Maya");
-    EXPECT_EQ(s(topPersonLabel(4, NameStyle::full, p)), "5  Maya Okafor");
+    EXPECT_EQ(s(topPersonLabel(4, NameStyle::full, p)), "5  Maya Lindqvist");
     EXPECT_EQ(s(daysText(12)), "12 days");
     EXPECT_EQ(s(daysText(1234)), "1234 days");
 }
@@ -65,7 +66,7 @@ TEST(StoryTexts, HoursLine) {
 TEST(StoryTexts, FastestReplier) {
     AnalysisResult r;
     EXPECT_FALSE(fastestReplierLine(r, NameStyle::first));
-    r.fastestRepliers = {story_samples::person("k", "Ann Lee", 10)};
+    r.fastestRepliers = {vesklar::testing::person("k", "Ann Lee", 5, 5)};
     r.fastestRepliers[0].theirMedianReplyMin = 4.0;
     EXPECT_EQ(s(*fastestReplierLine(r, NameStyle::first)), "Fastest to answer you: Ann, 4 min.");
     EXPECT_EQ(s(*fastestReplierLine(r, NameStyle::initials)),
@@ -82,15 +83,15 @@ TEST(StoryTexts, OutroSummary) {
     EXPECT_EQ(lines[1], (SummaryLine{"Peak hour: 12 pm", 1.8}));
     EXPECT_EQ(lines[2], (SummaryLine{"Personality: The Steady One", 2.7}));
 
-    auto r = story_samples::richResult();
+    auto r = vesklar::testing::yearResult();
     r.totalMessages = 5; // the line counts sent + received, not the total
     const auto rich = outroSummaryLines(r, NameStyle::first, personalityProfile(r));
     ASSERT_EQ(rich.size(), 6u);
-    EXPECT_EQ(rich[0], (SummaryLine{"101,190 messages", 1.2}));
+    EXPECT_EQ(rich[0], (SummaryLine{"31,524 messages", 1.2}));
     EXPECT_EQ(rich[1], (SummaryLine{"Top person: Maya", 1.5}));
-    EXPECT_EQ(rich[2], (SummaryLine{"Peak hour: 9 pm", 1.8}));
+    EXPECT_EQ(rich[2], (SummaryLine{"Peak hour: 10 pm", 1.8}));
     EXPECT_EQ(rich[3], (SummaryLine{"Favorite emoji: 😂", 2.1}));
-    EXPECT_EQ(rich[4], (SummaryLine{"Median reply: 6 min", 2.4}));
+    EXPECT_EQ(rich[4], (SummaryLine{"Median reply: 4 min", 2.4}));
     EXPECT_EQ(rich[5].start, 2.7);
 
     // Counts a damaged cache cannot add up still give a number, not an overflow.

@@ -1,4 +1,5 @@
 // Slide list conditions, durations and locating story times.
+#include "fixtures/sample_results.hpp"
 #include "story/story_timeline.hpp"
 
 #include <cmath>
@@ -26,11 +27,9 @@ bool has(const AnalysisResult& r, K k) {
     return false;
 }
 
-PersonStat person(std::string key) {
-    PersonStat p;
-    p.key = key;
-    p.name = key;
-    return p;
+// The slide list reads only how long the lists are and a few counts.
+PersonStat person(const std::string& key) {
+    return vesklar::testing::person(key, key, 0, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Bar chart and people list: bar heights, emphasis, label cadence, tooltips, name styles and
 // separators.
+#include "fixtures/sample_results.hpp"
 #include "kit_test_support.hpp"
 #include "ui/kit/bar_chart.hpp"
 #include "ui/kit/count_text.hpp"
@@ -109,16 +110,6 @@ TEST(BarChartTest, HighlightEmphasisesOneColumn) {
     EXPECT_NEAR(topAlpha(std::nullopt, 4), 1.0, 0.03);
     EXPECT_NEAR(topAlpha(8, 7), 0.62, 0.03); // outside the range: none emphasised
     EXPECT_NEAR(topAlpha(-1, 0), 0.62, 0.03);
-}
-
-PersonStat person(const char* key, const char* name, int64_t sent, int64_t received) {
-    PersonStat p;
-    p.key = key;
-    p.name = name;
-    p.sent = sent;
-    p.received = received;
-    p.total = sent + received;
-    return p;
 }
 
 std::vector<PersonStat> samplePeople() {

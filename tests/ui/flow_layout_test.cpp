@@ -23,25 +23,63 @@ Rects layoutFlow(std::optional<qreal> width, Views children) {
 }
 
 TEST(FlowLayoutTest, WrapsWhenTheNextChildWouldEndBeyondTheWidth) {
-    // Three 40 x 20 in 100: two share the first row, the third wraps (96 + 40 > 100).
-    Rects r = layoutFlow(100, {box(40, 20, "a"), box(40, 20, "b"), box(40, 20, "c")});
-    const QPointF o = rectOf(r, "flow").topLeft();
-    expectRect(r, "a", QRectF(o.x() + 0, o.y() + 0, 40, 20));
-    expectRect(r, "b", QRectF(o.x() + 48, o.y() + 0, 40, 20));
-    expectRect(r, "c", QRectF(o.x() + 0, o.y() + 28, 40, 20));
-    expectRect(r, "flow", QRectF(o.x(), o.y(), 100, 48));
-
-    // Two 46 wide: the second ends exactly at 100 and stays (54 + 46 is not greater than 100).
-    r = layoutFlow(100, {box(46, 20, "a"), box(46, 20, "b")});
-    expectRect(r, "b", QRectF(rectOf(r, "flow").x() + 54, rectOf(r, "flow").y(), 46, 20));
-    EXPECT_NEAR(rectOf(r, "flow").height(), 20, 0.01);
-
-    // One child wider than the width: alone on its row at the origin; the width stays 100.
-    r = layoutFlow(100, {box(150, 20, "wide"), box(30, 10, "next")});
-    const QPointF f = rectOf(r, "flow").topLeft();
-    expectRect(r, "wide", QRectF(f.x(), f.y(), 150, 20));
-    expectRect(r, "next", QRectF(f.x(), f.y() + 28, 30, 10)); // the next child wraps after it
-    expectRect(r, "flow", QRectF(f.x(), f.y(), 100, 38));
+    // Positions from the flow's origin. x already holds the gap after the previous child, so a
+    // child wraps when, started one gap on, it would end beyond the width.
+    struct Case {
+        const char* what;
+        qreal spacing;
+        qreal width;
+        std::vector<QSizeF> children;
+        std::vector<QPointF> at;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        {"third wraps (96 + 40 > 100)",
+         8,
+         100,
+         {{40, 20}, {40, 20}, {40, 20}},
+         {{0, 0}, {48, 0}, {0, 28}},
+         {100, 48}},
+        {"ends exactly at the width and stays (54 + 46 = 100)",
+         8,
+         100,
+         {{46, 20}, {46, 20}},
+         {{0, 0}, {54, 0}},
+         {100, 20}},
+        {"no spacing: packed edge to edge, rows touch",
+         0,
+         100,
+         {{50, 10}, {50, 10}, {1, 10}},
+         {{0, 0}, {50, 0}, {0, 10}},
+         {100, 20}},
+        {"a wider gap wraps sooner (40 + 12 + 50 > 100)",
+         12,
+         100,
+         {{40, 20}, {50, 20}, {30, 20}},
+         {{0, 0}, {0, 32}, {62, 32}},
+         {100, 52}},
+        {"too wide: alone on its row at the start, overflowing; the next wraps after it",
+         8,
+         100,
+         {{30, 10}, {150, 20}, {30, 10}},
+         {{0, 0}, {0, 18}, {0, 46}},
+         {100, 56}},
+        {"empty: the width, no height", 8, 250, {}, {}, {250, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Views children;
+        for (size_t i = 0; i < c.children.size(); ++i)
+            children.push_back(box(c.children[i].width(), c.children[i].height(),
+                                   QByteArray::number(qulonglong(i)).constData()));
+        View flow = Flow(c.spacing, std::move(children)).tag("flow");
+        const Rects r =
+            tagRects(flow.frame(c.width, std::nullopt, Alignment::topLeading()), {c.width, 400});
+        const QRectF f = rectOf(r, "flow");
+        expectRect(r, "flow", QRectF(f.topLeft(), c.size));
+        for (size_t i = 0; i < c.at.size(); ++i)
+            expectRect(r, QString::number(i), QRectF(f.topLeft() + c.at[i], c.children[i]));
+    }
 }
 
 TEST(FlowLayoutTest, RowsShareTheirTopEdgeAndTakeTheTallestHeight) {
@@ -52,6 +90,27 @@ TEST(FlowLayoutTest, RowsShareTheirTopEdgeAndTakeTheTallestHeight) {
     EXPECT_NEAR(rectOf(r, "c").top(), o.y(), 0.01);
     expectRect(r, "d", QRectF(o.x(), o.y() + 40 + 8, 30, 10));
     EXPECT_NEAR(rectOf(r, "flow").height(), 58, 0.01); // no trailing gap
+}
+
+TEST(FlowLayoutTest, PlacesFromTheCornerOfItsBoundsAtIdealSizes) {
+    // Inset in its parent, the children start at the flow's own corner, not the parent's.
+    const Rects inset = tagRects(Flow(8, {box(40, 20, "a"), box(40, 20, "b"), box(40, 20, "c")})
+                                     .tag("flow")
+                                     .padding(EdgeInsets{30, 50, 0, 0})
+                                     .frame(150, 400, Alignment::topLeading()),
+                                 {150, 400});
+    expectRect(inset, "flow", QRectF(50, 30, 100, 48));
+    expectRect(inset, "a", QRectF(50, 30, 40, 20));
+    expectRect(inset, "c", QRectF(50, 58, 40, 20));
+
+    // Each child is proposed exactly its ideal size: a long text keeps its one line and
+    // overflows instead of wrapping inside itself.
+    const View text = Text("a rather long word cloud chip").font(Font::rounded(13)).tag("text");
+    const QSizeF ideal = rectOf(tagRects(text.fixedSize(), {1000, 100}), "text").size();
+    ASSERT_GT(ideal.width(), 100);
+    const Rects r = layoutFlow(100, {box(30, 10, "a"), text});
+    EXPECT_EQ(rectOf(r, "text").size(), ideal);
+    EXPECT_NEAR(rectOf(r, "text").left(), rectOf(r, "flow").left(), 0.01);
 }
 
 TEST(FlowLayoutTest, SizeForAnUnspecifiedWidthIsSixHundredAndEmptyIsFlat) {
@@ -105,16 +164,49 @@ TEST(WordCloudTest, ChipsScaleAgainstTheFirstCount) {
     EXPECT_NEAR(darkestAlpha(rectOf(w, "wordCloud.chip.1")), 1 - 0.405 * 0.3, 0.03);
 }
 
-TEST(WordCloudTest, EmptyAndDegenerateCountsNeverFail) {
+TEST(WordCloudTest, EmptyAndDegenerateCountsDrawBoundedChips) {
     const Rects empty =
         tagRects(View(WordCloud{}).tag("cloud").frame(300, std::nullopt), {300, 100});
     EXPECT_NEAR(rectOf(empty, "cloud").height(), 0, 0.01);
-    // A first count of 0, a negative one, an unsorted list: drawn, nothing fails.
-    for (const std::vector<CountItem>& items :
-         {std::vector<CountItem>{{"a", 0}, {"b", 3}}, std::vector<CountItem>{{"a", -4}, {"b", 2}},
-          std::vector<CountItem>{{"a", 1}, {"b", 40}}}) {
-        const QImage img = renderImage(WordCloud{items}, {600, 300}, 1);
-        EXPECT_FALSE(img.isNull());
+
+    // The chip a word gets at a font size: its text plus 10 and 5 of padding on each side.
+    auto chipAt = [](qreal fontSize, const char* word) {
+        return rectOf(tagRects(Text(word).font(Font::rounded(fontSize, Weight::bold)).tag("t"),
+                               {2000, 1000}),
+                      "t")
+                   .size() +
+               QSizeF(20, 10);
+    };
+    // A first count of 0 or below leaves the ratio undefined: every chip at the smallest size
+    // and opacity. An unsorted list grows later chips without a clamp, up to a drawable bound.
+    struct Case {
+        const char* what;
+        std::vector<CountItem> items;
+        qreal size0;
+        qreal size1;
+        qreal alpha1; // the darkest pixel of the second chip, ink over peach at 0.7
+    };
+    const Case cases[] = {
+        {"first count 0", {{"a", 0}, {"b", 3}}, 12, 12, 1 - 0.45 * 0.3},
+        {"negative first count", {{"a", -4}, {"b", 2}}, 12, 12, 1 - 0.45 * 0.3},
+        {"unsorted", {{"a", 1}, {"b", 40}}, 26, 400, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSizeF size{1000, 700};
+        const Rects r = tagRects(WordCloud{c.items}, size);
+        const QRectF chip0 = rectOf(r, "wordCloud.chip.0");
+        const QRectF chip1 = rectOf(r, "wordCloud.chip.1");
+        EXPECT_NEAR(chip0.height(), chipAt(c.size0, "a").height(), 0.01);
+        EXPECT_NEAR(chip1.width(), chipAt(c.size1, "b").width(), 0.01);
+        EXPECT_NEAR(chip1.height(), chipAt(c.size1, "b").height(), 0.01);
+
+        const QImage img = renderImage(WordCloud{c.items}, size, 1);
+        qreal darkest = 0;
+        for (int y = int(chip1.top()); y < int(chip1.bottom()); ++y)
+            for (int x = int(chip1.left()); x < int(chip1.right()); ++x)
+                darkest = std::max<qreal>(darkest, img.pixelColor(x, y).alphaF());
+        EXPECT_NEAR(darkest, c.alpha1, 0.03);
     }
 }
 

@@ -1,4 +1,6 @@
-// Every kit view with sample data, each saved on its own and together on one contact sheet.
+// Every kit view with sample data in a section: each saved on its own and checked for its
+// badge, card and share button, and all of them on one contact sheet.
+#include "fixtures/sample_results.hpp"
 #include "kit_test_support.hpp"
 #include "platform/view/containers.hpp"
 #include "ui/kit/app_icon_view.hpp"
@@ -21,16 +23,6 @@ namespace {
 
 using namespace platform;
 using namespace vesklar::testing;
-
-PersonStat person(const char* key, const char* name, int64_t sent, int64_t received) {
-    PersonStat p;
-    p.key = key;
-    p.name = name;
-    p.sent = sent;
-    p.received = received;
-    p.total = sent + received;
-    return p;
-}
 
 struct Sample {
     QString title;
@@ -120,7 +112,7 @@ std::vector<Sample> samples() {
 }
 
 View sectionOf(const Sample& s) {
-    return Section{s.title, s.icon, s.tint, s.caption, s.share, s.body};
+    return Section{s.title, s.icon, s.tint, s.caption, s.share, s.body.tag("body")};
 }
 
 // Tall enough for the content: the view's height at the width, plus the margins.
@@ -130,18 +122,61 @@ QSizeF fitted(const View& view, qreal width) {
     return {width, std::ceil(rectOf(r, "measure").height()) + 1};
 }
 
-TEST(KitGalleryTest, EveryViewRendersAndTheContactSheetHoldsThemAll) {
-    const std::vector<Sample> all = samples();
+QColor over(QColor top, qreal opacity, QColor below) {
+    return QColor::fromRgbF(top.redF() * opacity + below.redF() * (1 - opacity),
+                            top.greenF() * opacity + below.greenF() * (1 - opacity),
+                            top.blueF() * opacity + below.blueF() * (1 - opacity));
+}
 
-    Views left, right;
+void expectColour(QColor got, QColor want, const char* what) {
+    const int tolerance = 4;
+    EXPECT_NEAR(got.red(), want.red(), tolerance) << what;
+    EXPECT_NEAR(got.green(), want.green(), tolerance) << what;
+    EXPECT_NEAR(got.blue(), want.blue(), tolerance) << what;
+}
+
+TEST(KitGalleryTest, EverySectionShowsItsBadgeCardAndShareButton) {
+    const std::vector<Sample> all = samples();
     for (size_t i = 0; i < all.size(); ++i) {
-        const View padded = sectionOf(all[i]).padding(24);
-        const QSizeF size = fitted(padded, all[i].width);
+        const Sample& sample = all[i];
+        SCOPED_TRACE(sample.title.toStdString());
+        const View padded = sectionOf(sample).tag("section").padding(24);
+        const QSizeF size = fitted(padded, sample.width);
         const QImage img = renderSample(
             padded, size, QStringLiteral("kit_%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        EXPECT_FALSE(img.isNull());
-        (i % 2 == 0 ? left : right).push_back(sectionOf(all[i]));
+        const Rects r = tagRects(padded, size);
+        const QRectF section = rectOf(r, "section");
+        const QRectF body = rectOf(r, "body");
+        EXPECT_NEAR(section.width(), sample.width - 48, 0.01);
+        // The body sits on the card, 20 in from its edges, below the header row.
+        EXPECT_GE(body.left(), section.left() + 20 - 0.01);
+        EXPECT_LE(body.right(), section.right() - 20 + 0.01);
+        EXPECT_NEAR(section.bottom(), body.bottom() + 20, 0.01);
+
+        const QColor page = Palette::cream;
+        expectColour(pixelAt(img, {4, 4}), page, "page");
+        // The card: white at 0.78 over the page, inside its padding above the body (clear of
+        // the shadows the body's own views cast).
+        expectColour(pixelAt(img, {section.left() + 10, body.top() - 14}),
+                     over(Qt::white, 0.78, page), "card");
+        // The header row ends 12 above the card, whose content starts 20 further down.
+        const qreal headerMiddle = (section.top() + body.top() - 32) / 2;
+        expectColour(pixelAt(img, {section.left() + 4, headerMiddle}),
+                     over(sample.tint, 0.14, page), "badge");
+        const QColor trailing = pixelAt(img, {section.right() - 4, headerMiddle});
+        if (sample.share)
+            expectColour(trailing, over(Qt::white, 0.85, page), "share button");
+        else
+            expectColour(trailing, page, "no share button");
     }
+}
+
+TEST(KitGalleryTest, TheContactSheetHoldsEverySectionInTwoColumns) {
+    const std::vector<Sample> all = samples();
+    Views left, right;
+    for (size_t i = 0; i < all.size(); ++i)
+        (i % 2 == 0 ? left : right)
+            .push_back(sectionOf(all[i]).tag(QStringLiteral("sheet.%1").arg(i)));
 
     const std::vector<PersonStat> two{person("a", "Maya Lindqvist", 3200, 2950),
                                       person("d", "\u00DFophie Kraus", 420, 180)};
@@ -157,7 +192,7 @@ TEST(KitGalleryTest, EveryViewRendersAndTheContactSheetHoldsThemAll) {
                            PeopleList{two, [](const PersonStat& p) { return countText(p.sent); },
                                       Palette::orange, NameStyle::initials},
                        })};
-    right.push_back(initials);
+    right.push_back(initials.tag(QStringLiteral("sheet.%1").arg(all.size())));
 
     const View sheet =
         HStack(VAlign::top, 32,
@@ -166,7 +201,25 @@ TEST(KitGalleryTest, EveryViewRendersAndTheContactSheetHoldsThemAll) {
             .padding(40);
     const QSizeF size = fitted(sheet, 720 + 640 + 32 + 80);
     const QImage img = renderSample(sheet, size, "kit_contact_sheet.png");
-    EXPECT_GT(img.height(), 1000);
+    EXPECT_EQ(img.size(), (size * 2).toSize());
+
+    const Rects r = tagRects(sheet, size);
+    for (size_t i = 0; i <= all.size(); ++i) {
+        const QRectF placed = rectOf(r, QStringLiteral("sheet.%1").arg(i));
+        SCOPED_TRACE(i);
+        // Even sections fill the left column, odd ones and the initials the right one.
+        const bool leftColumn = i % 2 == 0 && i < all.size();
+        EXPECT_NEAR(placed.left(), leftColumn ? 40 : 40 + 720 + 32, 0.01);
+        EXPECT_NEAR(placed.width(), leftColumn ? 720 : 640, 0.01);
+        EXPECT_LE(placed.bottom(), size.height() - 40 + 0.01) << "inside the picture";
+        if (i >= 2) {
+            const QRectF above = rectOf(r, QStringLiteral("sheet.%1").arg(i - 2));
+            EXPECT_NEAR(placed.top(), above.bottom() + 34, 0.01) << "stacked, 34 apart";
+        }
+        // Drawn: the card's surface inside its bottom corner, not the bare page.
+        expectColour(pixelAt(img, {placed.left() + 10, placed.bottom() - 10}),
+                     over(Qt::white, 0.78, Palette::cream), "card");
+    }
 }
 
 } // namespace

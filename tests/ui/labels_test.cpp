@@ -1,4 +1,5 @@
-// Hour, month and day labels, the name tables and the palette values.
+// Hour, month and day labels, the period caption, the name tables and the palette values.
+#include "ui/kit/brand_frame.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
 
@@ -15,6 +16,16 @@ TEST(LabelsTest, HourLabel) {
     // Outside the day the rule still gives text, never a crash.
     EXPECT_EQ(hourLabel(-1), "-1 am");
     EXPECT_EQ(hourLabel(INT64_MIN), "-8 am");
+}
+
+TEST(LabelsTest, PeriodCaption) {
+    const std::pair<std::optional<int64_t>, const char*> cases[] = {
+        {2024, "MY 2024 IN TEXTS"},
+        {12024, "MY 12024 IN TEXTS"}, // plain digits, never grouped
+        {std::nullopt, "MY TEXTS, BY THE NUMBERS"},
+    };
+    for (const auto& [year, want] : cases)
+        EXPECT_EQ(periodCaption(year), want) << want;
 }
 
 TEST(LabelsTest, MonthLabel) {

@@ -110,6 +110,21 @@ TEST(StatTileTest, FillsItsWidthAndShrinksALongValue) {
     EXPECT_NEAR(rectOf(r, "t").height(), std::max<qreal>(36, valueHeight + 2 + labelHeight) + 28,
                 0.01);
 
+    // A value too wide for the tile stays on its one line, shrunk toward 0.6 of its size: the
+    // room beside the badge is 240 - 2 x 14 - 36 - 12.
+    const QString longValue = "1,234,567,890 days";
+    const qreal natural = textSize(Text(longValue).font(Font::rounded(22, Weight::heavy))).width();
+    const qreal room = 240 - 28 - 36 - 12;
+    ASSERT_GT(natural, room);
+    const Rects shrunk = tagRects(
+        View(StatTile{"longest streak", longValue, "flame.fill", Palette::orange}).frame(240, 200),
+        {240, 200});
+    const QRectF value = rectOf(shrunk, "statTile.value");
+    EXPECT_LE(value.width(), room + 0.01);
+    // Smaller type on one line: neither wrapped (taller) nor only cut (as tall as before).
+    EXPECT_LT(value.height(), valueHeight - 1);
+    EXPECT_GE(value.height(), valueHeight * 0.6 - 0.5);
+
     renderSample(
         VStack(HAlign::leading, 12,
                {
@@ -129,11 +144,16 @@ TEST(CardStyleTest, PadsAndTakesTheFullWidthWithContentLeading) {
     const Rects r = tagRects(cardStyle(Text("x").tag("x"), 20).tag("card"), {300, 200});
     expectRect(r, "card", QRectF(0, 100 - (t.height() + 40) / 2, 300, t.height() + 40));
     EXPECT_NEAR(rectOf(r, "x").x(), 20, 0.01);
-    const QImage img =
-        renderSample(cardStyle(Text("x"), 20).padding(20), {300, 120}, "kit_card_style.png");
-    // White at 0.78 over cream inside, sand outline at the edge.
-    const QColor inside = pixelAt(img, {150, 60});
-    EXPECT_GT(inside.blue(), Palette::cream.blue() - 2);
+    const View padded = cardStyle(Text("x"), 20).tag("card").padding(20);
+    const QImage img = renderSample(padded, {300, 120}, "kit_card_style.png");
+    const QRectF card = rectOf(tagRects(padded, {300, 120}), "card");
+    // White at 0.78 over the cream page inside (its blue well above the page's), a sand
+    // outline at the edge.
+    const QColor inside = pixelAt(img, card.center() + QPointF(40, 0));
+    EXPECT_NEAR(inside.blue(), 0.78 * 255 + 0.22 * Palette::cream.blue(), 4);
+    EXPECT_NEAR(inside.green(), 0.78 * 255 + 0.22 * Palette::cream.green(), 4);
+    const QColor edge = pixelAt(img, {card.center().x(), card.top() + 0.25});
+    EXPECT_LT(edge.blue(), Palette::cream.blue() - 8) << "the sand outline";
 }
 
 } // namespace

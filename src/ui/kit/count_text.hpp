@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/formatters.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <QString>
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace vesklar {
 
 // The count with the locale's grouping (the plain digits when the formatter gives nothing).
 inline QString countText(int64_t n) {
-    return QString::fromStdString(decimalFormat(n));
+    return uiText(decimalFormat(n));
 }
 
 } // namespace vesklar

@@ -9,6 +9,7 @@
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/rank_row.hpp"
 
 #include <algorithm>
 
@@ -63,24 +64,8 @@ View DualBars::body() const {
                       countText(p.received))
                 .tag(QStringLiteral("dualBars.area.%1").arg(i));
 
-        rows.push_back(HStack(VAlign::center, 12,
-                              {
-                                  Text(QString::number(i + 1))
-                                      .font(Font::rounded(11, Weight::bold))
-                                      .foreground(Palette::faint)
-                                      .frame(18, std::nullopt, Alignment::trailing()),
-                                  Text(styledName(names, p.name))
-                                      .font(Font::rounded(13, Weight::semibold))
-                                      .foreground(Palette::ink)
-                                      .lineLimit(1)
-                                      .tag(QStringLiteral("dualBars.name.%1").arg(i))
-                                      .frame(150, std::nullopt, Alignment::leading()),
-                                  split,
-                                  Text(countText(p.total))
-                                      .font(Font::rounded(12, Weight::bold))
-                                      .foreground(Palette::muted)
-                                      .frame(84, std::nullopt, Alignment::trailing()),
-                              }));
+        rows.push_back(kit::rankRow(i, styledName(names, p.name), std::move(split),
+                                    countText(p.total), QStringLiteral("dualBars.name.%1").arg(i)));
     }
     return VStack(HAlign::leading, 8, std::move(rows));
 }

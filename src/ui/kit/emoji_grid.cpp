@@ -6,6 +6,7 @@
 #include "platform/view/containers.hpp"
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 
 namespace vesklar {
 
@@ -14,7 +15,7 @@ using namespace platform;
 View emojiCell(const CountItem& item) {
     return VStack(HAlign::center, 4,
                   {
-                      Text(QString::fromStdString(item.label)).font(Font::system(32)),
+                      Text(uiText(item.label)).font(Font::system(32)),
                       Text(countText(item.count))
                           .font(Font::rounded(12, Weight::bold))
                           .foreground(Palette::muted),

@@ -9,43 +9,44 @@ namespace vesklar {
 
 using namespace platform;
 
-QSizeF FlowLayout::sizeThatFits(const ProposedSize& proposal,
-                                const LayoutSubviews& subviews) const {
-    const qreal maxWidth = proposal.width.value_or(600);
+namespace {
+
+// The one walk both passes make: each child at its ideal size, a new row when it would end
+// beyond `maxWidth`. `place` gets each child with its top-leading point from the origin.
+template <class Place>
+QSizeF walkRows(qreal maxWidth, qreal spacing, const LayoutSubviews& subviews, Place&& place) {
     qreal x = 0;
     qreal y = 0;
     qreal rowHeight = 0;
     for (const LayoutSubview& child : subviews) {
         const QSizeF size = child.sizeThatFits(ProposedSize::unspecified());
         if (x > 0 && x + size.width() > maxWidth) {
-            y += rowHeight + spacing_;
+            y += rowHeight + spacing;
             x = 0;
             rowHeight = 0;
         }
-        x += size.width() + spacing_;
+        place(child, QPointF(x, y), size);
+        x += size.width() + spacing;
         rowHeight = std::max(rowHeight, size.height());
     }
     return {maxWidth, y + rowHeight};
 }
 
+} // namespace
+
+QSizeF FlowLayout::sizeThatFits(const ProposedSize& proposal,
+                                const LayoutSubviews& subviews) const {
+    return walkRows(proposal.width.value_or(600), spacing_, subviews,
+                    [](const LayoutSubview&, QPointF, QSizeF) {});
+}
+
 void FlowLayout::placeSubviews(const QRectF& bounds, const ProposedSize&,
                                const LayoutSubviews& subviews) const {
-    const qreal maxWidth = bounds.width();
-    qreal x = 0;
-    qreal y = 0;
-    qreal rowHeight = 0;
-    for (const LayoutSubview& child : subviews) {
-        const QSizeF size = child.sizeThatFits(ProposedSize::unspecified());
-        if (x > 0 && x + size.width() > maxWidth) {
-            y += rowHeight + spacing_;
-            x = 0;
-            rowHeight = 0;
-        }
-        child.place(QPointF(bounds.x() + x, bounds.y() + y), UnitPoint::topLeading(),
-                    ProposedSize(size.width(), size.height()));
-        x += size.width() + spacing_;
-        rowHeight = std::max(rowHeight, size.height());
-    }
+    walkRows(bounds.width(), spacing_, subviews,
+             [&bounds](const LayoutSubview& child, QPointF at, QSizeF size) {
+                 child.place(bounds.topLeft() + at, UnitPoint::topLeading(),
+                             ProposedSize(size.width(), size.height()));
+             });
 }
 
 View Flow(qreal spacing, Views children) {

@@ -1,6 +1,8 @@
 // Bridges the engine's name style to the views.
 #include "ui/kit/name_text.hpp"
 
+#include "ui/kit/ui_text.hpp"
+
 #include <QTextBoundaryFinder>
 
 namespace vesklar {
@@ -8,14 +10,13 @@ namespace vesklar {
 std::vector<QString> nameStyleOptionTexts() {
     std::vector<QString> rows;
     for (NameStyle s : nameStyle::allCases) {
-        const std::string_view label = nameStyle::label(s);
-        rows.push_back(QString::fromUtf8(label.data(), qsizetype(label.size())));
+        rows.push_back(uiText(nameStyle::label(s)));
     }
     return rows;
 }
 
 QString styledName(NameStyle style, std::string_view name) {
-    return QString::fromStdString(nameStyle::display(style, name));
+    return uiText(nameStyle::display(style, name));
 }
 
 QString firstCharacterUpper(const QString& text) {

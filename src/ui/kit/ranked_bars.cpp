@@ -5,6 +5,7 @@
 
 #include "platform/view/containers.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/rank_row.hpp"
 
 #include <algorithm>
 
@@ -38,23 +39,7 @@ View RankedBars::body() const {
                 .frame(std::nullopt, 14)
                 .tag(QStringLiteral("rankedBars.track.%1").arg(i));
 
-        lines.push_back(HStack(VAlign::center, 12,
-                               {
-                                   Text(QString::number(i + 1))
-                                       .font(Font::rounded(11, Weight::bold))
-                                       .foreground(Palette::faint)
-                                       .frame(18, std::nullopt, Alignment::trailing()),
-                                   Text(row.label)
-                                       .font(Font::rounded(13, Weight::semibold))
-                                       .foreground(Palette::ink)
-                                       .lineLimit(1)
-                                       .frame(150, std::nullopt, Alignment::leading()),
-                                   barArea,
-                                   Text(row.text)
-                                       .font(Font::rounded(12, Weight::bold))
-                                       .foreground(Palette::muted)
-                                       .frame(84, std::nullopt, Alignment::trailing()),
-                               }));
+        lines.push_back(kit::rankRow(i, row.label, std::move(barArea), row.text));
     }
     return VStack(HAlign::center, 8, std::move(lines));
 }

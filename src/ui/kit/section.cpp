@@ -3,6 +3,7 @@
 
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/card_style.hpp"
+#include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
 
 namespace vesklar {
@@ -10,11 +11,7 @@ namespace vesklar {
 using namespace platform;
 
 View Section::body() const {
-    View badge = SymbolImage(icon)
-                     .font(Font::system(13, Weight::bold))
-                     .foreground(tint)
-                     .frame(30, 30)
-                     .background(Circle().fill(withOpacity(tint, 0.14)));
+    const View badge = kit::iconBadge(icon, tint, 13, 30, 0.14);
 
     View titles =
         VStack(HAlign::leading, 1,

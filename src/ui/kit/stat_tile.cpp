@@ -2,6 +2,7 @@
 // "statTile.value".
 #include "ui/kit/stat_tile.hpp"
 
+#include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
 
 namespace vesklar {
@@ -9,11 +10,7 @@ namespace vesklar {
 using namespace platform;
 
 View StatTile::body() const {
-    View badge = SymbolImage(icon)
-                     .font(Font::system(14, Weight::bold))
-                     .foreground(tint)
-                     .frame(36, 36)
-                     .background(Circle().fill(withOpacity(tint, 0.13)));
+    const View badge = kit::iconBadge(icon, tint, 14, 36, 0.13);
     View texts =
         VStack(HAlign::leading, 2,
                {
@@ -21,7 +18,8 @@ View StatTile::body() const {
                        .font(Font::rounded(22, Weight::heavy))
                        .foreground(Palette::ink)
                        .lineLimit(1)
-                       .minimumScaleFactor(0.6),
+                       .minimumScaleFactor(0.6)
+                       .tag("statTile.value"),
                    Text(label).font(Font::rounded(11, Weight::semibold)).foreground(Palette::muted),
                });
     return HStack(VAlign::center, 12, {badge, texts, Spacer()})

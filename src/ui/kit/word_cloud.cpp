@@ -6,6 +6,7 @@
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/flow_layout.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ View wordChip(const CountItem& item, double top) {
     // An unsorted list can give t above 1: larger chips and full opacity, no clamp on size.
     // A very large t is bounded so the text stays drawable.
     const qreal size = std::min(12 + 14 * t, 400.0);
-    return Text(QString::fromStdString(item.label))
+    return Text(uiText(item.label))
         .font(Font::rounded(std::max<qreal>(size, 1), Weight::bold))
         .foreground(withOpacity(Palette::ink, std::clamp(opacity, 0.0, 1.0)))
         .padding(EdgeInsets::symmetric(10, 5))

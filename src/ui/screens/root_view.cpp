@@ -67,7 +67,7 @@ View RootView::body() const {
         root = root.sheet(
             true,
             [s, c = *card](std::function<void()> dismiss) {
-                return View(ShareSheet{c, *s, std::move(dismiss)});
+                return View(ShareSheet{c, s->result(), s->nameStyleRaw(), std::move(dismiss)});
             },
             [s] { s->setShareCard(std::nullopt); });
     }

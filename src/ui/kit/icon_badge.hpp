@@ -1,0 +1,16 @@
+// Inside the kit: the symbol on a tinted circle that heads a Section and a StatTile.
+#pragma once
+
+#include "platform/view/view.hpp"
+
+#include <QColor>
+#include <QString>
+
+namespace vesklar::kit {
+
+// `symbol` bold at `symbolSize` in `tint`, centred in an `edge` square over a circle of `tint`
+// at `fillOpacity`.
+platform::View iconBadge(const QString& symbol, QColor tint, qreal symbolSize, qreal edge,
+                         qreal fillOpacity);
+
+} // namespace vesklar::kit

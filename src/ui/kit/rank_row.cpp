@@ -1,0 +1,32 @@
+// The rank row: an 18-point rank, a 150-point label cut with an ellipsis, the bar taking the
+// rest and an 84-point value.
+#include "ui/kit/rank_row.hpp"
+
+#include "ui/kit/palette.hpp"
+
+namespace vesklar::kit {
+
+using namespace platform;
+
+View rankRow(std::size_t index, const QString& label, View bar, const QString& value,
+             const QString& labelTag) {
+    View labelText =
+        Text(label).font(Font::rounded(13, Weight::semibold)).foreground(Palette::ink).lineLimit(1);
+    if (!labelTag.isEmpty())
+        labelText = labelText.tag(labelTag);
+    return HStack(VAlign::center, 12,
+                  {
+                      Text(QString::number(index + 1))
+                          .font(Font::rounded(11, Weight::bold))
+                          .foreground(Palette::faint)
+                          .frame(18, std::nullopt, Alignment::trailing()),
+                      labelText.frame(150, std::nullopt, Alignment::leading()),
+                      std::move(bar),
+                      Text(value)
+                          .font(Font::rounded(12, Weight::bold))
+                          .foreground(Palette::muted)
+                          .frame(84, std::nullopt, Alignment::trailing()),
+                  });
+}
+
+} // namespace vesklar::kit
