@@ -12,8 +12,10 @@
 namespace vesklar {
 
 namespace {
-constexpr unsigned maxWorkers = 4;
-}
+// Counting a row costs about as much as stepping it, so two workers keep up with the stepping
+// and a third covers the hiccups; more only compete with the stepping thread for the caches.
+constexpr unsigned maxWorkers = 3;
+} // namespace
 
 unsigned availableProcessors() {
 #ifdef __linux__

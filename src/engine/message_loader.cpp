@@ -11,6 +11,7 @@
 #include "engine/time_zone.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 namespace vesklar {
@@ -91,6 +92,22 @@ makeThreads(MessageStore& store, const std::map<int64_t, ChatInfo>& chats,
         chatKey[rowId] = std::move(key);
     }
     return chatKey;
+}
+
+// The store is kept for the whole session: drop the slack of the growing vectors, the threads'
+// copies shared out among the workers.
+void dropSlack(MessageStore& store, const Concurrency& concurrency) {
+    std::vector<MessageStore::Thread*> threads;
+    threads.reserve(store.threads.size());
+    for (auto& [key, thread] : store.threads)
+        threads.push_back(&thread);
+    std::atomic<size_t> next{0};
+    runOnThreads(concurrency.workers, [&](unsigned) {
+        for (size_t i = next++; i < threads.size(); i = next++)
+            threads[i]->events.shrink_to_fit();
+    });
+    for (auto& [year, agg] : store.years)
+        agg.sentLens.shrink_to_fit();
 }
 
 } // namespace
@@ -177,11 +194,7 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency) {
         std::tie(minTime, maxTime) = pipeline.finish();
     }
 
-    // The store is kept for the whole session: drop the slack of the growing vectors.
-    for (auto& [key, thread] : store->threads)
-        thread.events.shrink_to_fit();
-    for (auto& [year, agg] : store->years)
-        agg.sentLens.shrink_to_fit();
+    dropSlack(*store, concurrency);
 
     if (minTime <= maxTime) {
         store->firstDate = dayString(minTime, zone);
