@@ -4,6 +4,7 @@
 
 #include "app/state/json_text.hpp"
 #include "engine/message_store.hpp"
+#include "engine/test_support.hpp"
 #include "engine/time_zone.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/message_encoding.hpp"
@@ -11,32 +12,11 @@
 #include "sample_home.hpp"
 #include "sample_text.hpp"
 
-#include <cstdlib>
-#include <optional>
 
 namespace vesklar::fuzzing {
 namespace {
 
 const Instant reportTime{std::chrono::seconds{1767225600}};
-
-// Points HOME at a folder while the seeds are made.
-class HomeScope {
-public:
-    explicit HomeScope(const std::string& path) {
-        if (const char* old = std::getenv("HOME"))
-            old_ = old;
-        ::setenv("HOME", path.c_str(), 1);
-    }
-    ~HomeScope() {
-        if (old_)
-            ::setenv("HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 std::vector<std::string> cacheFiles() {
     std::vector<std::string> seeds;
@@ -45,7 +25,7 @@ std::vector<std::string> cacheFiles() {
 
     fixtures::HomeFolder home;
     samplehome::generateSampleHome({home.path(), 3000, 5});
-    HomeScope scope(home.path());
+    testing::ScopedHome scope(home.path());
     auto loaded = MessageStore::load(true, {});
     if (auto* store = std::get_if<std::shared_ptr<const MessageStore>>(&loaded)) {
         const MessageStore& s = **store;
