@@ -81,15 +81,20 @@ MessageRow readMessageRow(const SQLiteDB::Row& r) {
     return row;
 }
 
-void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink) {
-    ++rowCounter;
-    if (rowCounter % rowsPerProgressReport != 0)
-        return;
+AnalysisProgress rowProgress(int64_t rowCounter, int64_t totalRows) {
     AnalysisProgress p;
     p.stage = AnalysisProgress::Stage::messages;
     p.fraction = static_cast<double>(rowCounter) * rowsShare / static_cast<double>(totalRows) +
                  openedFraction;
     p.detail = decimalFormat(rowCounter) + " of " + decimalFormat(totalRows);
+    return p;
+}
+
+void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink) {
+    ++rowCounter;
+    if (rowCounter % rowsPerProgressReport != 0)
+        return;
+    const AnalysisProgress p = rowProgress(rowCounter, totalRows);
     if (sink)
         sink(p);
 }

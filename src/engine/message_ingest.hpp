@@ -88,6 +88,9 @@ inline constexpr double loadedFraction = 0.82;
 // Rows between two row progress reports.
 inline constexpr int64_t rowsPerProgressReport = 4000;
 
+// The report after `rowCounter` rows: (messages, fraction, "n of total").
+AnalysisProgress rowProgress(int64_t rowCounter, int64_t totalRows);
+
 // Adds the row to the counter and, on every multiple of 4000, reports (messages, fraction,
 // "n of total"); the text is formed even without a sink.
 void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <unordered_set>
 
 namespace vesklar {
@@ -110,6 +111,87 @@ void dropSlack(MessageStore& store, const Concurrency& concurrency) {
         agg.sentLens.shrink_to_fit();
 }
 
+// Handles, chats and attachments: the threads of the store and the tables the rows read.
+void readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
+                IngestTables& tables) {
+    std::unordered_map<int64_t, std::string> handles;
+    db.query("SELECT ROWID, id FROM handle",
+             [&](const SQLiteDB::Row& r) { handles[r.integer(0)] = r.text(1); });
+    {
+        std::unordered_set<std::string> distinct;
+        for (const auto& [rowId, id] : handles)
+            distinct.insert(normalizeHandle(id));
+        store.uniqueHandles = static_cast<int64_t>(distinct.size());
+    }
+
+    std::map<int64_t, ChatInfo> chats;
+    db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
+             [&](const SQLiteDB::Row& r) {
+                 chats[r.integer(0)] = ChatInfo{r.integer(1), r.text(2), r.text(3), {}};
+             });
+    db.query("SELECT chat_id, handle_id FROM chat_handle_join", [&](const SQLiteDB::Row& r) {
+        if (auto it = chats.find(r.integer(0)); it != chats.end())
+            it->second.members.push_back(r.integer(1));
+    });
+
+    db.query("SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
+             [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
+    indexAttachments(tables);
+
+    for (const auto& [chatId, key] : makeThreads(store, chats, handles, contacts))
+        if (auto it = store.threads.find(key); it != store.threads.end())
+            tables.chatThreads[chatId] = &it->second;
+    chats.clear();
+    handles.clear();
+}
+
+int64_t countRows(const SQLiteDB& db) {
+    return std::max<int64_t>(db.scalarInt("SELECT count(*) FROM message WHERE date > 0"), 1);
+}
+
+// The rows stepped here and counted on the workers, while a second connection reads the row
+// total and the tables: the workers wait for the tables, the row reports for the total (they
+// are made in order, on this thread, once it is known).
+std::pair<int64_t, int64_t> countInParallel(const SQLiteDB& db, const std::string& statement,
+                                            MessageStore& store, const ContactsMap& contacts,
+                                            IngestTables& tables, const LocalZone& zone,
+                                            const ProgressSink& sink,
+                                            const Concurrency& concurrency) {
+    RowPipeline pipeline(store, zone, tables, concurrency.workers);
+    std::atomic<int64_t> totalRows{0}; // 0 until counted
+    auto side = SQLiteDB::open(chatDBPath());
+    std::thread reader;
+    if (auto* second = std::get_if<std::unique_ptr<SQLiteDB>>(&side)) {
+        reader = std::thread([&, &other = **second] {
+            totalRows = countRows(other);
+            readTables(other, store, contacts, tables);
+            pipeline.tablesReady();
+        });
+    } else {
+        totalRows = countRows(db);
+        readTables(db, store, contacts, tables);
+        pipeline.tablesReady();
+    }
+
+    int64_t rowCounter = 0, reported = 0;
+    const auto reportUpTo = [&](int64_t rows, int64_t total) {
+        for (; reported + rowsPerProgressReport <= rows; reported += rowsPerProgressReport)
+            if (sink)
+                sink(rowProgress(reported + rowsPerProgressReport, total));
+    };
+    db.query(statement, [&](const SQLiteDB::Row& r) {
+        ++rowCounter;
+        if (rowCounter % rowsPerProgressReport == 0)
+            if (const int64_t total = totalRows.load(std::memory_order_acquire))
+                reportUpTo(rowCounter, total);
+        pipeline.add(r);
+    });
+    if (reader.joinable())
+        reader.join();
+    reportUpTo(rowCounter, totalRows.load());
+    return pipeline.finish();
+}
+
 } // namespace
 
 std::string messageStatement(const std::set<std::string>& columns) {
@@ -139,59 +221,22 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency) {
     const SQLiteDB& db = *std::get<std::unique_ptr<SQLiteDB>>(opened);
     report(Stage::messages, openedFraction);
 
-    std::unordered_map<int64_t, std::string> handles;
-    db.query("SELECT ROWID, id FROM handle",
-             [&](const SQLiteDB::Row& r) { handles[r.integer(0)] = r.text(1); });
-    {
-        std::unordered_set<std::string> distinct;
-        for (const auto& [rowId, id] : handles)
-            distinct.insert(normalizeHandle(id));
-        store->uniqueHandles = static_cast<int64_t>(distinct.size());
-    }
-
-    std::map<int64_t, ChatInfo> chats;
-    db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
-             [&](const SQLiteDB::Row& r) {
-                 chats[r.integer(0)] = ChatInfo{r.integer(1), r.text(2), r.text(3), {}};
-             });
-    db.query("SELECT chat_id, handle_id FROM chat_handle_join", [&](const SQLiteDB::Row& r) {
-        if (auto it = chats.find(r.integer(0)); it != chats.end())
-            it->second.members.push_back(r.integer(1));
-    });
-
-    IngestTables tables;
-    db.query("SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
-             [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
-    indexAttachments(tables);
-
-    for (const auto& [chatId, key] : makeThreads(*store, chats, handles, contacts))
-        if (auto it = store->threads.find(key); it != store->threads.end())
-            tables.chatThreads[chatId] = &it->second;
-    chats.clear();
-    handles.clear();
-
     const std::string statement = messageStatement(db.columns("message"));
-    const int64_t totalRows =
-        std::max<int64_t>(db.scalarInt("SELECT count(*) FROM message WHERE date > 0"), 1);
-
+    IngestTables tables;
     LocalZone zone = LocalZone::current();
     int64_t minTime = 0, maxTime = 0;
     if (concurrency.workers == 0) {
+        readTables(db, *store, contacts, tables);
         IngestState st(*store, std::move(zone), tables);
         st.progress = sink;
-        st.totalRows = totalRows;
+        st.totalRows = countRows(db);
         db.query(statement, [&](const SQLiteDB::Row& r) { ingestRow(readMessageRow(r), st); });
         minTime = st.minTime;
         maxTime = st.maxTime;
         zone = std::move(st.zone);
     } else {
-        RowPipeline pipeline(*store, zone, tables, concurrency.workers);
-        int64_t rowCounter = 0;
-        db.query(statement, [&](const SQLiteDB::Row& r) {
-            advanceRowProgress(rowCounter, totalRows, sink);
-            pipeline.add(r);
-        });
-        std::tie(minTime, maxTime) = pipeline.finish();
+        std::tie(minTime, maxTime) =
+            countInParallel(db, statement, *store, contacts, tables, zone, sink, concurrency);
     }
 
     dropSlack(*store, concurrency);

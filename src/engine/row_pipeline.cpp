@@ -11,6 +11,8 @@ namespace vesklar {
 namespace {
 
 constexpr size_t rowsPerBatch = 2048;
+// Batches the stepping may fill ahead while the tables are read: a few hundred thousand rows.
+constexpr size_t maxBatchesBeforeTables = 128;
 
 } // namespace
 
@@ -92,6 +94,10 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
 
 RowPipeline::Batch* RowPipeline::takeFreeBatch() {
     std::unique_lock lock(queueMutex_);
+    if (free_.empty() && !tablesReady_ && batches_.size() < maxBatchesBeforeTables) {
+        batches_.push_back(std::make_unique<Batch>());
+        return batches_.back().get();
+    }
     batchFree_.wait(lock, [this] { return !free_.empty(); });
     Batch* batch = free_.back();
     free_.pop_back();
@@ -107,12 +113,20 @@ void RowPipeline::submit(Batch* batch) {
     workReady_.notify_one();
 }
 
+void RowPipeline::tablesReady() {
+    {
+        std::lock_guard lock(queueMutex_);
+        tablesReady_ = true;
+    }
+    workReady_.notify_all();
+}
+
 void RowPipeline::work(Worker& worker) {
     for (;;) {
         Batch* batch = nullptr;
         {
             std::unique_lock lock(queueMutex_);
-            workReady_.wait(lock, [this] { return closed_ || !queued_.empty(); });
+            workReady_.wait(lock, [this] { return tablesReady_ && (closed_ || !queued_.empty()); });
             if (queued_.empty())
                 return;
             batch = queued_.front();
@@ -214,6 +228,7 @@ std::pair<int64_t, int64_t> RowPipeline::finish() {
     {
         std::lock_guard lock(queueMutex_);
         closed_ = true;
+        tablesReady_ = true; // the caller has the tables complete by now
     }
     workReady_.notify_all();
     for (auto& w : workers_)
