@@ -12,6 +12,9 @@ namespace vesklar {
 namespace {
 
 constexpr size_t minimumEvents = 5;
+// An answer later than a day is no reply; exactly a day still is.
+constexpr double longestReplyMinutes = 1440.0;
+constexpr int64_t secondsPerDay = 86400;
 
 // The figures people and groups share; returns the active days, sorted and distinct.
 template <typename Stat>
@@ -84,7 +87,7 @@ replyMedians(std::span<const MessageStore::Event> events) {
         if (prev.fromMe == cur.fromMe)
             continue;
         const double gap = static_cast<double>(cur.t - prev.t) / 60.0;
-        if (gap > 1440.0)
+        if (gap > longestReplyMinutes)
             continue;
         (cur.fromMe ? mine : theirs).push_back(gap);
     }
@@ -141,7 +144,7 @@ std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,
     p.theirMedianReplyMin = rounded(theirs);
     p.doubleTexts = countDoubleTexts(events);
     p.lastFromMe = events.back().fromMe;
-    p.daysSinceLast = (now.time_since_epoch().count() - events.back().t) / 86400;
+    p.daysSinceLast = (now.time_since_epoch().count() - events.back().t) / secondsPerDay;
     return p;
 }
 
