@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <unordered_set>
 
@@ -159,15 +160,19 @@ std::pair<int64_t, int64_t> countInParallel(const SQLiteDB& db, const std::strin
                                             const Concurrency& concurrency) {
     RowPipeline pipeline(store, zone, tables, concurrency.workers);
     std::atomic<int64_t> totalRows{0}; // 0 until counted
-    auto side = SQLiteDB::open(chatDBPath());
-    std::thread reader;
-    if (auto* second = std::get_if<std::unique_ptr<SQLiteDB>>(&side)) {
-        reader = std::thread([&, &other = **second] {
-            totalRows = countRows(other);
-            readTables(other, store, contacts, tables);
-            pipeline.tablesReady();
-        });
-    } else {
+    // The second connection belongs to the thread that opens and uses it.
+    std::promise<bool> opened;
+    std::thread reader([&] {
+        auto side = SQLiteDB::open(chatDBPath());
+        auto* other = std::get_if<std::unique_ptr<SQLiteDB>>(&side);
+        opened.set_value(other != nullptr);
+        if (!other)
+            return;
+        totalRows = countRows(**other);
+        readTables(**other, store, contacts, tables);
+        pipeline.tablesReady();
+    });
+    if (!opened.get_future().get()) {
         totalRows = countRows(db);
         readTables(db, store, contacts, tables);
         pipeline.tablesReady();
@@ -186,8 +191,7 @@ std::pair<int64_t, int64_t> countInParallel(const SQLiteDB& db, const std::strin
                 reportUpTo(rowCounter, total);
         pipeline.add(r);
     });
-    if (reader.joinable())
-        reader.join();
+    reader.join();
     reportUpTo(rowCounter, totalRows.load());
     return pipeline.finish();
 }
