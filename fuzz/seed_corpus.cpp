@@ -12,7 +12,6 @@
 #include "sample_home.hpp"
 #include "sample_text.hpp"
 
-
 namespace vesklar::fuzzing {
 namespace {
 
