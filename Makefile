@@ -1,12 +1,15 @@
 # Two commands do everything on a fresh machine:
 #   make demo   install, build, generate a sample home folder and open Vesklar on it
 #   make test   install, build and run every test
+#   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE ?= sample-home
 SAMPLE_MESSAGES ?= 60000
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 120
 
-.PHONY: deps configure build test demo clean
+.PHONY: deps configure build test demo fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -24,5 +27,20 @@ test: build
 demo: build
 	BUILD=$(BUILD) SAMPLE=$(SAMPLE) SAMPLE_MESSAGES=$(SAMPLE_MESSAGES) bash scripts/demo
 
+# The seed corpus comes from the normal build (the fixture builders); the fuzzers keep what they
+# find in $(FUZZ_BUILD)/corpus and write failing inputs to $(FUZZ_BUILD)/artifacts.
+fuzz: build
+	bash scripts/install-deps --fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVESKLAR_FUZZ=ON -DVESKLAR_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_report_json fuzz_attributed_body
+	$(BUILD)/fuzz_seeds $(FUZZ_BUILD)/seeds
+	mkdir -p $(FUZZ_BUILD)/artifacts
+	for t in report_json attributed_body; do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	    $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	        -dict=fuzz/$$t.dict -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- \
+	        $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

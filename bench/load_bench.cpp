@@ -1,24 +1,38 @@
-// Loader benchmark: MessageStore::load on a generated chat.db against a floor of SQLite stepping
-// the loader's own statement and reading the same columns. Prints ratios, wall time and peak
-// memory. Usage: load_bench [messages, default 2000000] [--keep | --reuse=<home folder>]
-#include "engine/message_store.hpp"
+// Dump benchmark: the whole dump (load, compute and encode) on seeded sample homes, on worker
+// threads and forced sequential, against a floor measured in the same run: SQLite stepping the
+// loader's own statement and reading the columns the loader reads. Prints wall times, ratios
+// and the peak resident size of each phase; every figure is the best of several runs.
+//
+// Usage: load_bench [--homes DIR] [--sizes N,N,...] [--runs N] [--workers N]
+//   DIR keeps the generated homes for the next run (default: bench-homes in the current
+//   folder); sizes default to 100000,1000000,2000000; runs to 3; workers to what the loader
+//   picks for the processors at hand.
+#include "state/json_text.hpp"
+#include "engine/concurrency.hpp"
+#include "engine/message_ingest.hpp"
+#include "engine/message_loader.hpp"
+#include "engine/places.hpp"
+#include "engine/statistics.hpp"
 #include "engine/time_zone.hpp"
-#include "fixtures/address_book_db.hpp"
-#include "fixtures/home_folder.hpp"
-#include "fixtures/messages_db.hpp"
+#include "sample_home.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <random>
-#include <sqlite3.h>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace vesklar;
 using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t sampleSeed = 11;
+const Instant reportTime{std::chrono::seconds{1767225600}};
 
 double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -29,180 +43,143 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-long statusKiB(const char* field) {
+long peakKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
+        if (line.rfind("VmHWM:", 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
 }
 
-long peakKiB() {
-    return statusKiB("VmHWM:");
-}
+// The best wall time, and the peak of the first run (later runs start with what the earlier
+// ones left resident).
+struct Measure {
+    double wall = 1e300;
+    long peakKiB = -1;
+    void keep(double w, long peak) {
+        wall = std::min(wall, w);
+        if (peakKiB < 0)
+            peakKiB = peak;
+    }
+};
 
-void build(const fixtures::HomeFolder& home, int64_t messages) {
-    std::mt19937_64 rng(42);
-    const char* words[] = {"pizza", "tonight",    "running",      "late",   "lol",   "haha",
-                           "see",   "you",        "soon",         "the",    "movie", "was",
-                           "great", "\U0001F602", "\u2764\uFE0F", "call",   "me",    "later",
-                           "café",  "okay",       "don’t",        "forget", "milk"};
-    {
-        fixtures::AddressBookDb book(home.addressBookRoot() + "/AddressBook-v22.abcddb");
-        for (int i = 0; i < 300; ++i)
-            book.addPhone(book.addRecord("First" + std::to_string(i), "Last"),
-                          "(555) 01" + std::to_string(10000 + i).substr(1));
+// The floor: one pass of the loader's statement on the loader's kind of connection.
+double floorPass(int64_t& rows) {
+    auto opened = SQLiteDB::open(chatDBPath());
+    if (std::holds_alternative<DBError>(opened)) {
+        std::fprintf(stderr, "open failed: %s\n", std::get<DBError>(opened).message.c_str());
+        std::exit(1);
     }
-    fixtures::MessagesDb db(home.chatDbPath());
-    std::vector<int64_t> handles, chats;
-    for (int i = 0; i < 400; ++i) {
-        handles.push_back(db.addHandle("+1555" + std::to_string(100000 + i * 7).substr(0, 7)));
-        chats.push_back(
-            db.addChat(45, "+1555" + std::to_string(i), "", "iMessage", {handles.back()}));
-    }
-    for (int i = 0; i < 40; ++i)
-        chats.push_back(db.addChat(43, "chat" + std::to_string(i), "", "iMessage",
-                                   {handles[i], handles[i + 1], handles[i + 2]}));
-    const int64_t start = 1420070400; // 2015
-    const int64_t span = 10LL * 365 * 86400;
-    for (int64_t n = 0; n < messages; ++n) {
-        fixtures::MessagesDb::Message m;
-        m.date = fixtures::appleDateNanos(start + span * n / messages);
-        m.fromMe = rng() % 100 < 45;
-        const size_t chat = rng() % chats.size();
-        m.chats = {chats[chat]};
-        m.handle = handles[chat % handles.size()];
-        const uint64_t kind = rng() % 100;
-        if (kind < 3) {
-            m.associatedType = 2000 + static_cast<int64_t>(rng() % 6);
-        } else {
-            std::string text;
-            const int count = 1 + static_cast<int>(rng() % 12);
-            for (int w = 0; w < count; ++w) {
-                if (w)
-                    text += ' ';
-                text += words[rng() % std::size(words)];
-            }
-            if (kind < 40)
-                m.attributedBody = fixtures::attributedBody(text); // text NULL
-            else
-                m.text = text;
-            if (kind > 97)
-                m.attachments = 1;
-        }
-        db.addMessage(m);
-    }
-}
-
-// The floor: one pass of the loader's own statement, reading the same columns.
-double floorPass(const std::string& path, int64_t& rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(("file://" + path + "?mode=ro").c_str(), &db,
-                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const char* sql = "SELECT m.ROWID, m.is_from_me, m.date, m.text,\n       m.attributedBody,\n"
-                      "       m.associated_message_type,\n       j.chat_id\n"
-                      "FROM message m LEFT JOIN chat_message_join j ON j.message_id = m.ROWID\n"
-                      "WHERE m.date > 0 ORDER BY m.date";
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const SQLiteDB& db = *std::get<std::unique_ptr<SQLiteDB>>(opened);
+    const std::string statement = messageStatement(db.columns("message"));
     const auto t0 = Clock::now();
     int64_t sum = 0;
     rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        sum += sqlite3_column_int64(stmt, 0) + sqlite3_column_int64(stmt, 1) +
-               sqlite3_column_int64(stmt, 2) + sqlite3_column_int64(stmt, 5) +
-               sqlite3_column_int64(stmt, 6);
-        if (sqlite3_column_int64(stmt, 1) == 1) {
-            sum += sqlite3_column_bytes(stmt, 3);
-            if (sqlite3_column_blob(stmt, 4))
-                sum += sqlite3_column_bytes(stmt, 4);
-        }
+    db.query(statement, [&](const SQLiteDB::Row& r) {
+        const MessageRow row = readMessageRow(r);
+        sum += row.rowId + row.isFromMe + row.date + row.associatedType +
+               static_cast<int64_t>(row.text.size() + row.body.size()) + row.chatId.value_or(0);
         ++rows;
-    }
+    });
     const double wall = seconds(t0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     if (sum == 42)
         std::puts(""); // keep the reads
     return wall;
 }
 
+// The whole dump: load, compute all time, encode as the dump does.
+double dumpPass(const Concurrency& concurrency, std::string& json) {
+    const auto t0 = Clock::now();
+    int64_t reports = 0;
+    auto loaded = loadMessageStore([&](const AnalysisProgress&) { ++reports; }, concurrency);
+    if (std::holds_alternative<DBError>(loaded)) {
+        std::fprintf(stderr, "load failed: %s\n", std::get<DBError>(loaded).message.c_str());
+        std::exit(1);
+    }
+    const auto store = std::get<std::shared_ptr<const MessageStore>>(loaded);
+    json =
+        sortedReportJSON(computeStatistics(*store, std::nullopt, false, reportTime, concurrency));
+    return seconds(t0);
+}
+
+std::vector<int64_t> parseSizes(const std::string& text) {
+    std::vector<int64_t> sizes;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ','))
+        sizes.push_back(std::atoll(part.c_str()));
+    return sizes;
+}
+
+std::string homeFor(const std::string& dir, int64_t messages) {
+    const std::string home = dir + "/h" + std::to_string(messages);
+    if (!std::filesystem::exists(home + "/Library/Messages/chat.db")) {
+        std::printf("generating %lld messages into %s ...\n", static_cast<long long>(messages),
+                    home.c_str());
+        std::fflush(stdout);
+        const auto t0 = Clock::now();
+        samplehome::generateSampleHome({home, messages, sampleSeed});
+        std::printf("  done in %.1f s\n", seconds(t0));
+    }
+    return home;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int64_t messages = argc > 1 ? std::atoll(argv[1]) : 2'000'000;
+    std::string homes = "bench-homes";
+    std::vector<int64_t> sizes{100'000, 1'000'000, 2'000'000};
+    int runs = 3;
+    Concurrency parallel = Concurrency::automatic();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--homes")
+            homes = argv[i + 1];
+        else if (flag == "--sizes")
+            sizes = parseSizes(argv[i + 1]);
+        else if (flag == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (flag == "--workers")
+            parallel.workers = static_cast<unsigned>(std::max(1, std::atoi(argv[i + 1])));
+    }
+    std::filesystem::create_directories(homes);
     setCurrentTimeZone("America/New_York");
-    const std::string option = argc > 2 ? argv[2] : "";
-    fixtures::HomeFolder home;
-    std::string homePath = home.path();
-    auto t = Clock::now();
-    if (option.rfind("--reuse=", 0) == 0) {
-        homePath = option.substr(8); // a data set kept by an earlier --keep run
-    } else {
-        build(home, messages);
-        std::printf("built %lld messages in %.2f s\n", static_cast<long long>(messages),
-                    seconds(t));
-        if (option == "--keep") {
-            home.keep();
-            std::printf("kept in %s\n", home.path().c_str());
+    std::printf("processors available %u, workers %u, best of %d runs\n", availableProcessors(),
+                parallel.workers, runs);
+
+    for (const int64_t messages : sizes) {
+        const std::string home = homeFor(homes, messages);
+        ::setenv("HOME", home.c_str(), 1);
+        int64_t rows = 0;
+        floorPass(rows); // warm the page cache
+
+        Measure floor, dump, sequential;
+        std::string parallelJSON, sequentialJSON;
+        for (int run = 0; run < runs; ++run) {
+            resetPeak();
+            const double f = floorPass(rows);
+            floor.keep(f, peakKiB());
+            resetPeak();
+            const double d = dumpPass(parallel, parallelJSON);
+            dump.keep(d, peakKiB());
+            resetPeak();
+            const double s = dumpPass(Concurrency::sequential(), sequentialJSON);
+            sequential.keep(s, peakKiB());
         }
+        std::printf("\n%lld messages, %lld rows\n", static_cast<long long>(messages),
+                    static_cast<long long>(rows));
+        std::printf("  floor (SQLite stepping the statement): %7.3f s, peak %7ld KiB\n", floor.wall,
+                    floor.peakKiB);
+        std::printf("  dump (load, compute, encode):          %7.3f s, peak %7ld KiB\n", dump.wall,
+                    dump.peakKiB);
+        std::printf("  dump forced sequential:                %7.3f s, peak %7ld KiB\n",
+                    sequential.wall, sequential.peakKiB);
+        std::printf("  ratios: dump/floor %.2f, sequential/floor %.2f, sequential/dump %.2f\n",
+                    dump.wall / floor.wall, sequential.wall / floor.wall,
+                    sequential.wall / dump.wall);
+        std::printf("  reports identical: %s\n", parallelJSON == sequentialJSON ? "yes" : "NO");
+        std::fflush(stdout);
     }
-    ::setenv("HOME", homePath.c_str(), 1);
-    const std::string chatDb = homePath + "/Library/Messages/chat.db";
-
-    int64_t rows = 0;
-    floorPass(chatDb, rows); // warm the page cache
-    resetPeak();
-    const double floorWall = floorPass(chatDb, rows);
-    const long floorPeak = peakKiB();
-
-    t = Clock::now();
-    int64_t counted = 0;
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(("file://" + chatDb + "?mode=ro").c_str(), &db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM message WHERE date > 0", -1, &stmt, nullptr);
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            counted = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-    const double countWall = seconds(t);
-
-    resetPeak();
-    t = Clock::now();
-    auto loaded = MessageStore::load(true, {});
-    const double loadWall = seconds(t);
-    const long loadPeak = peakKiB();
-    if (std::holds_alternative<DBError>(loaded)) {
-        std::fprintf(stderr, "load failed: %s\n", std::get<DBError>(loaded).message.c_str());
-        return 1;
-    }
-    const auto store = std::get<std::shared_ptr<const MessageStore>>(loaded);
-
-    t = Clock::now();
-    const AnalysisResult all =
-        store->compute(std::nullopt, false, Instant{std::chrono::seconds{1767225600}});
-    const double computeWall = seconds(t);
-    const long residentAfterLoad = statusKiB("VmRSS:");
-    t = Clock::now();
-    store->compute(2020, false, Instant{std::chrono::seconds{1767225600}});
-    const double yearWall = seconds(t);
-
-    std::printf("rows %lld, counted %lld, threads %zu\n", static_cast<long long>(rows),
-                static_cast<long long>(all.totalMessages), store->threads.size());
-    std::printf("floor (SQLite stepping the statement): %.3f s, peak %ld KiB\n", floorWall,
-                floorPeak);
-    std::printf("the loader's row count query (%lld):   %.3f s, included in the load\n",
-                static_cast<long long>(counted), countWall);
-    std::printf("load:                                  %.3f s, peak %ld KiB\n", loadWall,
-                loadPeak);
-    std::printf("resident with the store loaded: %ld KiB\n", residentAfterLoad);
-    std::printf("ratio load/floor: %.2f\n", loadWall / floorWall);
-    std::printf("compute all time: %.3f s (%.2f x floor); one year: %.3f s\n", computeWall,
-                computeWall / floorWall, yearWall);
     return 0;
 }

@@ -32,12 +32,17 @@ bool simpleScalars(std::string_view s) {
     return true;
 }
 
+// Past one cluster of text whose scalars all stand alone but CR LF.
+void nextSimpleCluster(std::string_view s, size_t& i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+        i += 2;
+    else
+        unicode::nextScalar(s, i);
+}
+
 void scalarBoundaries(std::string_view s, std::vector<size_t>& out) {
     for (size_t i = 0; i < s.size();) {
-        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-            i += 2;
-        else
-            unicode::nextScalar(s, i);
+        nextSimpleCluster(s, i);
         out.push_back(i);
     }
 }
@@ -93,12 +98,8 @@ void GraphemeBreaker::boundaries(std::string_view s, std::vector<size_t>& out) {
 size_t GraphemeBreaker::count(std::string_view s) {
     if (simpleScalars(s)) {
         size_t n = 0;
-        for (size_t i = 0; i < s.size(); ++n) {
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-                i += 2;
-            else
-                unicode::nextScalar(s, i);
-        }
+        for (size_t i = 0; i < s.size(); ++n)
+            nextSimpleCluster(s, i);
         return n;
     }
     boundaries(s, impl_->scratch);

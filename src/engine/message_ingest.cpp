@@ -14,6 +14,8 @@ namespace {
 
 constexpr int64_t nanosecondDates = 100'000'000'000; // above this the database counts nanoseconds
 constexpr int64_t appleEpoch = 978'307'200;          // 2001-01-01 in Unix seconds
+constexpr int64_t nightEnds = 5 * 3600;              // messages before 05:00 local are night
+constexpr int64_t firstRemovedTapback = 3000, lastRemovedTapback = 3005;
 
 MessageStore::YearAgg& yearCounters(IngestState& st, int64_t year) {
     if (st.cachedAgg && st.cachedYear == year)
@@ -34,47 +36,75 @@ const char* tapbackName(int64_t type) {
     return names[type - 2000];
 }
 
-void indexAttachments(IngestState& st) {
-    st.attachmentBits.clear();
+void indexAttachments(IngestTables& tables) {
+    tables.attachmentBits.clear();
     int64_t maxId = -1;
-    for (const auto& [id, count] : st.attachments) {
+    for (const auto& [id, count] : tables.attachments) {
         if (id < 0 || id >= (int64_t{1} << 28))
             return; // ids this far out: keep using the map
         maxId = std::max(maxId, id);
     }
     if (maxId < 0)
         return;
-    st.attachmentBits.assign(static_cast<size_t>(maxId / 64 + 1), 0);
-    for (const auto& [id, count] : st.attachments)
-        st.attachmentBits[static_cast<size_t>(id / 64)] |= uint64_t{1} << (id % 64);
+    tables.attachmentBits.assign(static_cast<size_t>(maxId / 64 + 1), 0);
+    for (const auto& [id, count] : tables.attachments)
+        tables.attachmentBits[static_cast<size_t>(id / 64)] |= uint64_t{1} << (id % 64);
 }
 
 namespace {
 
-bool mayHaveAttachments(const IngestState& st, int64_t rowId) {
-    if (st.attachments.empty())
+bool mayHaveAttachments(const IngestTables& tables, int64_t rowId) {
+    if (tables.attachments.empty())
         return false;
-    if (st.attachmentBits.empty())
+    if (tables.attachmentBits.empty())
         return true;
-    if (rowId < 0 || rowId / 64 >= static_cast<int64_t>(st.attachmentBits.size()))
+    if (rowId < 0 || rowId / 64 >= static_cast<int64_t>(tables.attachmentBits.size()))
         return false;
-    return (st.attachmentBits[static_cast<size_t>(rowId / 64)] >> (rowId % 64)) & 1;
+    return (tables.attachmentBits[static_cast<size_t>(rowId / 64)] >> (rowId % 64)) & 1;
 }
 
 } // namespace
 
-void ingestRow(const MessageRow& row, IngestState& st) {
-    ++st.rowCounter;
-    if (st.rowCounter % 4000 == 0) {
-        AnalysisProgress p;
-        p.stage = AnalysisProgress::Stage::messages;
-        p.fraction =
-            static_cast<double>(st.rowCounter) * 0.72 / static_cast<double>(st.totalRows) + 0.08;
-        p.detail = decimalFormat(st.rowCounter) + " of " + decimalFormat(st.totalRows);
-        if (st.progress)
-            st.progress(p);
+MessageRow readMessageRow(const SQLiteDB::Row& r) {
+    MessageRow row;
+    row.rowId = r.integer(0);
+    row.isFromMe = r.integer(1);
+    row.date = r.integer(2);
+    if (row.isFromMe == 1) {
+        row.text = r.rawText(3);
+        if (!r.isNull(4))
+            row.body = r.blob(4);
     }
+    row.associatedType = r.integer(5);
+    if (!r.isNull(6))
+        row.chatId = r.integer(6);
+    return row;
+}
 
+AnalysisProgress rowProgress(int64_t rowCounter, int64_t totalRows) {
+    AnalysisProgress p;
+    p.stage = AnalysisProgress::Stage::messages;
+    p.fraction = static_cast<double>(rowCounter) * rowsShare / static_cast<double>(totalRows) +
+                 openedFraction;
+    p.detail = decimalFormat(rowCounter) + " of " + decimalFormat(totalRows);
+    return p;
+}
+
+void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink) {
+    ++rowCounter;
+    if (rowCounter % rowsPerProgressReport != 0)
+        return;
+    const AnalysisProgress p = rowProgress(rowCounter, totalRows);
+    if (sink)
+        sink(p);
+}
+
+void ingestRow(const MessageRow& row, IngestState& st) {
+    advanceRowProgress(st.rowCounter, st.totalRows, st.progress);
+    countRow(row, st);
+}
+
+void countRow(const MessageRow& row, IngestState& st) {
     const bool fromMe = row.isFromMe == 1;
     const int64_t stored = row.date > nanosecondDates ? row.date / 1'000'000'000 : row.date;
     const int64_t t = stored + appleEpoch;
@@ -92,8 +122,8 @@ void ingestRow(const MessageRow& row, IngestState& st) {
         ++(fromMe ? agg.tapSent : agg.tapRecv)[tapback];
         return;
     }
-    if (row.associatedType >= 3000 && row.associatedType <= 3005)
-        return; // removed tapbacks
+    if (row.associatedType >= firstRemovedTapback && row.associatedType <= lastRemovedTapback)
+        return;
 
     st.minTime = std::min(st.minTime, t);
     st.maxTime = std::max(st.maxTime, t);
@@ -104,7 +134,7 @@ void ingestRow(const MessageRow& row, IngestState& st) {
     agg.total += 1;
     agg.hour[static_cast<size_t>(secondOfDay / 3600)] += 1;
     agg.weekday[static_cast<size_t>((dayNum % 7 + 10) % 7)] += 1;
-    if (secondOfDay < 18000)
+    if (secondOfDay < nightEnds)
         agg.night += 1;
 
     if (st.cachedDay != dayNum) {
@@ -120,8 +150,8 @@ void ingestRow(const MessageRow& row, IngestState& st) {
     else
         agg.received += 1;
 
-    if (mayHaveAttachments(st, row.rowId))
-        if (auto it = st.attachments.find(row.rowId); it != st.attachments.end())
+    if (mayHaveAttachments(st.tables, row.rowId))
+        if (auto it = st.tables.attachments.find(row.rowId); it != st.tables.attachments.end())
             (fromMe ? agg.attSent : agg.attRecv) += it->second;
 
     if (fromMe) {
@@ -141,11 +171,15 @@ void ingestRow(const MessageRow& row, IngestState& st) {
 
     if (!row.chatId)
         return;
-    const auto thread = st.chatThreads.find(*row.chatId);
-    if (thread == st.chatThreads.end() || !thread->second)
+    const auto thread = st.tables.chatThreads.find(*row.chatId);
+    if (thread == st.tables.chatThreads.end() || !thread->second)
         return;
-    thread->second->events.push_back(
-        {t, static_cast<int32_t>(dayNum), static_cast<int16_t>(date.year), fromMe});
+    const MessageStore::Event event{t, static_cast<int32_t>(dayNum),
+                                    static_cast<int16_t>(date.year), fromMe};
+    if (st.pendingEvents)
+        st.pendingEvents->push_back({thread->second, event});
+    else
+        thread->second->events.push_back(event);
 }
 
 } // namespace vesklar

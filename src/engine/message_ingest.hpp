@@ -27,22 +27,41 @@ struct MessageRow {
     std::optional<int64_t> chatId; // absent when the message is in no chat
 };
 
-// Loader state the ingest reads and updates.
-struct IngestState {
-    IngestState(MessageStore& store, LocalZone zone) : store(store), zone(std::move(zone)) {}
+// The columns of a row of the loader's statement, the texts as views into the statement that are
+// valid until its next step; only the user's own texts are read.
+MessageRow readMessageRow(const SQLiteDB::Row& r);
 
-    MessageStore& store;
-    LocalZone zone;
-    ProgressSink progress; // empty: reports are formed but not sent
-    int64_t rowCounter = 0;
-    int64_t totalRows = 1;
-    int64_t minTime = std::numeric_limits<int64_t>::max();
-    int64_t maxTime = std::numeric_limits<int64_t>::min();
+// What every row reads and nothing changes once the rows come in; shared by all ingest states
+// of one load.
+struct IngestTables {
     std::unordered_map<int64_t, int64_t> attachments; // message row id -> count
     // One bit per message row id that has attachments, when the ids are small enough: most
     // rows then skip the map (see indexAttachments).
     std::vector<uint64_t> attachmentBits;
     std::unordered_map<int64_t, MessageStore::Thread*> chatThreads; // chat row id -> thread
+};
+
+// A thread event held back so that events reach their threads in row order.
+struct PendingEvent {
+    MessageStore::Thread* thread;
+    MessageStore::Event event;
+};
+
+// Loader state the ingest reads and updates: one per counting thread.
+struct IngestState {
+    IngestState(MessageStore& store, LocalZone zone, const IngestTables& tables)
+        : store(store), zone(std::move(zone)), tables(tables) {}
+
+    MessageStore& store; // the year counters grow here
+    LocalZone zone;
+    const IngestTables& tables;
+    ProgressSink progress; // empty: reports are formed but not sent
+    int64_t rowCounter = 0;
+    int64_t totalRows = 1;
+    int64_t minTime = std::numeric_limits<int64_t>::max();
+    int64_t maxTime = std::numeric_limits<int64_t>::min();
+    // When set, thread events are collected here instead of appended to their threads.
+    std::vector<PendingEvent>* pendingEvents = nullptr;
     SentTextAnalyzer analyzer;
 
     // Repeated lookups while rows come in date order.
@@ -58,9 +77,28 @@ struct IngestState {
 const char* tapbackName(int64_t associatedType);
 
 // Builds attachmentBits from attachments; call once they are read.
-void indexAttachments(IngestState& state);
+void indexAttachments(IngestTables& tables);
 
-// Counts one row (and sends the row progress report every 4000 rows).
+// The loader's progress: the fraction of each report, and the share of the whole analysis that
+// the message rows take (rows / total rows of it, after the fraction of the opened database).
+inline constexpr double contactsFraction = 0.02;
+inline constexpr double openedFraction = 0.08;
+inline constexpr double rowsShare = 0.72;
+inline constexpr double loadedFraction = 0.82;
+// Rows between two row progress reports.
+inline constexpr int64_t rowsPerProgressReport = 4000;
+
+// The report after `rowCounter` rows: (messages, fraction, "n of total").
+AnalysisProgress rowProgress(int64_t rowCounter, int64_t totalRows);
+
+// Adds the row to the counter and, on every multiple of 4000, reports (messages, fraction,
+// "n of total"); the text is formed even without a sink.
+void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink);
+
+// Counts one row into the store, without the progress report.
+void countRow(const MessageRow& row, IngestState& state);
+
+// The row progress and then the row: one step of the sequential loader.
 void ingestRow(const MessageRow& row, IngestState& state);
 
 } // namespace vesklar

@@ -30,6 +30,7 @@ public:
         int32_t day;  // local day number
         int16_t year; // local calendar year
         bool fromMe;
+        bool operator==(const Event&) const = default;
     };
 
     // One conversation: a group chat, or every chat with one person merged.
@@ -40,6 +41,7 @@ public:
         bool isNamed = false;
         int64_t members = 1;
         std::vector<Event> events; // in date order
+        bool operator==(const Thread&) const = default;
     };
 
     // Every counter of one local calendar year.
@@ -61,6 +63,7 @@ public:
         int64_t attRecv = 0;
         int64_t night = 0;
         int64_t total = 0;
+        bool operator==(const YearAgg&) const = default;
     };
 
     std::map<std::string, Thread> threads;

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <unicode/bytestream.h>
-#include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
 #include <vector>
 
@@ -79,20 +78,7 @@ struct SentTextAnalyzer::Impl {
 
     void lowercase(std::string_view text) {
         lower.clear();
-        if (unicode::isAscii(text)) {
-            lower.append(text);
-            for (char& c : lower)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-            return;
-        }
-        icu::StringByteSink<std::string> sink(&lower);
-        UErrorCode status = U_ZERO_ERROR;
-        icu::CaseMap::utf8ToLower("", 0,
-                                  icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
-                                  sink, nullptr, status);
-        if (U_FAILURE(status))
-            lower.assign(text);
+        unicode::appendLowercased(lower, text);
     }
 
     // A character of several scalars lies between "a" and "z" when its composed form still

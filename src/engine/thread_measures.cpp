@@ -12,27 +12,34 @@ namespace vesklar {
 namespace {
 
 constexpr size_t minimumEvents = 5;
+// An answer later than a day is no reply; exactly a day still is.
+constexpr double longestReplyMinutes = 1440.0;
+constexpr int64_t secondsPerDay = 86400;
 
-struct Common {
-    int64_t total = 0, sent = 0;
-    std::string first, last;
-    std::vector<int64_t> days; // sorted, distinct
-};
-
-Common measureCommon(std::span<const MessageStore::Event> events, const LocalZone& zone) {
-    Common c;
-    c.total = static_cast<int64_t>(events.size());
-    c.days.reserve(events.size());
+// The figures people and groups share; returns the active days, sorted and distinct.
+template <typename Stat>
+std::vector<int64_t> measureCommon(Stat& stat, const MessageStore::Thread& thread,
+                                   std::span<const MessageStore::Event> events,
+                                   const LocalZone& zone) {
+    std::vector<int64_t> days;
+    days.reserve(events.size());
+    int64_t sent = 0;
     for (const auto& e : events) {
         if (e.fromMe)
-            ++c.sent;
-        c.days.push_back(e.day);
+            ++sent;
+        days.push_back(e.day);
     }
-    std::sort(c.days.begin(), c.days.end());
-    c.days.erase(std::unique(c.days.begin(), c.days.end()), c.days.end());
-    c.first = dayString(events.front().t, zone);
-    c.last = dayString(events.back().t, zone);
-    return c;
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    stat.key = thread.key;
+    stat.name = thread.name;
+    stat.total = static_cast<int64_t>(events.size());
+    stat.sent = sent;
+    stat.received = stat.total - sent;
+    stat.first = dayString(events.front().t, zone);
+    stat.last = dayString(events.back().t, zone);
+    stat.activeDays = static_cast<int64_t>(days.size());
+    return days;
 }
 
 std::optional<double> rounded(std::optional<double> v) {
@@ -46,11 +53,13 @@ std::optional<double> rounded(std::optional<double> v) {
 std::optional<double> median(std::vector<double> values) {
     if (values.empty())
         return std::nullopt;
-    std::sort(values.begin(), values.end());
+    // The middle values as a full sort would place them, without sorting the rest.
     const size_t n = values.size();
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(values.begin(), middle, values.end());
     if (n % 2 == 1)
-        return values[n / 2];
-    return (values[n / 2 - 1] + values[n / 2]) * 0.5;
+        return *middle;
+    return (*std::max_element(values.begin(), middle) + *middle) * 0.5;
 }
 
 int64_t longestStreak(std::vector<int64_t> days) {
@@ -78,7 +87,7 @@ replyMedians(std::span<const MessageStore::Event> events) {
         if (prev.fromMe == cur.fromMe)
             continue;
         const double gap = static_cast<double>(cur.t - prev.t) / 60.0;
-        if (gap > 1440.0)
+        if (gap > longestReplyMinutes)
             continue;
         (cur.fromMe ? mine : theirs).push_back(gap);
     }
@@ -102,15 +111,23 @@ double roundToTenth(double x) {
     return std::round(x * 10.0) / 10.0;
 }
 
-std::vector<MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
-                                              std::optional<int64_t> year) {
+std::span<const MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
+                                                  std::optional<int64_t> year,
+                                                  std::vector<MessageStore::Event>& scratch) {
     if (!year)
         return thread.events;
-    std::vector<MessageStore::Event> out;
+    scratch.clear();
     for (const auto& e : thread.events)
         if (e.year == *year)
-            out.push_back(e);
-    return out;
+            scratch.push_back(e);
+    return scratch;
+}
+
+std::vector<MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
+                                              std::optional<int64_t> year) {
+    std::vector<MessageStore::Event> scratch;
+    const auto events = periodEvents(thread, year, scratch);
+    return {events.begin(), events.end()};
 }
 
 std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,
@@ -118,24 +135,16 @@ std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,
                                         const LocalZone& zone) {
     if (events.size() < minimumEvents)
         return std::nullopt;
-    Common c = measureCommon(events, zone);
-    const auto [mine, theirs] = replyMedians(events);
     PersonStat p;
-    p.key = thread.key;
-    p.name = thread.name;
+    std::vector<int64_t> days = measureCommon(p, thread, events, zone);
+    const auto [mine, theirs] = replyMedians(events);
     p.isNamed = thread.isNamed && !isShortCode(thread.key);
-    p.total = c.total;
-    p.sent = c.sent;
-    p.received = c.total - c.sent;
-    p.first = std::move(c.first);
-    p.last = std::move(c.last);
-    p.activeDays = static_cast<int64_t>(c.days.size());
-    p.longestStreakDays = longestStreak(std::move(c.days));
+    p.longestStreakDays = longestStreak(std::move(days));
     p.myMedianReplyMin = rounded(mine);
     p.theirMedianReplyMin = rounded(theirs);
     p.doubleTexts = countDoubleTexts(events);
     p.lastFromMe = events.back().fromMe;
-    p.daysSinceLast = (now.time_since_epoch().count() - events.back().t) / 86400;
+    p.daysSinceLast = (now.time_since_epoch().count() - events.back().t) / secondsPerDay;
     return p;
 }
 
@@ -144,17 +153,9 @@ std::optional<GroupStat> measureGroup(const MessageStore::Thread& thread,
                                       const LocalZone& zone) {
     if (events.size() < minimumEvents)
         return std::nullopt;
-    Common c = measureCommon(events, zone);
     GroupStat g;
-    g.key = thread.key;
-    g.name = thread.name;
+    measureCommon(g, thread, events, zone);
     g.members = thread.members;
-    g.total = c.total;
-    g.sent = c.sent;
-    g.received = c.total - c.sent;
-    g.first = std::move(c.first);
-    g.last = std::move(c.last);
-    g.activeDays = static_cast<int64_t>(c.days.size());
     return g;
 }
 

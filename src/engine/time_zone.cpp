@@ -70,6 +70,10 @@ LocalZone LocalZone::fixed(int32_t offsetSeconds) {
         new icu::SimpleTimeZone(offsetSeconds * 1000, icu::UnicodeString("Fixed"))));
 }
 
+LocalZone LocalZone::copy() const {
+    return LocalZone(std::make_unique<Impl>(impl_->tz->clone()));
+}
+
 int64_t LocalZone::offsetSeconds(int64_t unixSeconds) const {
     Impl& z = *impl_;
     if (unixSeconds >= z.from && unixSeconds < z.to)

@@ -24,6 +24,9 @@ public:
     LocalZone& operator=(LocalZone&&) noexcept;
     ~LocalZone();
 
+    // The same zone for another thread.
+    LocalZone copy() const;
+
     // Seconds east of GMT at the instant `unixSeconds`.
     int64_t offsetSeconds(int64_t unixSeconds) const;
     std::string id() const;

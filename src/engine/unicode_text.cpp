@@ -145,22 +145,30 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-std::string lowercased(std::string_view s) {
-    std::string out;
+void appendLowercased(std::string& out, std::string_view s) {
     if (isAscii(s)) {
-        out.assign(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
+        const size_t from = out.size();
+        out.append(s);
+        for (size_t i = from; i < out.size(); ++i)
+            if (out[i] >= 'A' && out[i] <= 'Z')
+                out[i] = static_cast<char>(out[i] - 'A' + 'a');
+        return;
     }
-    out.reserve(s.size());
+    const size_t from = out.size();
     icu::StringByteSink<std::string> sink(&out);
     UErrorCode status = U_ZERO_ERROR;
     icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())),
                               sink, nullptr, status);
-    if (U_FAILURE(status))
-        return std::string(s);
+    if (U_FAILURE(status)) {
+        out.resize(from);
+        out.append(s);
+    }
+}
+
+std::string lowercased(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    appendLowercased(out, s);
     return out;
 }
 

@@ -17,8 +17,9 @@ char32_t nextScalar(std::string_view s, size_t& i);
 void appendScalar(std::string& out, char32_t c);
 
 bool isAscii(std::string_view s);
-// Full Unicode lower-casing of valid UTF-8.
+// Full Unicode lower-casing of valid UTF-8; the second form appends to a buffer the caller reuses.
 std::string lowercased(std::string_view s);
+void appendLowercased(std::string& out, std::string_view s);
 
 bool isWhiteSpaceOrNewline(char32_t c);
 bool isNumeric(char32_t c);

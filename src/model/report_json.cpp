@@ -1,6 +1,8 @@
 // The JSON form of a report, as written to the summary cache file and the dump.
 #include "model/report_json.hpp"
 
+#include "model/civil_date.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -10,39 +12,6 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 using json = nlohmann::json;
-
-// Civil date from days since 1970-01-01 and back, over 400-year eras.
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2)
-        ++y;
-}
-
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-bool isLeap(int64_t y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned daysInMonth(int64_t y, unsigned m) {
-    static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
 
 ojson encodePerson(const PersonStat& p) {
     ojson o = ojson::object();
@@ -321,14 +290,13 @@ bool readNumber(std::string_view s, size_t pos, size_t len, unsigned& out) {
 
 std::string formatRfc3339(Instant t) {
     const int64_t secs = t.time_since_epoch().count();
-    const int64_t days = (secs >= 0 ? secs : secs - 86399) / 86400;
+    const int64_t days = dayNumber(secs);
     const int64_t rem = secs - days * 86400;
-    int64_t y = 0;
-    unsigned m = 0, d = 0;
-    civilFromDays(days, y, m, d);
+    const CivilDate date = civilDate(days);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(y), m,
-                  d, static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60),
+    std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ",
+                  static_cast<long long>(date.year), date.month, date.day,
+                  static_cast<int>(rem / 3600), static_cast<int>(rem / 60 % 60),
                   static_cast<int>(rem % 60));
     return buf;
 }
@@ -342,7 +310,9 @@ std::optional<Instant> parseRfc3339(std::string_view s) {
         !readNumber(s, 8, 2, d) || (s[10] != 'T' && s[10] != 't') || !readNumber(s, 11, 2, h) ||
         s[13] != ':' || !readNumber(s, 14, 2, mi) || s[16] != ':' || !readNumber(s, 17, 2, se))
         return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59)
+    if (mo < 1 || mo > 12 || d < 1 ||
+        d > static_cast<unsigned>(daysInMonth(y, static_cast<int>(mo))) || h > 23 || mi > 59 ||
+        se > 59)
         return std::nullopt;
     int64_t offset = 0;
     std::string_view zone = s.substr(19);
@@ -356,7 +326,8 @@ std::optional<Instant> parseRfc3339(std::string_view s) {
     } else {
         return std::nullopt;
     }
-    const int64_t secs = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + se - offset;
+    const int64_t secs = daysFromCivil(y, static_cast<int>(mo), static_cast<int>(d)) * 86400 +
+                         h * 3600 + mi * 60 + se - offset;
     return Instant{std::chrono::seconds{secs}};
 }
 

@@ -10,7 +10,8 @@ constexpr int64_t appleEpoch = 978307200;
 
 struct Ingest {
     MessageStore store;
-    IngestState state{store, *LocalZone::named("America/New_York")};
+    IngestTables tables;
+    IngestState state{store, *LocalZone::named("America/New_York"), tables};
     std::vector<AnalysisProgress> reports;
     Ingest() {
         state.progress = [this](const AnalysisProgress& p) { reports.push_back(p); };
@@ -107,7 +108,7 @@ TEST(MessageIngest, DamagedDatesFarOutsideTheCalendarAreSkipped) {
 TEST(MessageIngest, SentTextsFromTheTextOrTheBody) {
     Ingest in;
     MessageStore::Thread thread;
-    in.state.chatThreads[7] = &thread;
+    in.tables.chatThreads[7] = &thread;
     const std::string body = std::string("xxNSString\x01\x94\x84\x01+\x05") + "hello" + "tail";
     MessageRow row;
     row.date = 1686830400 - appleEpoch;

@@ -1,0 +1,18 @@
+// The loader behind MessageStore::load and loadForCommandLine, with the threads it may use.
+#pragma once
+
+#include "engine/concurrency.hpp"
+#include "engine/message_store.hpp"
+
+namespace vesklar {
+
+// The one statement over the message rows; the optional columns read as NULL and 0 when the
+// message table lacks them.
+std::string messageStatement(const std::set<std::string>& messageColumns);
+
+// Reads chat.db and the contacts into a new store. Every progress report goes to `sink` on the
+// calling thread, in order; the result is the same for every concurrency.
+std::variant<std::shared_ptr<const MessageStore>, DBError>
+loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency);
+
+} // namespace vesklar

@@ -1,0 +1,71 @@
+// Counting the message rows on worker threads while the loading thread steps the statement.
+#pragma once
+
+#include "engine/message_ingest.hpp"
+#include "engine/sqlite_db.hpp"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vesklar {
+
+// The loading thread copies each row into a batch; workers count whole batches into counters
+// of their own. What depends on row order (thread events, sent-text lengths) is handed back
+// per batch and applied to the store strictly in batch order, so the store comes out as the
+// sequential loader makes it. At most a fixed number of batches exist (more while the tables
+// are still being read), which bounds memory.
+class RowPipeline {
+public:
+    RowPipeline(MessageStore& store, const LocalZone& zone, const IngestTables& tables,
+                unsigned workers);
+    ~RowPipeline();
+    RowPipeline(const RowPipeline&) = delete;
+    RowPipeline& operator=(const RowPipeline&) = delete;
+
+    // The tables are complete: the workers start counting. Until then rows are only kept, in
+    // a limited number of extra batches.
+    void tablesReady();
+
+    // One row of the message statement, on the loading thread.
+    void add(const SQLiteDB::Row& row);
+
+    // Waits for every row to be counted and merges the workers' counters into the store; the
+    // tables must be complete.
+    // Returns the smallest and largest time of the counted messages.
+    std::pair<int64_t, int64_t> finish();
+
+private:
+    struct Batch;
+    struct Worker;
+
+    Batch* takeFreeBatch();
+    void submit(Batch* batch);
+    void work(Worker& worker);
+    void count(Batch& batch, Worker& worker);
+    void completed(Batch* batch);
+
+    MessageStore& store_;
+    std::vector<std::unique_ptr<Batch>> batches_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    Batch* filling_ = nullptr;
+    uint64_t nextSeq_ = 0;
+    bool finished_ = false;
+
+    std::mutex queueMutex_;
+    std::condition_variable workReady_, batchFree_;
+    std::deque<Batch*> queued_;
+    std::vector<Batch*> free_;
+    bool closed_ = false;
+    bool tablesReady_ = false;
+
+    std::mutex mergeMutex_;
+    std::map<uint64_t, Batch*> counted_; // waiting for the batches before them
+    uint64_t nextToApply_ = 0;
+};
+
+} // namespace vesklar

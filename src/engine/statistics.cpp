@@ -1,0 +1,293 @@
+// The statistics: the whole report of one period from a loaded store, the threads measured
+// on several threads with their results kept in store order.
+#include "engine/statistics.hpp"
+
+#include "engine/calendar.hpp"
+#include "engine/thread_measures.hpp"
+#include "engine/time_zone.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+namespace vesklar {
+namespace {
+
+// Lengths of the ranked lists.
+constexpr size_t topPeopleCount = 25;
+constexpr size_t topGroupsCount = 15;
+constexpr size_t leftOnReadCount = 15;
+constexpr size_t repliersCount = 8;
+constexpr size_t streaksCount = 10;
+constexpr size_t doubleTextedCount = 10;
+constexpr size_t busiestDaysCount = 5;
+constexpr size_t emojiCount = 15;
+constexpr size_t wordsCount = 25;
+constexpr size_t laughCount = 5;
+// Left on read: people with at least 30 messages whose last one is a week old or more.
+constexpr int64_t leftOnReadMinMessages = 30;
+constexpr int64_t leftOnReadMinDays = 7;
+// Reply rankings: people with at least 50 messages ("50+ messages").
+constexpr int64_t replierMinMessages = 50;
+// Threads per claim of the measuring threads: enough to keep the claims few.
+constexpr size_t threadsPerClaim = 16;
+
+// The first n entries of a merged counter map by count descending, then label ascending.
+std::vector<CountItem> topItems(const std::unordered_map<std::string, int64_t>& merged, size_t n) {
+    std::vector<CountItem> items;
+    items.reserve(merged.size());
+    for (const auto& [label, count] : merged)
+        items.push_back({label, count});
+    const auto byCount = [](const CountItem& a, const CountItem& b) {
+        return a.count != b.count ? a.count > b.count : a.label < b.label;
+    };
+    const size_t k = std::min(n, items.size());
+    std::partial_sort(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(k), items.end(),
+                      byCount);
+    items.resize(k);
+    return items;
+}
+
+void merge(std::unordered_map<std::string, int64_t>& into,
+           const std::unordered_map<std::string, int64_t>& from) {
+    for (const auto& [k, v] : from)
+        into[k] += v;
+}
+
+template <typename T, typename Pred>
+std::vector<T> firstWhere(const std::vector<T>& v, size_t n, Pred p) {
+    std::vector<T> out;
+    for (const auto& x : v) {
+        if (out.size() == n)
+            break;
+        if (p(x))
+            out.push_back(x);
+    }
+    return out;
+}
+
+template <typename T> std::vector<T> firstN(std::vector<T> v, size_t n) {
+    if (v.size() > n)
+        v.resize(n);
+    return v;
+}
+
+// "YYYY-MM" -> the month's last day; anything else stays as it is.
+std::string lastDayOfMonth(const std::string& monthLabel) {
+    if (monthLabel.size() != 7 || monthLabel[4] != '-')
+        return monthLabel;
+    int64_t year = 0;
+    int month = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        if (monthLabel[i] < '0' || monthLabel[i] > '9')
+            return monthLabel;
+        year = year * 10 + (monthLabel[i] - '0');
+    }
+    for (size_t i = 5; i < 7; ++i) {
+        if (monthLabel[i] < '0' || monthLabel[i] > '9')
+            return monthLabel;
+        month = month * 10 + (monthLabel[i] - '0');
+    }
+    if (month < 1 || month > 12)
+        return monthLabel;
+    return dayKey({year, month, daysInMonth(year, month)});
+}
+
+// Every thread measured for the period, people and groups in store order.
+void measureThreads(const MessageStore& store, std::optional<int64_t> year, Instant now,
+                    const LocalZone& zone, const Concurrency& concurrency,
+                    std::vector<PersonStat>& people, std::vector<GroupStat>& groups) {
+    std::vector<const MessageStore::Thread*> threads;
+    threads.reserve(store.threads.size());
+    for (const auto& [key, thread] : store.threads)
+        threads.push_back(&thread);
+    const size_t n = threads.size();
+    std::vector<std::optional<PersonStat>> personAt(n);
+    std::vector<std::optional<GroupStat>> groupAt(n);
+
+    std::atomic<size_t> nextClaim{0};
+    const auto measure = [&](unsigned) {
+        // A zone remembers its last span, so every thread takes its own.
+        const LocalZone ownZone = zone.copy();
+        std::vector<MessageStore::Event> scratch;
+        for (;;) {
+            const size_t begin = nextClaim.fetch_add(threadsPerClaim);
+            if (begin >= n)
+                return;
+            for (size_t i = begin; i < std::min(n, begin + threadsPerClaim); ++i) {
+                const MessageStore::Thread& thread = *threads[i];
+                const auto events = periodEvents(thread, year, scratch);
+                if (thread.isGroup)
+                    groupAt[i] = measureGroup(thread, events, ownZone);
+                else
+                    personAt[i] = measurePerson(thread, events, now, ownZone);
+            }
+        }
+    };
+    const size_t claims = (n + threadsPerClaim - 1) / threadsPerClaim;
+    const unsigned extra =
+        static_cast<unsigned>(std::min<size_t>(concurrency.workers, claims > 0 ? claims - 1 : 0));
+    runOnThreads(extra, measure);
+
+    for (size_t i = 0; i < n; ++i) {
+        if (personAt[i])
+            people.push_back(std::move(*personAt[i]));
+        else if (groupAt[i])
+            groups.push_back(std::move(*groupAt[i]));
+    }
+}
+
+} // namespace
+
+AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_t> year,
+                                 bool excludeGroups, Instant now, const Concurrency& concurrency) {
+    using YearAgg = MessageStore::YearAgg;
+    std::vector<const YearAgg*> aggs;
+    for (const auto& [y, agg] : store.years)
+        if (!year || y == *year)
+            aggs.push_back(&agg);
+    const LocalZone zone = LocalZone::current();
+
+    std::vector<PersonStat> people;
+    std::vector<GroupStat> groups;
+    measureThreads(store, year, now, zone, concurrency, people, groups);
+    std::stable_sort(people.begin(), people.end(),
+                     [](const PersonStat& a, const PersonStat& b) { return a.total > b.total; });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const GroupStat& a, const GroupStat& b) { return a.total > b.total; });
+    std::vector<PersonStat> named;
+    for (const auto& p : people)
+        if (p.isNamed)
+            named.push_back(p);
+
+    AnalysisResult r;
+    r.generated = now;
+    r.year = year;
+    for (auto it = store.years.rbegin(); it != store.years.rend(); ++it)
+        r.availableYears.push_back(it->first);
+    r.contactsNamed = store.contactsNamed;
+    r.uniqueHandles = store.uniqueHandles;
+
+    r.byHour.assign(24, 0);
+    r.byWeekday.assign(7, 0);
+    std::unordered_map<std::string, int64_t> months, days, emoji, words, laughs;
+    std::vector<double> lengths;
+    for (const YearAgg* a : aggs) {
+        r.sent += a->sent;
+        r.received += a->received;
+        r.totalMessages += a->total;
+        r.nightMessages += a->night;
+        r.attachmentsSent += a->attSent;
+        r.attachmentsReceived += a->attRecv;
+        for (size_t h = 0; h < 24; ++h)
+            r.byHour[h] += a->hour[h];
+        for (size_t d = 0; d < 7; ++d)
+            r.byWeekday[d] += a->weekday[d];
+        merge(months, a->month);
+        merge(days, a->day);
+        merge(emoji, a->emoji);
+        merge(words, a->words);
+        merge(laughs, a->laugh);
+        lengths.insert(lengths.end(), a->sentLens.begin(), a->sentLens.end());
+        r.longestSentChars = std::max(r.longestSentChars, a->longest);
+        for (const auto& [k, v] : a->tapSent)
+            r.tapbacksSent[k] += v;
+        for (const auto& [k, v] : a->tapRecv)
+            r.tapbacksReceived[k] += v;
+    }
+
+    for (const auto& [label, count] : months)
+        r.byMonth.push_back({label, count});
+    std::sort(r.byMonth.begin(), r.byMonth.end(),
+              [](const CountItem& a, const CountItem& b) { return a.label < b.label; });
+    r.busiestDays = topItems(days, busiestDaysCount);
+    r.emojiTop = topItems(emoji, emojiCount);
+    r.wordsTop = topItems(words, wordsCount);
+    r.laugh = topItems(laughs, laughCount);
+
+    if (!lengths.empty()) {
+        double sum = 0;
+        for (double n : lengths)
+            sum += n;
+        r.avgSentLen = sum / static_cast<double>(lengths.size());
+        r.medianSentLen = median(std::move(lengths)).value_or(0);
+    }
+
+    if (!year) {
+        r.firstDate = store.firstDate;
+        r.lastDate = store.lastDate;
+    } else if (!r.byMonth.empty()) {
+        r.firstDate = r.byMonth.front().label + "-01";
+        r.lastDate = lastDayOfMonth(r.byMonth.back().label);
+    }
+
+    r.oneOnOneThreads = static_cast<int64_t>(people.size());
+    r.groupThreads = static_cast<int64_t>(groups.size());
+    r.topPeople = firstN(named, topPeopleCount);
+    if (!excludeGroups)
+        r.topGroups = firstN(groups, topGroupsCount);
+    const auto leftOnRead = [](const PersonStat& p) {
+        return p.total >= leftOnReadMinMessages && p.daysSinceLast >= leftOnReadMinDays;
+    };
+    r.leftOnReadByYou = firstWhere(named, leftOnReadCount, [&](const PersonStat& p) {
+        return leftOnRead(p) && !p.lastFromMe;
+    });
+    r.leftYouOnRead = firstWhere(
+        named, leftOnReadCount, [&](const PersonStat& p) { return leftOnRead(p) && p.lastFromMe; });
+
+    std::vector<PersonStat> repliers;
+    for (const auto& p : named)
+        if (p.theirMedianReplyMin && p.total >= replierMinMessages)
+            repliers.push_back(p);
+    // Both rankings sort the same input order, so ties keep it; the slow list is no reversal.
+    std::vector<PersonStat> slow = repliers;
+    std::stable_sort(repliers.begin(), repliers.end(),
+                     [](const PersonStat& a, const PersonStat& b) {
+                         return *a.theirMedianReplyMin < *b.theirMedianReplyMin;
+                     });
+    r.fastestRepliers = firstN(std::move(repliers), repliersCount);
+    std::stable_sort(slow.begin(), slow.end(), [](const PersonStat& a, const PersonStat& b) {
+        return *a.theirMedianReplyMin > *b.theirMedianReplyMin;
+    });
+    r.slowestRepliers = firstN(std::move(slow), repliersCount);
+
+    std::vector<PersonStat> streaks = named;
+    std::stable_sort(streaks.begin(), streaks.end(), [](const PersonStat& a, const PersonStat& b) {
+        return a.longestStreakDays > b.longestStreakDays;
+    });
+    r.longestStreaks = firstN(std::move(streaks), streaksCount);
+
+    std::vector<PersonStat> doubles = named;
+    std::stable_sort(doubles.begin(), doubles.end(), [](const PersonStat& a, const PersonStat& b) {
+        return a.doubleTexts > b.doubleTexts;
+    });
+    doubles = firstN(std::move(doubles), doubleTextedCount);
+    for (const auto& p : doubles)
+        if (p.doubleTexts > 0)
+            r.mostDoubleTexted.push_back(p);
+
+    std::map<std::string, int64_t> newPeople;
+    for (const auto& p : named)
+        ++newPeople[p.first.substr(0, 4)];
+    for (const auto& [label, count] : newPeople)
+        r.newPeopleByYear.push_back({label, count});
+
+    std::vector<double> mine, theirs;
+    for (const auto& p : named) {
+        if (p.myMedianReplyMin)
+            mine.push_back(*p.myMedianReplyMin);
+        if (p.theirMedianReplyMin)
+            theirs.push_back(*p.theirMedianReplyMin);
+    }
+    if (auto m = median(std::move(mine)))
+        r.overallMyMedianReplyMin = roundToTenth(*m);
+    if (auto m = median(std::move(theirs)))
+        r.overallTheirMedianReplyMin = roundToTenth(*m);
+    return r;
+}
+
+AnalysisResult MessageStore::compute(std::optional<int64_t> year, bool excludeGroups,
+                                     Instant now) const {
+    return computeStatistics(*this, year, excludeGroups, now, Concurrency::automatic());
+}
+
+} // namespace vesklar
