@@ -140,8 +140,10 @@ TEST_F(WindowTest, CommandCommaOpensSettingsFromEveryPhase) {
         if (c.screenTag) {
             EXPECT_TRUE(tags.count(c.screenTag)) << "over the phase's own screen";
         }
+        // A state left alive would go on polling and take the next case's load.
         window_.reset();
         loader.reset();
+        dropStates();
         deleteCache();
         readable = false;
     }
