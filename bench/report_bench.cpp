@@ -3,9 +3,11 @@
 // a wheel step, a name-style switch and a year switch on the kept store, each against a floor
 // measured in the same run, and the peak memory.
 // Usage: report_bench [messages, default 1000000] [--reuse=<home made by an earlier run>]
+// REPORT_BENCH_REPEAT=n runs every measured loop n times as long (for a profiler).
 #include "engine/formatters.hpp"
 #include "engine/time_zone.hpp"
 #include "platform/system/fonts.hpp"
+#include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view_host.hpp"
 #include "sample_home.hpp"
@@ -15,8 +17,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +53,26 @@ double peakMB() {
     return double(statusKiB("VmHWM:")) / 1024.0;
 }
 
+// Contended machines stretch single iterations; the median of many is the figure reported.
+double median(std::vector<double> samples) {
+    if (samples.empty())
+        return 0;
+    std::nth_element(samples.begin(), samples.begin() + long(samples.size() / 2), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// The median time of `n` runs of `run(i)`.
+template <typename F> double medianMs(int n, F&& run) {
+    std::vector<double> samples;
+    QElapsedTimer t;
+    for (int i = 0; i < n; ++i) {
+        t.start();
+        run(i);
+        samples.push_back(msSince(t));
+    }
+    return median(std::move(samples));
+}
+
 size_t countNodes(const detail::Placed& p) {
     size_t n = 1;
     for (const auto& c : p.children)
@@ -58,7 +83,7 @@ size_t countNodes(const detail::Placed& p) {
 // The floor of a frame: as many plain rectangles as the report has placed views, filled into an
 // image of the same size.
 double rectangleFloorMs(QImage& target, size_t rects, int frames) {
-    auto frame = [&] {
+    return medianMs(frames, [&](int) {
         target.fill(Qt::transparent);
         QPainter p(&target);
         p.setRenderHint(QPainter::Antialiasing);
@@ -68,28 +93,38 @@ double rectangleFloorMs(QImage& target, size_t rects, int frames) {
             p.setBrush(QColor(int(i * 37 % 255), 120, 200, 200));
             p.drawRect(QRectF(double(i * 13 % 1000), double(i * 7 % 740), 40, 20));
         }
-    };
-    frame();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < frames; ++i)
-        frame();
-    return msSince(t) / frames;
+    });
 }
 
 // The floor of a recompute: one pass over every counted message of the store.
 double storePassFloorMs(const MessageStore& store, int64_t year, int passes) {
     int64_t counted = 0;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < passes; ++i)
+    const double ms = medianMs(passes, [&](int) {
         for (const auto& [key, thread] : store.threads)
             for (const MessageStore::Event& e : thread.events)
                 counted += e.year == year ? (e.fromMe ? 2 : 1) : 0;
-    const double ms = msSince(t) / passes;
+    });
     if (counted == 42)
         std::puts(""); // keep the reads
     return ms;
+}
+
+// A window that only fills what it is asked to repaint.
+class PlainWidget : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.fillRect(event->rect(), QColor(255, 247, 235));
+    }
+};
+
+// Effect layers made since the last call: what a phase had to draw afresh.
+size_t layersMade() {
+    static size_t before = 0;
+    const size_t misses = detail::effectCacheHitsAndMisses().second;
+    const size_t made = misses - before;
+    before = misses;
+    return made;
 }
 
 const char* verdict(double ms, double target) {
@@ -138,13 +173,14 @@ int main(int argc, char** argv) {
                 msSince(t) / 1000, static_cast<long long>(r.totalMessages), r.topPeople.size(),
                 r.topGroups.size(), r.byMonth.size(), r.availableYears.size(), peakMB());
 
-    const int frames = 60;
+    const int repeat = std::max(1, qEnvironmentVariableIntValue("REPORT_BENCH_REPEAT"));
+    const int frames = 60 * repeat;
     QImage target(QSize(int(windowSize.width() * scale), int(windowSize.height() * scale)),
                   QImage::Format_ARGB32_Premultiplied);
 
     // One frame: build, lay out and paint the real report, as the host does.
     size_t nodes = 0;
-    double buildMs = 0, layoutMs = 0, paintMs = 0;
+    std::vector<double> builds, layouts, paints, wholes;
     for (int i = -3; i < frames; ++i) { // the first three warm the text and layer caches
         QElapsedTimer phase;
         phase.start();
@@ -162,16 +198,15 @@ int main(int argc, char** argv) {
         p.end();
         const double pt = msSince(phase);
         if (i >= 0) {
-            buildMs += b;
-            layoutMs += l;
-            paintMs += pt;
+            builds.push_back(b);
+            layouts.push_back(l);
+            paints.push_back(pt);
+            wholes.push_back(b + l + pt);
         }
         nodes = countNodes(scene.layers.front().tree);
     }
-    buildMs /= frames;
-    layoutMs /= frames;
-    paintMs /= frames;
-    const double frameMs = buildMs + layoutMs + paintMs;
+    const double frameMs = median(wholes);
+    const size_t frameLayers = layersMade();
     const double floorMs = rectangleFloorMs(target, nodes, frames);
 
     // The window: a host showing the report at scale 2.
@@ -186,77 +221,129 @@ int main(int argc, char** argv) {
     // A wheel step repaints only the scroll view, from the kept layout.
     const QPoint at = viewport.center().toPoint();
     const int rebuildsBefore = host.rebuildCount();
-    const int steps = 40;
-    double wheelMs = 0;
+    const int steps = 40 * repeat;
     QRect painted;
-    for (int i = 0; i < steps; ++i) {
-        QWheelEvent wheel(at, host.mapToGlobal(at), QPoint(), QPoint(0, i < steps / 2 ? -120 : 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        t.restart();
+    const double wheelMs = medianMs(steps, [&](int i) {
+        QWheelEvent wheel(at, host.mapToGlobal(at), QPoint(),
+                          QPoint(0, (i / 20) % 2 == 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(&host, &wheel);
         QCoreApplication::processEvents(); // the pending repaint
-        wheelMs += msSince(t);
         painted = host.lastPaintedRect();
-    }
-    wheelMs /= steps;
+    });
     const int wheelRebuilds = host.rebuildCount() - rebuildsBefore;
-    // Its floor: as many plain rectangles over the viewport's share of the window.
-    const double viewportShare =
-        viewport.width() * viewport.height() / (windowSize.width() * windowSize.height());
+    const size_t wheelLayers = layersMade();
+    // Its floors: a plain widget of the same size repainting the same area (what Qt's own
+    // painting and flushing of a window cost), and the view layer painting the scroll view's
+    // area of a laid-out frame into an image.
+    PlainWidget plain;
+    plain.resize(windowSize.toSize());
+    plain.show();
+    QCoreApplication::processEvents();
+    const double plainMs = medianMs(steps, [&](int) {
+        plain.update(viewport.toAlignedRect());
+        QCoreApplication::processEvents();
+    });
+    double cullMs = 0;
+    {
+        detail::HostContext hc;
+        detail::Scene scene = detail::buildScene(ReportView{state}, windowSize, hc);
+        cullMs = medianMs(steps, [&](int) {
+            QPainter p(&target);
+            p.scale(scale, scale);
+            detail::paintScene(p, scene, scale, viewport);
+        });
+    }
+
+    // Switches are measured cold, as a person makes them for the first time: the layers of
+    // what did not change are drawn before each one, those of what changed are made afresh.
+    auto warmFrame = [&] {
+        detail::clearEffectCache();
+        host.rebuildNow();
+        QCoreApplication::processEvents();
+        layersMade();
+    };
 
     // A name-style switch: stored, announced, rebuilt and painted.
     const NameStyleBinding names{state};
     const NameStyle styles[] = {NameStyle::initials, NameStyle::full, NameStyle::first};
-    const int switches = 30;
-    double styleMs = 0;
+    const int switches = 15 * repeat;
+    std::vector<double> styleWrites, styleRebuilds, styleTimes;
+    size_t styleLayers = 0;
     for (int i = 0; i < switches; ++i) {
-        t.restart();
+        warmFrame();
+        QElapsedTimer c;
+        c.start();
+        names.set(styles[i % 3]);
+        styleWrites.push_back(msSince(c));
+        host.rebuildNow();
+        styleRebuilds.push_back(msSince(c) - styleWrites.back());
+        QCoreApplication::processEvents();
+        styleTimes.push_back(msSince(c));
+        styleLayers += layersMade();
+    }
+    const double styleMs = median(styleTimes);
+    // And warm: back to styles whose layers were made before.
+    const double styleWarmMs = medianMs(switches, [&](int i) {
         names.set(styles[i % 3]);
         host.rebuildNow();
         QCoreApplication::processEvents();
-        styleMs += msSince(t);
-    }
-    styleMs /= switches;
+    });
 
     // A year switch on the kept store: recomputed, rebuilt and painted.
-    std::vector<std::optional<int64_t>> years;
-    for (size_t i = 0; i < r.availableYears.size() && i < 3; ++i)
-        years.push_back(r.availableYears[i]);
+    std::vector<std::optional<int64_t>> years(r.availableYears.begin(), r.availableYears.end());
     years.push_back(std::nullopt);
-    const int yearSwitches = 12;
-    double recomputeMs = 0, yearMs = 0;
+    const int yearSwitches = int(years.size()) * repeat;
+    std::vector<double> recomputes, yearRebuilds, yearTimes;
+    size_t yearLayers = 0;
     for (int i = 0; i < yearSwitches; ++i) {
-        t.restart();
+        warmFrame();
+        QElapsedTimer c;
+        c.start();
         state.setYear(years[size_t(i) % years.size()]);
-        recomputeMs += msSince(t);
+        recomputes.push_back(msSince(c));
         host.rebuildNow();
+        yearRebuilds.push_back(msSince(c) - recomputes.back());
         QCoreApplication::processEvents();
-        yearMs += msSince(t);
+        yearTimes.push_back(msSince(c));
+        yearLayers += layersMade();
     }
-    recomputeMs /= yearSwitches;
-    yearMs /= yearSwitches;
+    const double yearMs = median(yearTimes);
+
+    const double recomputeMs = median(recomputes);
     const double passMs = storePassFloorMs(*state.store(), r.availableYears.front(), 10);
 
-    std::printf("report_bench: %zu placed views at %.0fx%.0f points, scale %.0f (host dpr %.0f)\n",
+    std::printf("report_bench: %zu placed views at %.0fx%.0f points, scale %.0f (host dpr %.0f); "
+                "medians\n",
                 nodes, windowSize.width(), windowSize.height(), scale, host.devicePixelRatioF());
     std::printf("  frame (build+layout+paint): %6.2f ms  target < 8    %s\n", frameMs,
                 verdict(frameMs, 8));
-    std::printf("    build %.2f, layout %.2f, paint %.2f ms\n", buildMs, layoutMs, paintMs);
+    std::printf("    build %.2f, layout %.2f, paint %.2f ms; %zu effect layers made in %d frames\n",
+                median(builds), median(layouts), median(paints), frameLayers, frames + 3);
     std::printf("    floor, %zu plain rectangles: %.2f ms (%.1fx)\n", nodes, floorMs,
                 frameMs / floorMs);
     std::printf("  wheel step:                 %6.2f ms  target < 4    %s\n", wheelMs,
                 verdict(wheelMs, 4));
-    std::printf("    repainted %dx%d of %dx%d points, %d rebuilds in %d steps; floor %.2f ms "
-                "(%.1fx)\n",
+    std::printf("    repainted %dx%d of %dx%d points, %d rebuilds and %zu effect layers made in %d "
+                "steps\n",
                 painted.width(), painted.height(), host.width(), host.height(), wheelRebuilds,
-                steps, floorMs * viewportShare, wheelMs / (floorMs * viewportShare));
-    std::printf("  name-style switch:          %6.2f ms  target < 16   %s\n", styleMs,
+                wheelLayers, steps);
+    std::printf("    floor, a plain widget repainting the same area: %.2f ms (%.1fx); the "
+                "report's part painted into an image: %.2f ms\n",
+                plainMs, wheelMs / plainMs, cullMs);
+    std::printf("  name-style switch, cold:    %6.2f ms  target < 16   %s\n", styleMs,
                 verdict(styleMs, 16));
+    std::printf(
+        "    preference write %.2f ms, rebuild %.2f ms, the rest painting; %zu effect layers "
+        "made in %d switches\n",
+        median(styleWrites), median(styleRebuilds), styleLayers, switches);
+    std::printf("    warm (a style seen before): %.2f ms\n", styleWarmMs);
     std::printf("    floor, a frame's rectangles: %.2f ms (%.1fx)\n", floorMs, styleMs / floorMs);
-    std::printf("  year switch:                %6.2f ms  target < 100  %s\n", yearMs,
+    std::printf("  year switch, cold:          %6.2f ms  target < 100  %s\n", yearMs,
                 verdict(yearMs, 100));
-    std::printf("    recompute %.2f ms, rebuild and paint %.2f ms\n", recomputeMs,
-                yearMs - recomputeMs);
+    std::printf("    recompute %.2f ms, rebuild %.2f ms, the rest painting; %zu effect layers made "
+                "in %d switches\n",
+                recomputeMs, median(yearRebuilds), yearLayers, yearSwitches);
     std::printf("    floor, one pass over the store's %lld messages: %.2f ms (recompute %.1fx)\n",
                 static_cast<long long>(r.totalMessages), passMs, recomputeMs / passMs);
     std::printf("  peak memory: %.0f MB\n", peakMB());
