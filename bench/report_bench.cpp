@@ -6,6 +6,7 @@
 // REPORT_BENCH_REPEAT=n runs every measured loop n times as long (for a profiler).
 #include "engine/formatters.hpp"
 #include "engine/time_zone.hpp"
+#include "plain_rectangles.hpp"
 #include "platform/system/fonts.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 using namespace vesklar;
@@ -83,17 +85,7 @@ size_t countNodes(const detail::Placed& p) {
 // The floor of a frame: as many plain rectangles as the report has placed views, filled into an
 // image of the same size.
 double rectangleFloorMs(QImage& target, size_t rects, int frames) {
-    return medianMs(frames, [&](int) {
-        target.fill(Qt::transparent);
-        QPainter p(&target);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.setPen(Qt::NoPen);
-        for (size_t i = 0; i < rects; ++i) {
-            p.setBrush(QColor(int(i * 37 % 255), 120, 200, 200));
-            p.drawRect(QRectF(double(i * 13 % 1000), double(i * 7 % 740), 40, 20));
-        }
-    });
+    return medianMs(frames, [&](int) { paintPlainRectangles(target, rects, scale); });
 }
 
 // The floor of a recompute: one pass over every counted message of the store.
@@ -257,32 +249,37 @@ int main(int argc, char** argv) {
 
     // Switches are measured cold, as a person makes them for the first time: the layers of
     // what did not change are drawn before each one, those of what changed are made afresh.
-    auto warmFrame = [&] {
-        detail::clearEffectCache();
-        host.rebuildNow();
-        QCoreApplication::processEvents();
-        layersMade();
+    // Each gives the time of the change itself, then of the rebuild, then of the whole.
+    struct Switches {
+        std::vector<double> change, rebuild, whole;
+        size_t layers = 0;
+    };
+    auto coldSwitches = [&](int n, const std::function<void(int)>& change) {
+        Switches out;
+        for (int i = 0; i < n; ++i) {
+            detail::clearEffectCache();
+            host.rebuildNow();
+            QCoreApplication::processEvents();
+            layersMade();
+            QElapsedTimer c;
+            c.start();
+            change(i);
+            out.change.push_back(msSince(c));
+            host.rebuildNow();
+            out.rebuild.push_back(msSince(c) - out.change.back());
+            QCoreApplication::processEvents();
+            out.whole.push_back(msSince(c));
+            out.layers += layersMade();
+        }
+        return out;
     };
 
     // A name-style switch: stored, announced, rebuilt and painted.
     const NameStyleBinding names{state};
     const NameStyle styles[] = {NameStyle::initials, NameStyle::full, NameStyle::first};
     const int switches = 15 * repeat;
-    std::vector<double> styleWrites, styleRebuilds, styleTimes;
-    size_t styleLayers = 0;
-    for (int i = 0; i < switches; ++i) {
-        warmFrame();
-        QElapsedTimer c;
-        c.start();
-        names.set(styles[i % 3]);
-        styleWrites.push_back(msSince(c));
-        host.rebuildNow();
-        styleRebuilds.push_back(msSince(c) - styleWrites.back());
-        QCoreApplication::processEvents();
-        styleTimes.push_back(msSince(c));
-        styleLayers += layersMade();
-    }
-    const double styleMs = median(styleTimes);
+    const Switches style = coldSwitches(switches, [&](int i) { names.set(styles[i % 3]); });
+    const double styleMs = median(style.whole);
     // And warm: back to styles whose layers were made before.
     const double styleWarmMs = medianMs(switches, [&](int i) {
         names.set(styles[i % 3]);
@@ -294,23 +291,10 @@ int main(int argc, char** argv) {
     std::vector<std::optional<int64_t>> years(r.availableYears.begin(), r.availableYears.end());
     years.push_back(std::nullopt);
     const int yearSwitches = int(years.size()) * repeat;
-    std::vector<double> recomputes, yearRebuilds, yearTimes;
-    size_t yearLayers = 0;
-    for (int i = 0; i < yearSwitches; ++i) {
-        warmFrame();
-        QElapsedTimer c;
-        c.start();
-        state.setYear(years[size_t(i) % years.size()]);
-        recomputes.push_back(msSince(c));
-        host.rebuildNow();
-        yearRebuilds.push_back(msSince(c) - recomputes.back());
-        QCoreApplication::processEvents();
-        yearTimes.push_back(msSince(c));
-        yearLayers += layersMade();
-    }
-    const double yearMs = median(yearTimes);
-
-    const double recomputeMs = median(recomputes);
+    const Switches year =
+        coldSwitches(yearSwitches, [&](int i) { state.setYear(years[size_t(i) % years.size()]); });
+    const double yearMs = median(year.whole);
+    const double recomputeMs = median(year.change);
     const double passMs = storePassFloorMs(*state.store(), r.availableYears.front(), 10);
 
     std::printf("report_bench: %zu placed views at %.0fx%.0f points, scale %.0f (host dpr %.0f); "
@@ -336,14 +320,14 @@ int main(int argc, char** argv) {
     std::printf(
         "    preference write %.2f ms, rebuild %.2f ms, the rest painting; %zu effect layers "
         "made in %d switches\n",
-        median(styleWrites), median(styleRebuilds), styleLayers, switches);
+        median(style.change), median(style.rebuild), style.layers, switches);
     std::printf("    warm (a style seen before): %.2f ms\n", styleWarmMs);
     std::printf("    floor, a frame's rectangles: %.2f ms (%.1fx)\n", floorMs, styleMs / floorMs);
     std::printf("  year switch, cold:          %6.2f ms  target < 100  %s\n", yearMs,
                 verdict(yearMs, 100));
     std::printf("    recompute %.2f ms, rebuild %.2f ms, the rest painting; %zu effect layers made "
                 "in %d switches\n",
-                recomputeMs, median(yearRebuilds), yearLayers, yearSwitches);
+                recomputeMs, median(year.rebuild), year.layers, yearSwitches);
     std::printf("    floor, one pass over the store's %lld messages: %.2f ms (recompute %.1fx)\n",
                 static_cast<long long>(r.totalMessages), passMs, recomputeMs / passMs);
     std::printf("  peak memory: %.0f MB\n", peakMB());
