@@ -177,6 +177,9 @@ TEST(ReportTextTest, HeroLines) {
     r.received = 80000;
     r.totalMessages = 5; // the total is sent + received, not this
     EXPECT_EQ(reportText::total(r), QString("200,000"));
+    r.sent = std::numeric_limits<int64_t>::max(); // a damaged cache: no overflow
+    EXPECT_EQ(reportText::total(r), QString("9,223,372,036,854,775,807"));
+    r.sent = 120000;
 
     EXPECT_FALSE(reportText::dateRange(r));
     r.firstDate = "2021-09-04";

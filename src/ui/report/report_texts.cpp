@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -32,7 +33,12 @@ QString kicker(std::optional<int64_t> year) {
 }
 
 QString total(const AnalysisResult& r) {
-    return countText(r.sent + r.received);
+    // Counts from a damaged cache file may be anything: the sum stops at the largest count.
+    int64_t sum = 0;
+    if (__builtin_add_overflow(r.sent, r.received, &sum))
+        sum =
+            r.sent > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return countText(sum);
 }
 
 std::optional<QString> dateRange(const AnalysisResult& r) {
