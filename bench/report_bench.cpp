@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -40,6 +41,13 @@ constexpr qreal scale = 2;
 
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The main thread's processor time, which a contended machine does not stretch.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 long statusKiB(const char* field) {
@@ -172,8 +180,9 @@ int main(int argc, char** argv) {
 
     // One frame: build, lay out and paint the real report, as the host does.
     size_t nodes = 0;
-    std::vector<double> builds, layouts, paints, wholes;
+    std::vector<double> builds, layouts, paints, wholes, cpus;
     for (int i = -3; i < frames; ++i) { // the first three warm the text and layer caches
+        const double cpu0 = threadCpuMs();
         QElapsedTimer phase;
         phase.start();
         View v = ReportView{state};
@@ -194,10 +203,12 @@ int main(int argc, char** argv) {
             layouts.push_back(l);
             paints.push_back(pt);
             wholes.push_back(b + l + pt);
+            cpus.push_back(threadCpuMs() - cpu0);
         }
         nodes = countNodes(scene.layers.front().tree);
     }
     const double frameMs = median(wholes);
+    const double frameCpuMs = median(cpus);
     const size_t frameLayers = layersMade();
     const double floorMs = rectangleFloorMs(target, nodes, frames);
 
@@ -304,8 +315,9 @@ int main(int argc, char** argv) {
                 verdict(frameMs, 8));
     std::printf("    build %.2f, layout %.2f, paint %.2f ms; %zu effect layers made in %d frames\n",
                 median(builds), median(layouts), median(paints), frameLayers, frames + 3);
-    std::printf("    floor, %zu plain rectangles: %.2f ms (%.1fx)\n", nodes, floorMs,
-                frameMs / floorMs);
+    std::printf("    floor, %zu plain rectangles: %.2f ms (%.1fx); main-thread processor time "
+                "of a frame %.2f ms\n",
+                nodes, floorMs, frameMs / floorMs, frameCpuMs);
     std::printf("  wheel step:                 %6.2f ms  target < 4    %s\n", wheelMs,
                 verdict(wheelMs, 4));
     std::printf("    repainted %dx%d of %dx%d points, %d rebuilds and %zu effect layers made in %d "
