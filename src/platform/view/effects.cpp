@@ -141,8 +141,7 @@ void drawInDevicePixels(QPainter& p) {
     p.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
 }
 
-// Paints the children of `self` into a new layer covering `area`.
-// Paints them into the top left `a.layerSize` of `img`, cleared first.
+// Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first.
 void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QImage& img) {
     const size_t rowBytes = size_t(a.layerSize.width()) * size_t(img.depth() / 8);
     for (int y = 0; y < a.layerSize.height(); ++y)
@@ -159,6 +158,7 @@ void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QIma
     lp.end();
 }
 
+// The same into a new image of the layer's size.
 QImage renderLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a,
                    QImage::Format format) {
     QImage img(a.layerSize, format);
