@@ -1,6 +1,7 @@
 // Benchmark of the view layer: build, lay out and paint a report-sized tree at 1040 x 760
 // points, scale 2, against a floor of painting as many plain rectangles into the same image;
 // then a scroll step of a host, which repaints only the scroll view from the kept layout.
+#include "plain_rectangles.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
@@ -301,17 +302,7 @@ int main(int argc, char** argv) {
     paintMs /= frames;
 
     // Floor: as many plain rounded rectangles, filled, into the same image.
-    auto floorFrame = [&] {
-        target.fill(Qt::transparent);
-        QPainter p(&target);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.setPen(Qt::NoPen);
-        for (size_t i = 0; i < nodes; ++i) {
-            p.setBrush(QColor(int(i * 37 % 255), 120, 200, 200));
-            p.drawRect(QRectF(double(i * 13 % 1000), double(i * 7 % 740), 40, 20));
-        }
-    };
+    auto floorFrame = [&] { paintPlainRectangles(target, nodes, scale); };
     floorFrame();
     t.restart();
     for (int i = 0; i < frames; ++i)

@@ -5,7 +5,9 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <unordered_map>
 
@@ -127,29 +129,88 @@ std::optional<DeviceArea> deviceArea(const QTransform& t, const QRectF& area, qr
     return DeviceArea{r, downscale, s};
 }
 
-// Paints the children of `self` into a new layer covering `area`.
-QImage renderLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a,
-                   QImage::Format format) {
-    QImage img(a.layerSize, format);
-    img.fill(Qt::transparent);
+// The device pixels of a high-density window are not its points: layers are made and placed
+// through the painter's device transform, which holds the window's pixel ratio.
+qreal pixelRatio(const QPainter& p) {
+    return p.device() ? p.device()->devicePixelRatio() : 1;
+}
+
+// Makes the painter's coordinates the device's pixels.
+void drawInDevicePixels(QPainter& p) {
+    const qreal dpr = pixelRatio(p);
+    p.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+}
+
+// Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first.
+void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QImage& img) {
+    const size_t rowBytes = size_t(a.layerSize.width()) * size_t(img.depth() / 8);
+    for (int y = 0; y < a.layerSize.height(); ++y)
+        std::memset(img.scanLine(y), 0, rowBytes);
     QPainter lp(&img);
     lp.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                       QPainter::TextAntialiasing);
-    QTransform t = ctx.painter.transform() * QTransform::fromTranslate(-a.rect.x(), -a.rect.y()) *
+    QTransform t = ctx.painter.deviceTransform() *
+                   QTransform::fromTranslate(-a.rect.x(), -a.rect.y()) *
                    QTransform::fromScale(1 / a.downscale, 1 / a.downscale);
     lp.setTransform(t);
     PaintContext sub(lp, ctx.deviceScale / a.downscale, ctx.env());
     sub.paintChildren(self);
     lp.end();
+}
+
+// The same into a new image of the layer's size.
+QImage renderLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a,
+                   QImage::Format format) {
+    QImage img(a.layerSize, format);
+    paintLayer(self, ctx, a, img);
     return img;
 }
 
-void drawDeviceImage(QPainter& p, const QImage& img, const QRectF& deviceRect) {
-    const QTransform saved = p.transform();
-    p.resetTransform();
-    p.drawImage(deviceRect, img);
-    p.setTransform(saved);
-}
+// Images that live only while a layer is made come from a few buffers kept per thread and
+// reused: allocating and first touching a large image costs more than drawing into it. Nested
+// layers (a clip inside a shadow) each take their own buffer.
+class Scratch {
+public:
+    explicit Scratch(QSize size) {
+        for (size_t i = 0; i < slots().size(); ++i) {
+            Slot& s = slots()[i];
+            const QSize grown = size.expandedTo(s.image.size());
+            if (s.busy || qint64(grown.width()) * grown.height() > keepPixels)
+                continue;
+            if (s.image.width() < size.width() || s.image.height() < size.height())
+                s.image = QImage(grown, QImage::Format_ARGB32_Premultiplied);
+            s.busy = true;
+            slot_ = i;
+            image_ = &s.image;
+            return;
+        }
+        own_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image_ = &own_;
+    }
+    ~Scratch() {
+        if (slot_ < slots().size())
+            slots()[slot_].busy = false;
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // At least the size asked for; only its top left part is meant.
+    QImage& image() { return *image_; }
+
+private:
+    static constexpr qint64 keepPixels = 2'500'000;
+    struct Slot {
+        QImage image;
+        bool busy = false;
+    };
+    static std::array<Slot, 3>& slots() {
+        thread_local std::array<Slot, 3> s;
+        return s;
+    }
+    QImage* image_ = nullptr;
+    QImage own_;
+    size_t slot_ = size_t(-1);
+};
 
 size_t envKey(const PaintContext& ctx, const QTransform& t) {
     size_t seed = 0;
@@ -206,7 +267,7 @@ constexpr int blitBandPixels = 4096;
 // Draws a cached device-resolution layer 1:1 at a whole device pixel: no resampling per frame.
 void blit(QPainter& p, const QImage& img, QPointF deviceTopLeft) {
     const QTransform saved = p.transform();
-    p.resetTransform();
+    drawInDevicePixels(p);
     const QPoint at(int(std::lround(deviceTopLeft.x())), int(std::lround(deviceTopLeft.y())));
     // In bands: Qt hands large blends to its thread pool, and waking it for every card costs
     // more than the blend. The per-pixel result is the same either way.
@@ -217,14 +278,16 @@ void blit(QPainter& p, const QImage& img, QPointF deviceTopLeft) {
     p.setTransform(saved);
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent.
-QRect opaqueBounds(const QImage& img) {
+// The smallest rectangle holding every pixel that is not transparent (Alpha8 or premultiplied).
+QRect inkBounds(const QImage& img) {
+    const bool alpha8 = img.format() == QImage::Format_Alpha8;
     int top = img.height(), bottom = -1, left = img.width(), right = -1;
     for (int y = 0; y < img.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const uchar* line = img.constScanLine(y);
+        const QRgb* argb = reinterpret_cast<const QRgb*>(line);
         int first = -1, last = -1;
         for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(line[x])) {
+            if (alpha8 ? line[x] != 0 : qAlpha(argb[x]) != 0) {
                 if (first < 0)
                     first = x;
                 last = x;
@@ -237,21 +300,35 @@ QRect opaqueBounds(const QImage& img) {
         right = std::max(right, last);
     }
     if (bottom < 0)
-        return QRect(0, 0, 1, 1);
+        return {};
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// A blurred copy of `image` (premultiplied or Alpha8) made at a reduced resolution and scaled
-// back to its size; Gaussian blur needs no more detail than about one pixel per 2.5 of sigma.
-QImage blurredCopy(const QImage& image, qreal sigma) {
-    const qreal ds = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
-    QImage small = ds > 1 ? image.scaled(std::max(1, int(std::ceil(image.width() / ds))),
-                                         std::max(1, int(std::ceil(image.height() / ds))),
-                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                          : image.copy();
-    gaussianBlur(small, sigma / ds);
-    if (ds > 1)
-        small = small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+// The alpha of the top left `size` of a premultiplied image averaged over blocks of `ds` by
+// `ds` pixels, in one pass: a shadow needs no more detail than a pixel per 2.5 of its deviation.
+QImage blockAlpha(const QImage& image, QSize size, int ds) {
+    const int w = size.width(), h = size.height();
+    const int sw = (w + ds - 1) / ds, sh = (h + ds - 1) / ds;
+    QImage small(sw, sh, QImage::Format_Alpha8);
+    std::vector<uint32_t> sums(static_cast<size_t>(sw));
+    for (int by = 0; by < sh; ++by) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int y0 = by * ds, rows = std::min(ds, h - y0);
+        for (int y = y0; y < y0 + rows; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int bx = 0, x = 0; bx < sw; ++bx) {
+                uint32_t sum = 0;
+                for (const int xEnd = std::min(w, x + ds); x < xEnd; ++x)
+                    sum += qAlpha(line[x]);
+                sums[size_t(bx)] += sum;
+            }
+        }
+        uchar* out = small.scanLine(by);
+        for (int bx = 0; bx < sw; ++bx) {
+            const uint32_t count = uint32_t(rows * std::min(ds, w - bx * ds));
+            out[bx] = uchar((sums[size_t(bx)] + count / 2) / count);
+        }
+    }
     return small;
 }
 } // namespace
@@ -264,7 +341,7 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
         ctx.paintChildren(self);
         return;
     }
-    const QTransform t = p.transform();
+    const QTransform t = p.deviceTransform();
     const qreal scale = scaleOf(t);
     const qreal sigma = std::max<qreal>(0, radius) * scale; // device pixels
     // Beyond 2.2 deviations a shadow is below one level of 255 even at full opacity.
@@ -293,25 +370,45 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     const CachedLayer* hit = stable ? cache().find(key) : nullptr;
     CachedLayer made;
     if (!hit) {
-        QImage content = renderLayer(self, ctx, *a, QImage::Format_ARGB32_Premultiplied);
-        QImage shadow = blurredCopy(content.convertToFormat(QImage::Format_Alpha8), sigma);
-        QImage composite(content.size(), QImage::Format_ARGB32_Premultiplied);
-        composite.fill(Qt::transparent);
+        Scratch scratch(a->layerSize);
+        QImage& content = scratch.image();
+        paintLayer(self, ctx, *a, content);
+        // The shadow is made small (blurred, then tinted) and drawn scaled up under the content;
+        // only the part that shows is kept, so every later frame blends as little as it can.
+        const int ds = int(std::clamp(std::floor(sigma / 2.5), 1.0, 16.0));
+        QImage alpha = blockAlpha(content, a->layerSize, ds);
+        const QRect contentInk = inkBounds(alpha);
+        gaussianBlur(alpha, sigma / ds);
+        QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(color);
         {
-            QImage tinted(shadow.size(), QImage::Format_ARGB32_Premultiplied);
-            tinted.fill(color);
             QPainter tp(&tinted);
             tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            tp.drawImage(0, 0, shadow);
-            tp.end();
-            QPainter cp(&composite);
-            const QPointF shift = t.map(QPointF(x, y)) - t.map(QPointF(0, 0));
-            cp.drawImage(shift, tinted);
-            cp.drawImage(0, 0, content);
+            tp.drawImage(0, 0, alpha);
         }
-        // Faint shadows fade out well before the margin ends: keep only what shows.
-        const QRect used = opaqueBounds(composite);
-        made.image = used == composite.rect() ? std::move(composite) : composite.copy(used);
+        const QPointF shift = t.map(QPointF(x, y)) - t.map(QPointF(0, 0));
+        const QRectF shadowRect(shift, QSizeF(alpha.width() * ds, alpha.height() * ds));
+        // Smooth scaling reaches one small pixel beyond the last one with ink.
+        const QRect shadowInk = inkBounds(tinted);
+        QRectF inked;
+        if (!shadowInk.isEmpty())
+            inked = QRectF(shadowInk.adjusted(-1, -1, 1, 1).topLeft() * ds + shift,
+                           QSizeF((shadowInk.width() + 2) * ds, (shadowInk.height() + 2) * ds));
+        if (!contentInk.isEmpty())
+            inked |= QRectF(contentInk.topLeft() * ds, contentInk.size() * ds);
+        QRect used = inked.toAlignedRect() & QRect(QPoint(0, 0), a->layerSize);
+        if (used.isEmpty())
+            used = QRect(0, 0, 1, 1);
+        QImage composite(used.size(), QImage::Format_ARGB32_Premultiplied);
+        composite.fill(Qt::transparent);
+        {
+            QPainter cp(&composite);
+            cp.setRenderHint(QPainter::SmoothPixmapTransform);
+            cp.translate(-used.topLeft());
+            cp.drawImage(shadowRect, tinted);
+            cp.drawImage(QPointF(0, 0), content, QRectF(QPointF(0, 0), QSizeF(a->layerSize)));
+        }
+        made.image = std::move(composite);
         made.deviceRect = QRectF(rel + QPointF(used.topLeft()), QSizeF(used.size()));
         if (stable)
             cache().insert(key, made);
@@ -336,7 +433,7 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
         ctx.paintChildren(self);
         return;
     }
-    const QTransform t = p.transform();
+    const QTransform t = p.deviceTransform();
     const qreal sigma = radius * scaleOf(t);
     const qreal ds = std::clamp(std::floor(sigma / 2.5), 1.0, 16.0);
     const qreal pad = std::ceil(2.5 * radius) + 2;
@@ -387,7 +484,7 @@ void BlurNode::fingerprint(size_t& seed) const {
 
 void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
     QPainter& p = ctx.painter;
-    const QTransform t = p.transform();
+    const QTransform t = p.deviceTransform();
     auto a = deviceArea(t, self.frame, 1);
     if (!a || t.m12() != 0 || t.m21() != 0) {
         ctx.paintChildren(self);
@@ -431,7 +528,7 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
 
 void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
     QPainter& p = ctx.painter;
-    const QTransform t = p.transform();
+    const QTransform t = p.deviceTransform();
     const bool axisAligned = t.m12() == 0 && t.m21() == 0;
     if (shape.isRectangle() ||
         (shape.kind() == Shape::Kind::roundedRectangle && shape.cornerRadius() <= 0)) {
@@ -454,27 +551,38 @@ void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
     QRect visible = a->rect;
     if (p.hasClipping())
         visible &= t.mapRect(p.clipBoundingRect()).toAlignedRect();
-    visible &= QRect(QPoint(0, 0),
-                     p.device() ? QSize(p.device()->width(), p.device()->height()) : a->rect.size())
-                   .translated(0, 0);
+    if (p.device()) {
+        // A widget measures itself in points, an image in pixels: the larger bound is safe.
+        const qreal dpr = pixelRatio(p);
+        visible &= QRect(0, 0, int(std::ceil(p.device()->width() * dpr)),
+                         int(std::ceil(p.device()->height() * dpr)));
+    }
     if (visible.isEmpty())
         return;
     DeviceArea va{visible, 1, visible.size()};
-    QImage img = renderLayer(self, ctx, va, QImage::Format_ARGB32_Premultiplied);
+    Scratch scratch(visible.size());
+    QImage& img = scratch.image();
+    paintLayer(self, ctx, va, img);
     {
-        // Composition only touches what is drawn, so the mask covers the whole layer.
-        QImage mask(img.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        QPainter mp(&mask);
-        mp.setRenderHint(QPainter::Antialiasing);
-        mp.setTransform(t * QTransform::fromTranslate(-visible.x(), -visible.y()));
-        mp.fillPath(shape.path(self.frame), Qt::black);
-        mp.end();
+        // Everything outside the shape is erased, anti-aliased: only the corners and the edges
+        // are touched, where a mask would be blended over the whole layer.
+        const QTransform toLayer = t * QTransform::fromTranslate(-visible.x(), -visible.y());
+        QPainterPath outside;
+        outside.addRect(toLayer.inverted()
+                            .mapRect(QRectF(QPointF(0, 0), QSizeF(visible.size())))
+                            .adjusted(-1, -1, 1, 1));
+        outside.addPath(shape.path(self.frame));
+        outside.setFillRule(Qt::OddEvenFill);
         QPainter lp(&img);
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lp.drawImage(0, 0, mask);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        lp.setTransform(toLayer);
+        lp.fillPath(outside, Qt::black);
     }
-    drawDeviceImage(p, img, QRectF(visible));
+    const QTransform saved = p.transform();
+    drawInDevicePixels(p);
+    p.drawImage(QRectF(visible), img, QRectF(QPointF(0, 0), QSizeF(visible.size())));
+    p.setTransform(saved);
 }
 
 void ClipNode::fingerprint(size_t& seed) const {

@@ -8,6 +8,8 @@ namespace vesklar {
 
 class AppState;
 
+// Tagged "report.scroll" (the scroll view), "report.column" (the padded column, at most 960
+// wide) and "report.footer".
 struct ReportView {
     // The local-state key of the report's scroll view.
     static constexpr const char* scrollKey = "report.scroll";
@@ -16,6 +18,9 @@ struct ReportView {
 
     platform::View body() const;
     operator platform::View() const { return body(); }
+
+    // The scrolling column alone: hero, tiles, sections and footer, padded.
+    platform::View reportColumn() const;
 };
 
 } // namespace vesklar

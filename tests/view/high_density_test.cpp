@@ -1,0 +1,57 @@
+// Drawing on a high-density device (a window whose pixels are half a point): shadows, clips,
+// blurs and drawing groups are made at the device's resolution and land where a render at
+// scale 2 puts them.
+#include "platform/view/effect_nodes.hpp"
+#include "platform/view/view.hpp"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace vesklar::platform;
+
+namespace {
+
+View layeredSample() {
+    const QColor ink(0x2B, 0x1D, 0x16), coral(0xFF, 0x7A, 0x59);
+    return VStack(HAlign::leading, 12,
+                  {
+                      Text("Sharp at two pixels a point")
+                          .font(Font::rounded(14, Weight::bold))
+                          .foreground(ink)
+                          .padding(12)
+                          .background(RoundedRectangle(10).fill(Qt::white))
+                          .shadow(QColor(0, 0, 0, 90), 8, 0, 4),
+                      ZStack({Rectangle().fill(coral), Circle().fill(Qt::white).frame(40, 40)})
+                          .frame(180, 60)
+                          .clipShape(RoundedRectangle(18)),
+                      Circle().fill(coral).frame(30, 30).blur(4),
+                      Text("grouped").foreground(ink).padding(4).drawingGroup(),
+                  })
+        .padding(16);
+}
+
+TEST(HighDensity, LayersMatchARenderAtScaleTwo) {
+    const View view = layeredSample();
+    const QSizeF size(260, 240);
+    detail::clearEffectCache();
+    const QImage want = renderImage(view, size, 2, {.background = QColor(Qt::white)});
+
+    // The same points on a device of pixel ratio 2, as a high-density window paints them.
+    QImage got(want.size(), QImage::Format_ARGB32_Premultiplied);
+    got.setDevicePixelRatio(2);
+    got.fill(Qt::white);
+    {
+        QPainter p(&got);
+        renderInto(p, view, size, 2);
+    }
+    int worst = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 8);
+}
+
+} // namespace
