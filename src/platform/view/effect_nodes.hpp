@@ -8,35 +8,35 @@
 
 namespace vesklar::platform::detail {
 
-class ShadowNode : public ModifierNode {
+class ShadowNode : public PassThroughNode {
 public:
     ShadowNode(NodePtr c, QColor color, qreal radius, qreal x, qreal y)
-        : ModifierNode(std::move(c)), color(color), radius(radius), x(x), y(y) {}
+        : PassThroughNode(std::move(c)), color(color), radius(radius), x(x), y(y) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
     QColor color;
     qreal radius, x, y;
 };
 
-class BlurNode : public ModifierNode {
+class BlurNode : public PassThroughNode {
 public:
-    BlurNode(NodePtr c, qreal radius) : ModifierNode(std::move(c)), radius(radius) {}
+    BlurNode(NodePtr c, qreal radius) : PassThroughNode(std::move(c)), radius(radius) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
     qreal radius;
 };
 
 // Renders its content into one cached layer, cut at its frame.
-class DrawingGroupNode : public ModifierNode {
+class DrawingGroupNode : public PassThroughNode {
 public:
-    using ModifierNode::ModifierNode;
+    using PassThroughNode::PassThroughNode;
     void paint(const Placed& self, PaintContext& ctx) const override;
     bool clipsChildren() const override { return true; }
 };
 
-class ClipNode : public ModifierNode {
+class ClipNode : public PassThroughNode {
 public:
-    ClipNode(NodePtr c, Shape shape) : ModifierNode(std::move(c)), shape(shape) {}
+    ClipNode(NodePtr c, Shape shape) : PassThroughNode(std::move(c)), shape(shape) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
     bool clipsChildren() const override { return true; }

@@ -114,10 +114,6 @@ void FixedSizeNode::placeChildren(Placed& self, Layouter& l) const {
 
 // --- background and overlay
 
-QSizeF LayerNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
-    return l.size(*child, p);
-}
-
 void LayerNode::placeChildren(Placed& self, Layouter& l) const {
     auto placeLayer = [&] {
         ProposedSize lp(self.frame.size());

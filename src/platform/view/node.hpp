@@ -81,7 +81,26 @@ public:
     };
 
 private:
-    std::unordered_map<Key, QSizeF, KeyHash> memo_;
+    // The sizes answered in this pass. Stacks ask each child several questions and a report
+    // asks tens of thousands, so the table is open-addressed in one block: a lookup is a probe
+    // or two, and dropping the pass frees one allocation.
+    class SizeMemo {
+    public:
+        const QSizeF* find(const Key& key) const;
+        void insert(const Key& key, QSizeF size);
+
+    private:
+        struct Slot {
+            Key key{nullptr, 0, 0, 0};
+            QSizeF size;
+        };
+        size_t slotOf(const Key& key) const;
+        void grow();
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
+
+    SizeMemo memo_;
     std::vector<NodePtr> adopted_;
     std::unordered_map<Key, const Node*, KeyHash> built_;
     HostContext* host_ = nullptr;
@@ -135,6 +154,8 @@ public:
     virtual void placeChildren(Placed& self, Layouter& layouter) const;
     virtual void paint(const Placed& self, PaintContext& ctx) const;
 
+    // The node whose size this one always has, if any (see PassThroughNode).
+    virtual const Node* sizedAs() const { return nullptr; }
     virtual double layoutPriority() const { return 0; }
     virtual double zIndex() const { return 0; }
     // Default stack spacing is zero next to a spacer.
@@ -179,6 +200,17 @@ public:
     bool isSpacer() const override { return child->isSpacer(); }
 
     NodePtr child;
+};
+
+// A modifier that sizes exactly as its child (effects, tags, input, layers): layout asks the
+// child directly, so a chain of them costs one question, not one per link.
+class PassThroughNode : public ModifierNode {
+public:
+    using ModifierNode::ModifierNode;
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const final {
+        return l.size(*child, p);
+    }
+    const Node* sizedAs() const final { return child.get(); }
 };
 
 void hashCombine(size_t& seed, size_t value);
