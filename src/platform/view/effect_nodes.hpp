@@ -32,6 +32,7 @@ public:
     using PassThroughNode::PassThroughNode;
     void paint(const Placed& self, PaintContext& ctx) const override;
     bool clipsChildren() const override { return true; }
+    std::optional<QRectF> opaqueRect(const Placed& self) const override;
 };
 
 class ClipNode : public PassThroughNode {
@@ -46,9 +47,17 @@ public:
 // Gaussian blur (three box passes) in place; `channels` 1 for Alpha8, 4 for ARGB32.
 void gaussianBlur(QImage& image, qreal sigma);
 
+// Paints `draw` (a leaf drawing within `bounds`, in the painter's coordinates) through a cached
+// device-resolution image keyed by `key` and where the drawing falls on the pixel grid; the
+// pixels are those of drawing directly. Draws directly where a copy could differ: rotations,
+// opacity, other blend modes, large areas.
+void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
+                     const std::function<void(QPainter&)>& draw);
+
 // Number of layer images the effect caches of this thread hold (for benchmarks and tests).
 size_t effectCacheEntries();
 std::pair<size_t, size_t> effectCacheHitsAndMisses();
+// Drops every cached layer and rasterised leaf of this thread.
 void clearEffectCache();
 
 } // namespace vesklar::platform::detail

@@ -17,15 +17,20 @@ namespace {
 // Layers larger than this many pixels are not made; the effect is then skipped.
 constexpr qint64 maxLayerPixels = 40'000'000;
 constexpr size_t cacheBudgetBytes = 128u << 20;
+constexpr size_t rasterBudgetBytes = 16u << 20;
+// Leaves larger than this many device pixels are drawn directly: copying them costs about what
+// rasterising them does.
+constexpr qint64 maxRasterPixels = 512 * 512;
 
 struct CachedLayer {
     QImage image;
     QRectF deviceRect; // where the image goes, relative to the content's device origin
 };
 
-// Least recently used cache of effect layers, one per thread (renders may run on workers).
+// Least recently used cache of layer images, one per thread (renders may run on workers).
 class LayerCache {
 public:
+    explicit LayerCache(size_t budgetBytes) : budget_(budgetBytes) {}
     size_t hits = 0, misses = 0;
     const CachedLayer* find(size_t key) {
         auto it = map_.find(key);
@@ -39,14 +44,14 @@ public:
     }
     void insert(size_t key, CachedLayer layer) {
         const size_t bytes = size_t(layer.image.sizeInBytes());
-        if (bytes > cacheBudgetBytes)
+        if (bytes > budget_)
             return;
         if (auto it = map_.find(key); it != map_.end()) {
             bytes_ -= size_t(it->second.first.image.sizeInBytes());
             order_.erase(it->second.second);
             map_.erase(it);
         }
-        while (bytes_ + bytes > cacheBudgetBytes && !order_.empty()) {
+        while (bytes_ + bytes > budget_ && !order_.empty()) {
             auto old = map_.find(order_.back());
             bytes_ -= size_t(old->second.first.image.sizeInBytes());
             map_.erase(old);
@@ -66,11 +71,19 @@ public:
 private:
     std::unordered_map<size_t, std::pair<CachedLayer, std::list<size_t>::iterator>> map_;
     std::list<size_t> order_;
+    size_t budget_;
     size_t bytes_ = 0;
 };
 
 LayerCache& cache() {
-    thread_local LayerCache c;
+    thread_local LayerCache c(cacheBudgetBytes);
+    return c;
+}
+
+// Rasterised leaves (shapes, symbols): many small images, kept apart from the effect layers so
+// that neither pushes the other out.
+LayerCache& rasterCache() {
+    thread_local LayerCache c(rasterBudgetBytes);
     return c;
 }
 
@@ -257,6 +270,51 @@ std::pair<size_t, size_t> effectCacheHitsAndMisses() {
 }
 void clearEffectCache() {
     cache().clear();
+    rasterCache().clear();
+}
+
+void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
+                     const std::function<void(QPainter&)>& draw) {
+    const QTransform t = p.deviceTransform();
+    // The copy is the same as drawing only for a plain source-over blend without rotation.
+    const bool copyable = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
+                          p.opacity() >= 1 &&
+                          p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QRectF device = t.mapRect(bounds);
+    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+    const QSize size(int(std::ceil(device.right())) - origin.x(),
+                     int(std::ceil(device.bottom())) - origin.y());
+    if (!copyable || size.isEmpty() || qint64(size.width()) * size.height() > maxRasterPixels) {
+        draw(p);
+        return;
+    }
+    // Where the drawing falls within its first pixel decides its anti-aliasing.
+    const QPointF within = t.map(bounds.topLeft()) - QPointF(origin);
+    hashReal(key, within.x());
+    hashReal(key, within.y());
+    hashReal(key, t.m11());
+    hashReal(key, t.m22());
+    hashCombine(key, size_t(p.renderHints()));
+    hashCombine(key, 0x7a57);
+    LayerCache& c = rasterCache();
+    const CachedLayer* hit = c.find(key);
+    CachedLayer made;
+    if (!hit) {
+        made.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        made.image.fill(Qt::transparent);
+        {
+            QPainter lp(&made.image);
+            lp.setRenderHints(p.renderHints());
+            lp.setTransform(t * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            draw(lp);
+        }
+        c.insert(key, made);
+        hit = &made;
+    }
+    const QTransform saved = p.transform();
+    drawInDevicePixels(p);
+    p.drawImage(origin, hit->image);
+    p.setTransform(saved);
 }
 
 // --- shadow
@@ -353,7 +411,7 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
         return;
     }
     bool stable = true;
-    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    size_t key = placedFingerprint(self, stable);
     hashCombine(key, envKey(ctx, t));
     hashCombine(key, color.rgba64());
     hashReal(key, radius);
@@ -445,7 +503,7 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     if (!full)
         return;
     bool stable = true;
-    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    size_t key = placedFingerprint(self, stable);
     hashCombine(key, envKey(ctx, t));
     hashReal(key, radius);
     hashCombine(key, 0xb1e5);
@@ -491,7 +549,7 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
         return;
     }
     bool stable = true;
-    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    size_t key = placedFingerprint(self, stable);
     hashCombine(key, envKey(ctx, t));
     hashCombine(key, 0x960f);
     const QPointF devOrigin = t.map(self.frame.topLeft());
@@ -522,6 +580,15 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
         hit = &made;
     }
     blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
+}
+
+std::optional<QRectF> DrawingGroupNode::opaqueRect(const Placed& self) const {
+    if (self.children.size() != 1)
+        return std::nullopt;
+    const std::optional<QRectF> inner = self.children.front().node->opaqueRect(self.children.front());
+    if (!inner)
+        return std::nullopt;
+    return *inner & self.frame;
 }
 
 // --- clip

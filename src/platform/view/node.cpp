@@ -252,4 +252,28 @@ size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable) {
     return seed;
 }
 
+bool coversOpaquely(const Placed& placed, const QRectF& area, const QTransform& toDevice) {
+    if (toDevice.type() > QTransform::TxScale)
+        return false;
+    const std::optional<QRectF> opaque = placed.node->opaqueRect(placed);
+    if (!opaque)
+        return false;
+    // The pixels wholly inside the opaque part must hold every pixel the area touches.
+    const QRectF o = toDevice.mapRect(*opaque);
+    const QRectF a = toDevice.mapRect(area);
+    return std::ceil(o.left()) <= std::floor(a.left()) && std::ceil(o.top()) <= std::floor(a.top()) &&
+           std::floor(o.right()) >= std::ceil(a.right()) &&
+           std::floor(o.bottom()) >= std::ceil(a.bottom());
+}
+
+size_t placedFingerprint(const Placed& placed, bool& stable) {
+    Placed::Fingerprint& f = placed.fingerprint;
+    if (!f.known) {
+        f.value = fingerprintTree(placed, placed.frame.topLeft(), &f.stable);
+        f.known = true;
+    }
+    stable = stable && f.stable;
+    return f.value;
+}
+
 } // namespace vesklar::platform::detail

@@ -32,6 +32,14 @@ struct Placed {
     ProposedSize proposal;
     std::vector<Placed> children;
     std::shared_ptr<const void> data; // what a node keeps for drawing and input (scroll state)
+
+    // The subtree's fingerprint relative to its own frame, worked out on first use: a placed
+    // tree never changes, and layers ask for it on every paint.
+    struct Fingerprint {
+        size_t value = 0;
+        bool known = false, stable = true;
+    };
+    mutable Fingerprint fingerprint;
 };
 
 class HostContext;
@@ -168,6 +176,9 @@ public:
     // out; the transform maps the children's layout coordinates to this node's.
     virtual bool hasRenderTransform() const { return false; }
     virtual QTransform renderTransform(const Placed&) const { return {}; }
+    // A rectangle (layout coordinates) this node paints fully opaque at full opacity with a
+    // source-over blend, if any: what lies beneath it there need not be drawn.
+    virtual std::optional<QRectF> opaqueRect(const Placed&) const { return std::nullopt; }
     // Whether the children are cut off at this node's frame (clips, scroll views): hit
     // testing ignores points outside it.
     virtual bool clipsChildren() const { return false; }
@@ -213,11 +224,18 @@ public:
     const Node* sizedAs() const final { return child.get(); }
 };
 
+// Whether every device pixel `area` (layout coordinates, a region being repainted) touches lies
+// wholly inside the part `placed` paints opaque; `toDevice` maps layout coordinates to pixels.
+bool coversOpaquely(const Placed& placed, const QRectF& area, const QTransform& toDevice);
+
 void hashCombine(size_t& seed, size_t value);
 void hashReal(size_t& seed, qreal v);
 void hashString(size_t& seed, const QString& s);
 void hashPaint(size_t& seed, const Paint& p);
 // The fingerprint of a placed subtree, frames relative to `origin`.
 size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable = nullptr);
+// The same relative to its own frame, kept in `placed` after the first call; `stable` is
+// cleared when the fingerprint cannot stand for the drawing.
+size_t placedFingerprint(const Placed& placed, bool& stable);
 
 } // namespace vesklar::platform::detail

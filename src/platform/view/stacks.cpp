@@ -227,6 +227,42 @@ public:
         }
     }
 
+    // Layers wholly hidden under an opaque one in front are not drawn (a screen's backdrop
+    // over the window's).
+    void paint(const Placed& self, PaintContext& ctx) const override {
+        QPainter& p = ctx.painter;
+        size_t first = 0;
+        if (ctx.cull && p.opacity() >= 1 &&
+            p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            for (size_t i = self.children.size(); i-- > 1;)
+                if (coversOpaquely(self.children[i], *ctx.cull, p.deviceTransform())) {
+                    first = i;
+                    break;
+                }
+        }
+        if (first == 0) {
+            ctx.paintChildren(self);
+            return;
+        }
+        for (size_t i = first; i < self.children.size(); ++i) {
+            const Placed& c = self.children[i];
+            if (!c.frame.intersects(*ctx.cull) && !c.frame.isEmpty())
+                continue;
+            c.node->paint(c, ctx);
+        }
+    }
+
+    // The largest of the layers' opaque rectangles.
+    std::optional<QRectF> opaqueRect(const Placed& self) const override {
+        std::optional<QRectF> best;
+        for (const Placed& c : self.children) {
+            const std::optional<QRectF> r = c.node->opaqueRect(c);
+            if (r && (!best || r->width() * r->height() > best->width() * best->height()))
+                best = r;
+        }
+        return best;
+    }
+
     Alignment alignment;
     std::vector<NodePtr> children;
     std::vector<size_t> order; // drawing order: by zIndex, then as given

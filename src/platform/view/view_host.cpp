@@ -180,7 +180,10 @@ void ViewHost::syncDialog() {
 void ViewHost::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     lastPainted_ = event->rect();
-    p.fillRect(event->rect(), palette().window());
+    // The window's colour only shows where the screen does not paint opaquely.
+    if (scene_.empty() ||
+        !detail::coversOpaquely(scene_.layers.front().tree, event->rect(), p.deviceTransform()))
+        p.fillRect(event->rect(), palette().window());
     if (scene_.empty())
         return;
     detail::paintScene(p, scene_, devicePixelRatioF(), QRectF(event->rect()));
