@@ -53,6 +53,8 @@ void gaussianBlur(QImage& image, qreal sigma);
 // opacity, other blend modes, large areas.
 void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
                      const std::function<void(QPainter&)>& draw);
+// Whether this thread's leaves go through those images (tests compare against drawing directly).
+void setRasterizedLeaves(bool on);
 
 // Number of layer images the effect caches of this thread hold (for benchmarks and tests).
 size_t effectCacheEntries();

@@ -273,8 +273,20 @@ void clearEffectCache() {
     rasterCache().clear();
 }
 
+namespace {
+thread_local bool rasterizedLeaves = true;
+} // namespace
+
+void setRasterizedLeaves(bool on) {
+    rasterizedLeaves = on;
+}
+
 void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
                      const std::function<void(QPainter&)>& draw) {
+    if (!rasterizedLeaves) {
+        draw(p);
+        return;
+    }
     const QTransform t = p.deviceTransform();
     // The copy is the same as drawing only for a plain source-over blend without rotation.
     const bool copyable = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
@@ -585,7 +597,8 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
 std::optional<QRectF> DrawingGroupNode::opaqueRect(const Placed& self) const {
     if (self.children.size() != 1)
         return std::nullopt;
-    const std::optional<QRectF> inner = self.children.front().node->opaqueRect(self.children.front());
+    const std::optional<QRectF> inner =
+        self.children.front().node->opaqueRect(self.children.front());
     if (!inner)
         return std::nullopt;
     return *inner & self.frame;

@@ -1,9 +1,8 @@
 // System symbols drawn from the Material Design Icons font, and bitmap images.
 #include "platform/view/image.hpp"
 
-#include "platform/view/effect_nodes.hpp"
-
 #include "platform/system/symbols.hpp"
+#include "platform/view/effect_nodes.hpp"
 
 #include <QPainterPath>
 #include <QSet>

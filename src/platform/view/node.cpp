@@ -261,7 +261,8 @@ bool coversOpaquely(const Placed& placed, const QRectF& area, const QTransform& 
     // The pixels wholly inside the opaque part must hold every pixel the area touches.
     const QRectF o = toDevice.mapRect(*opaque);
     const QRectF a = toDevice.mapRect(area);
-    return std::ceil(o.left()) <= std::floor(a.left()) && std::ceil(o.top()) <= std::floor(a.top()) &&
+    return std::ceil(o.left()) <= std::floor(a.left()) &&
+           std::ceil(o.top()) <= std::floor(a.top()) &&
            std::floor(o.right()) >= std::ceil(a.right()) &&
            std::floor(o.bottom()) >= std::ceil(a.bottom());
 }
