@@ -1,5 +1,6 @@
 // Drawing through caches draws what drawing directly does: leaves copied from rasterised images,
-// layers skipped under an opaque one, the window colour left out under an opaque screen.
+// blurs in kept layers, layers skipped under an opaque one, the window colour left out under an
+// opaque screen.
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
@@ -120,6 +121,26 @@ TEST(RasterizedLeaves, TranslucentScaledAndShadowedLeavesToo) {
     const ThreeRenders r = renderThreeWays(view, {560, 220}, 2, QColor(Qt::white));
     EXPECT_LE(worstChannel(r.direct, r.made), 1);
     EXPECT_LE(worstChannel(r.direct, r.reused), 1);
+}
+
+TEST(KeptLayers, ABlurScaledAsItIsDrawnLooksAsOneScaledBeforehand) {
+    // A backdrop's blurred circles: into a drawing group the small blurred image is scaled up
+    // as it is drawn, alone it is scaled up once and copied; a level or two of 255 apart.
+    const View circles = ZStack({
+        Circle().fill(withOpacity(coral, 0.5)).frame(300, std::nullopt).blur(40).offset(80, -60),
+        Circle().fill(withOpacity(sand, 0.6)).frame(200, std::nullopt).blur(12).offset(-90, 40),
+    });
+    const QSizeF size(420, 300);
+    for (qreal scale : {1.0, 2.0}) {
+        detail::clearEffectCache();
+        const QImage alone = renderImage(ZStack({Color(Qt::white), circles}), size, scale);
+        const QImage grouped =
+            renderImage(ZStack({Color(Qt::white), circles}).drawingGroup(), size, scale);
+        EXPECT_LE(worstChannel(alone, grouped), 2) << "scale " << scale;
+        EXPECT_EQ(renderImage(ZStack({Color(Qt::white), circles}).drawingGroup(), size, scale),
+                  grouped)
+            << "the group's layer is reused";
+    }
 }
 
 // A view that counts the times it is drawn.

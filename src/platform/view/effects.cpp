@@ -154,8 +154,10 @@ void drawInDevicePixels(QPainter& p) {
     p.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
 }
 
-// Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first.
-void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QImage& img) {
+// Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first;
+// `kept` when the layer is cached and drawn again from the cache.
+void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QImage& img,
+                bool kept) {
     const size_t rowBytes = size_t(a.layerSize.width()) * size_t(img.depth() / 8);
     for (int y = 0; y < a.layerSize.height(); ++y)
         std::memset(img.scanLine(y), 0, rowBytes);
@@ -167,6 +169,7 @@ void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QIma
                    QTransform::fromScale(1 / a.downscale, 1 / a.downscale);
     lp.setTransform(t);
     PaintContext sub(lp, ctx.deviceScale / a.downscale, ctx.env());
+    sub.intoKeptLayer = kept;
     sub.paintChildren(self);
     lp.end();
 }
@@ -175,7 +178,7 @@ void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QIma
 QImage renderLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a,
                    QImage::Format format) {
     QImage img(a.layerSize, format);
-    paintLayer(self, ctx, a, img);
+    paintLayer(self, ctx, a, img, true);
     return img;
 }
 
@@ -442,7 +445,7 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     if (!hit) {
         Scratch scratch(a->layerSize);
         QImage& content = scratch.image();
-        paintLayer(self, ctx, *a, content);
+        paintLayer(self, ctx, *a, content, true);
         // The shadow is made small (blurred, then tinted) and drawn scaled up under the content;
         // only the part that shows is kept, so every later frame blends as little as it can.
         const int ds = int(std::clamp(std::floor(sigma / 2.5), 1.0, 16.0));
@@ -525,16 +528,20 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     hashReal(key, std::round(rel.y() * 4) / 4);
     hashCombine(key, size_t(full->layerSize.width()) * 65537u + size_t(full->layerSize.height()));
 
+    // Drawn small and blurred. Into a layer that is itself kept (a drawing group), the small
+    // image is scaled up as it is drawn: it is drawn once, and a device-resolution copy would
+    // cost more to make than the whole layer. Elsewhere it is scaled up once and kept.
+    const bool scaleWhileDrawing = ctx.intoKeptLayer && ds > 1;
+    hashCombine(key, scaleWhileDrawing);
     const CachedLayer* hit = stable ? cache().find(key) : nullptr;
     CachedLayer made;
     if (!hit) {
-        // Drawn small, blurred, then scaled up once to device resolution.
         DeviceArea small{full->rect, ds,
                          QSize(int(std::ceil(full->rect.width() / ds)),
                                int(std::ceil(full->rect.height() / ds)))};
         QImage img = renderLayer(self, ctx, small, QImage::Format_ARGB32_Premultiplied);
         gaussianBlur(img, sigma / ds);
-        if (ds > 1)
+        if (ds > 1 && !scaleWhileDrawing)
             img = img.scaled(full->rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         made.image = std::move(img);
         made.deviceRect = QRectF(rel, QSizeF(full->rect.size()));
@@ -542,7 +549,14 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
             cache().insert(key, made);
         hit = &made;
     }
-    blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
+    if (!scaleWhileDrawing) {
+        blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
+        return;
+    }
+    const QTransform saved = p.transform();
+    drawInDevicePixels(p);
+    p.drawImage(hit->deviceRect.translated(devOrigin), hit->image);
+    p.setTransform(saved);
 }
 
 void BlurNode::fingerprint(size_t& seed) const {
@@ -583,8 +597,8 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
                     break;
                 }
         }
-        if (opaque)
-            img = img.convertToFormat(QImage::Format_RGB32);
+        if (opaque) // the same bytes: opaque premultiplied pixels are what RGB32 stores
+            img.reinterpretAsFormat(QImage::Format_RGB32);
         made.image = std::move(img);
         made.deviceRect = QRectF(rel, QSizeF(a->layerSize));
         if (stable)
@@ -642,7 +656,7 @@ void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
     DeviceArea va{visible, 1, visible.size()};
     Scratch scratch(visible.size());
     QImage& img = scratch.image();
-    paintLayer(self, ctx, va, img);
+    paintLayer(self, ctx, va, img, ctx.intoKeptLayer);
     {
         // Everything outside the shape is erased, anti-aliased: only the corners and the edges
         // are touched, where a mask would be blended over the whole layer.

@@ -112,9 +112,19 @@ void Layouter::SizeMemo::insert(const Key& key, QSizeF size) {
     slots_[i] = Slot{key, size};
 }
 
+// The size of this thread's last table: a screen's passes ask about as many questions each
+// time, so the table is made that large at once instead of growing through every size.
+thread_local size_t Layouter::SizeMemo::lastSize_ = 1024;
+
+Layouter::SizeMemo::~SizeMemo() {
+    if (!slots_.empty())
+        lastSize_ = slots_.size();
+}
+
 void Layouter::SizeMemo::grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+    slots_.assign(old.empty() ? std::clamp<size_t>(lastSize_, 1024, 1u << 20) : old.size() * 2,
+                  Slot{});
     used_ = 0;
     for (const Slot& s : old)
         if (s.key.node)

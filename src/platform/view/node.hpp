@@ -94,6 +94,10 @@ private:
     // or two, and dropping the pass frees one allocation.
     class SizeMemo {
     public:
+        SizeMemo() = default;
+        SizeMemo(const SizeMemo&) = delete;
+        SizeMemo& operator=(const SizeMemo&) = delete;
+        ~SizeMemo();
         const QSizeF* find(const Key& key) const;
         void insert(const Key& key, QSizeF size);
 
@@ -106,6 +110,7 @@ private:
         void grow();
         std::vector<Slot> slots_;
         size_t used_ = 0;
+        static thread_local size_t lastSize_;
     };
 
     SizeMemo memo_;
@@ -141,6 +146,9 @@ public:
     // Children whose frames miss this rectangle (current layout coordinates) are skipped;
     // scroll views set it to what they show, nodes that move their children map it.
     std::optional<QRectF> cull;
+    // Drawing into a layer that is cached and drawn again from there: what is drawn now is
+    // drawn once.
+    bool intoKeptLayer = false;
 
     // The foreground from the environment, or black.
     Paint foreground() const {

@@ -102,7 +102,7 @@ void ViewHost::rebuildNow() {
     rebuild();
 }
 
-void ViewHost::rebuild() {
+void ViewHost::rebuild(bool repaint) {
     lastRebuildMs_ = clock_.elapsed();
     ++rebuilds_;
     host_.beginPass();
@@ -115,7 +115,8 @@ void ViewHost::rebuild() {
     animating_ = host_.wantsFrames;
     syncKeyFilter();
     syncDialog();
-    update();
+    if (repaint)
+        update();
     if (animating_)
         setNeedsRebuild();
 }
@@ -178,6 +179,14 @@ void ViewHost::syncDialog() {
 }
 
 void ViewHost::paintEvent(QPaintEvent* event) {
+    // The first frame shows the state as it is by then: the rebuild a resize or a change
+    // asked for before the window appeared is done now, once, for this very paint.
+    if (!painted_ && pending_) {
+        frameTimer_.stop();
+        pending_ = false;
+        rebuild(false);
+    }
+    painted_ = true;
     QPainter p(this);
     lastPainted_ = event->rect();
     // The window's colour only shows where the screen does not paint opaquely.
@@ -191,6 +200,12 @@ void ViewHost::paintEvent(QPaintEvent* event) {
 
 void ViewHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // Until the first paint nothing shows the old size, and the showing may change the state
+    // again (a window starts it as it appears): one rebuild, at the first paint, serves both.
+    if (!painted_) {
+        setNeedsRebuild();
+        return;
+    }
     rebuildNow();
 }
 
