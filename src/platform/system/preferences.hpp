@@ -9,15 +9,9 @@ namespace vesklar::platform {
 class Preferences {
 public:
     Preferences(QString organization, QString application);
-    // Waits for this process's writes to reach the store.
-    ~Preferences();
-    Preferences(const Preferences&) = delete;
-    Preferences& operator=(const Preferences&) = delete;
 
     // The stored text; nothing when the key is missing or holds something that is not text.
     std::optional<QString> string(const QString& key) const;
-    // A written value is seen at once by every reader in this process; the file is written
-    // on a thread of its own, as writing it waits for the disk.
     void setString(const QString& key, const QString& value);
 
     // The stored flag; nothing when the key is missing or its value reads as neither true nor
@@ -26,10 +20,6 @@ public:
     void setBool(const QString& key, bool value);
 
     void remove(const QString& key);
-
-    // Returns once every write made so far is in the store's file (before another process
-    // reads it, such as a relaunched instance).
-    static void waitForWrites();
 
 private:
     QString organization_;
