@@ -42,9 +42,13 @@ TEST_F(ReportDrawingTest, CachedDrawingLooksAsDrawnAfresh) {
     const QImage afresh = renderImage(ReportView{s}, window, 2);
     detail::setRasterizedLeaves(true);
     detail::clearEffectCache();
+    // Layers are made on the first render; leaves become images on the second and are
+    // copied from them on the third.
     const QImage made = renderImage(ReportView{s}, window, 2);
+    const QImage rasterised = renderImage(ReportView{s}, window, 2);
     const QImage reused = renderImage(ReportView{s}, window, 2);
     EXPECT_LE(worstChannel(afresh, made), 1);
+    EXPECT_LE(worstChannel(afresh, rasterised), 1);
     EXPECT_LE(worstChannel(afresh, reused), 1);
 
     // Another name style changes the people's names and no more: the cards that do not show

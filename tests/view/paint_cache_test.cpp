@@ -16,7 +16,8 @@ namespace {
 
 const QColor coral(0xFF, 0x7A, 0x59), ink(0x2B, 0x1D, 0x16), sand(0xEA, 0xD9, 0xC6);
 
-// Renders `view` with the leaf images off, then on twice (made, then reused).
+// Renders `view` with the leaf images off, then on three times: seen first (drawn), again
+// (images made) and once more (images reused).
 struct ThreeRenders {
     QImage direct, made, reused;
 };
@@ -27,6 +28,8 @@ ThreeRenders renderThreeWays(const View& view, QSizeF size, qreal scale,
     detail::setRasterizedLeaves(false);
     out.direct = renderImage(view, size, scale, {.background = background});
     detail::setRasterizedLeaves(true);
+    const QImage first = renderImage(view, size, scale, {.background = background});
+    EXPECT_EQ(first, out.direct) << "a leaf seen for the first time is drawn";
     out.made = renderImage(view, size, scale, {.background = background});
     out.reused = renderImage(view, size, scale, {.background = background});
     return out;

@@ -48,9 +48,10 @@ public:
 void gaussianBlur(QImage& image, qreal sigma);
 
 // Paints `draw` (a leaf drawing within `bounds`, in the painter's coordinates) through a cached
-// device-resolution image keyed by `key` and where the drawing falls on the pixel grid; the
-// pixels are those of drawing directly. Draws directly where a copy could differ: rotations,
-// opacity, other blend modes, large areas.
+// device-resolution image keyed by `key` and where the drawing falls on the pixel grid, from
+// the second time it is drawn; the pixels are those of drawing directly (a level of 255 apart
+// at most). Draws directly where a copy could differ more: rotations, opacity, other blend
+// modes, large areas.
 void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
                      const std::function<void(QPainter&)>& draw);
 // Whether this thread's leaves go through those images (tests compare against drawing directly).

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vesklar::platform::detail {
 namespace {
@@ -85,6 +86,23 @@ LayerCache& cache() {
 LayerCache& rasterCache() {
     thread_local LayerCache c(rasterBudgetBytes);
     return c;
+}
+
+// Leaves drawn once so far: they are rasterised when they come again.
+std::unordered_set<size_t>& seenLeaves() {
+    thread_local std::unordered_set<size_t> seen;
+    return seen;
+}
+
+// True the first time `key` is asked about (since it was last rasterised or forgotten).
+bool firstSighting(size_t key) {
+    std::unordered_set<size_t>& seen = seenLeaves();
+    if (seen.erase(key) != 0)
+        return false;
+    if (seen.size() >= 50'000)
+        seen.clear(); // a bound; forgetting only delays an image
+    seen.insert(key);
+    return true;
 }
 
 // Box sizes whose three passes approximate a Gaussian of `sigma`.
@@ -274,6 +292,7 @@ std::pair<size_t, size_t> effectCacheHitsAndMisses() {
 void clearEffectCache() {
     cache().clear();
     rasterCache().clear();
+    seenLeaves().clear();
 }
 
 namespace {
@@ -314,6 +333,12 @@ void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
     LayerCache& c = rasterCache();
     const CachedLayer* hit = c.find(key);
     CachedLayer made;
+    if (!hit && firstSighting(key)) {
+        // Drawn once, as most leaves of a layer being made are: an image only pays its way
+        // from the second time.
+        draw(p);
+        return;
+    }
     if (!hit) {
         made.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         made.image.fill(Qt::transparent);
