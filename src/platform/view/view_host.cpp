@@ -121,6 +121,7 @@ void ViewHost::rebuildNow() {
 }
 
 void ViewHost::rebuild(bool repaint) {
+    resizedUnbuilt_ = false;
     lastRebuildMs_ = clock_.elapsed();
     ++rebuilds_;
     host_.beginPass();
@@ -199,7 +200,7 @@ void ViewHost::syncDialog() {
 void ViewHost::paintEvent(QPaintEvent* event) {
     // The first frame shows the state as it is by then: the rebuild a resize or a change
     // asked for before the window appeared is done now, once, for this very paint.
-    if (!painted_ && pending_) {
+    if (!painted_ && resizedUnbuilt_) {
         frameTimer_.stop();
         pending_ = false;
         rebuild(false);
@@ -221,6 +222,7 @@ void ViewHost::resizeEvent(QResizeEvent* event) {
     // Until the first paint nothing shows the old size, and the showing may change the state
     // again (a window starts it as it appears): one rebuild, at the first paint, serves both.
     if (!painted_) {
+        resizedUnbuilt_ = true;
         setNeedsRebuild();
         return;
     }
