@@ -497,16 +497,16 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
         QRect used = inked.toAlignedRect() & QRect(QPoint(0, 0), a->layerSize);
         if (used.isEmpty())
             used = QRect(0, 0, 1, 1);
+        QImage composite(used.size(), QImage::Format_ARGB32_Premultiplied);
+        composite.fill(Qt::transparent);
         {
-            // Slid under the content where it lies (a blend of the shadow alone), then the part
-            // used is copied out: no cleared image to draw both into.
-            QPainter cp(&content);
+            QPainter cp(&composite);
             cp.setRenderHint(QPainter::SmoothPixmapTransform);
-            cp.setClipRect(used);
-            cp.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            cp.translate(-used.topLeft());
             cp.drawImage(shadowRect, tinted);
+            cp.drawImage(QPointF(0, 0), content, QRectF(QPointF(0, 0), QSizeF(a->layerSize)));
         }
-        made.image = content.copy(used);
+        made.image = std::move(composite);
         made.deviceRect = QRectF(rel + QPointF(used.topLeft()), QSizeF(used.size()));
         if (stable)
             cache().insert(key, made);
