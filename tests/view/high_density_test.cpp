@@ -3,8 +3,12 @@
 // scale 2 puts them.
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
+#include "platform/view/view_host.hpp"
 
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
@@ -52,6 +56,47 @@ TEST(HighDensity, LayersMatchARenderAtScaleTwo) {
                               std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 8);
+}
+
+} // namespace
+
+namespace {
+
+// A host placed below other widgets in its window paints into the window's backing store with
+// an offset in its device transform: cached layers must not add that offset twice.
+TEST(HighDensity, AHostBelowAMenuBarDrawsItsLayersInPlace) {
+    const View view = layeredSample().background(Color(Qt::white));
+    // What a window shows, read back from its backing store.
+    auto shown = [](QWidget& window, QRect area) {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .copy(area)
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    detail::clearEffectCache();
+    ViewHost alone([view] { return view; });
+    alone.resize(260, 240);
+    const QImage want = shown(alone, {0, 0, 260, 240});
+
+    detail::clearEffectCache();
+    QWidget window;
+    window.resize(260, 240 + 37);
+    ViewHost host([view] { return view; }, &window);
+    host.setGeometry(0, 37, 260, 240);
+    const QImage got = shown(window, {0, 37, 260, 240});
+    got.save(VESKLAR_TEST_OUTPUT_DIR "/host-below-menu-bar.png");
+    ASSERT_EQ(got.size(), want.size());
+    int worst = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
 }
 
 } // namespace
