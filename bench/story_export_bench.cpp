@@ -137,7 +137,7 @@ Run floorOnce(const AnalysisResult& r, const std::string& path,
     std::vector<QImage> pictures;
     for (const auto& slide : timeline.slides)
         pictures.push_back(StoryExporter::renderCanvas(
-            StoryCanvas{slide, slide.duration / 2, r, NameStyle::first, 44}));
+            StoryCanvas{slide, slide.duration / 2, r, NameStyle::first}));
 
     resetPeakResident();
     Run run;

@@ -18,6 +18,19 @@ int64_t peakHour(const AnalysisResult& r) {
     return r.byHour.empty() ? 12 : firstLargest(r.byHour);
 }
 
+int64_t hourCount(const AnalysisResult& r, int64_t hour) {
+    if (hour < 0 || static_cast<uint64_t>(hour) >= r.byHour.size())
+        return 0;
+    return r.byHour[static_cast<size_t>(hour)];
+}
+
+int64_t busiestHourCount(const AnalysisResult& r) {
+    int64_t most = 1;
+    for (int64_t v : r.byHour)
+        most = std::max(most, v);
+    return most;
+}
+
 int64_t peakWeekday(const AnalysisResult& r) {
     return r.byWeekday.size() < 2 ? 0 : firstLargest(r.byWeekday);
 }

@@ -11,6 +11,12 @@ namespace vesklar {
 // Index of the first largest hour count; 12 when there are none.
 int64_t peakHour(const AnalysisResult& r);
 
+// The count of `hour`; 0 for an hour the result does not hold (only a damaged cache lacks one).
+int64_t hourCount(const AnalysisResult& r, int64_t hour);
+
+// The largest hour count, at least 1: what hour bars are scaled against.
+int64_t busiestHourCount(const AnalysisResult& r);
+
 // Index of the first largest weekday count (0 is Monday); 0 with fewer than two counts.
 int64_t peakWeekday(const AnalysisResult& r);
 

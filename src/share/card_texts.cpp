@@ -98,18 +98,6 @@ std::optional<std::string> fastestCaption(const AnalysisResult& r, NameStyle nam
            formatMinutes(f.theirMedianReplyMin) + ".";
 }
 
-int64_t hourCount(const AnalysisResult& r, int hour) {
-    // A summary read back with fewer than 24 hours draws the missing ones as empty.
-    if (hour < 0 || static_cast<size_t>(hour) >= r.byHour.size())
-        return 0;
-    return r.byHour[static_cast<size_t>(hour)];
-}
-
-int64_t hourMax(const AnalysisResult& r) {
-    int64_t m = r.byHour.empty() ? 1 : *std::max_element(r.byHour.begin(), r.byHour.end());
-    return std::max<int64_t>(m, 1);
-}
-
 double hourBarHeight(int64_t count, int64_t maxCount) {
     return scaledBar(count, maxCount, hourChartHeight, hourBarMin);
 }

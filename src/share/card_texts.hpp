@@ -35,8 +35,6 @@ std::optional<std::string> fastestCaption(const AnalysisResult& r, NameStyle nam
 // peakHour: 24 bars, the busiest 160 high, none under 4.
 inline constexpr double hourChartHeight = 160;
 inline constexpr double hourBarMin = 4;
-int64_t hourCount(const AnalysisResult& r, int hour);
-int64_t hourMax(const AnalysisResult& r);
 double hourBarHeight(int64_t count, int64_t maxCount);
 std::string peakCaption(const AnalysisResult& r);
 

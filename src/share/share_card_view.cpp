@@ -114,15 +114,14 @@ View emojiBody(const AnalysisResult& r) {
 
 View peakHourBody(const AnalysisResult& r) {
     const int64_t ph = peakHour(r);
-    const int64_t maxH = cardText::hourMax(r);
+    const int64_t maxH = busiestHourCount(r);
     Views bars;
     for (int h = 0; h < 24; ++h) {
         const QColor fill = h == ph ? Palette::accent : withOpacity(Palette::coral, 0.45);
-        bars.push_back(
-            RoundedRectangle(3)
-                .fill(fill)
-                .frame(std::nullopt, cardText::hourBarHeight(cardText::hourCount(r, h), maxH))
-                .tag(QString("bar.%1").arg(h)));
+        bars.push_back(RoundedRectangle(3)
+                           .fill(fill)
+                           .frame(std::nullopt, cardText::hourBarHeight(hourCount(r, h), maxH))
+                           .tag(QString("bar.%1").arg(h)));
     }
     return VStack(HAlign::leading, 12,
                   {title("My peak texting hour"), hero(hourLabel(ph), 110).tag("hero"),

@@ -1,6 +1,7 @@
 // Slides intro, totals, personality, top person, top people, hours and streak.
 #include "story/opening_slides.hpp"
 
+#include "engine/derived.hpp"
 #include "story/story_effects.hpp"
 #include "story/story_style.hpp"
 #include "story/story_texts.hpp"
@@ -126,10 +127,8 @@ Views hoursSlide(const StoryCanvas& c, std::int64_t peak, double nightShare) {
 
 View storyHourBar(int hour, const StoryCanvas& c, std::int64_t peak) {
     const QColor accent = slideAccent(c.dark());
-    // Hours the result does not hold (only a damaged cache lacks them) draw as empty bars.
-    const std::int64_t value =
-        hour >= 0 && std::size_t(hour) < c.r.byHour.size() ? c.r.byHour[std::size_t(hour)] : 0;
-    const double full = double(value) * hourChartHeight / double(std::max<std::int64_t>(peak, 1));
+    const double full =
+        double(hourCount(c.r, hour)) * hourChartHeight / double(std::max<std::int64_t>(peak, 1));
     const double height = std::max(grown((c.t - (1.0 + 0.05 * hour)) / 0.6) * full, 4.0);
     return RoundedRectangle(3)
         .fill(hour == peakHour(c.r) ? accent : withOpacity(accent, 0.4))

@@ -67,9 +67,7 @@ View slideContent(const StoryCanvas& c) {
         return slideColumn(20, topPeopleSlide(c, firstAtMost(r.topPeople, 5), peak));
     }
     case K::hours: {
-        std::int64_t peak = 1;
-        for (auto v : r.byHour)
-            peak = std::max(peak, v);
+        const std::int64_t peak = busiestHourCount(r);
         const double night =
             r.totalMessages == 0 ? 0.0 : double(r.nightMessages) * 100 / double(r.totalMessages);
         return slideColumn(14, hoursSlide(c, peak, night));

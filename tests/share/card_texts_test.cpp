@@ -1,4 +1,5 @@
 // The cards' words and measures for a one-year, an empty and a damaged summary.
+#include "engine/derived.hpp"
 #include "fixtures/sample_results.hpp"
 #include "share/card_texts.hpp"
 
@@ -60,7 +61,7 @@ TEST(CardTexts, BarsAndShortDates) {
             << c.total << "/" << c.maxT;
 
     AnalysisResult r = emptyResult();
-    EXPECT_EQ(cardText::hourMax(r), 1);
+    EXPECT_EQ(busiestHourCount(r), 1);
     EXPECT_DOUBLE_EQ(cardText::hourBarHeight(0, 1), 4);
     EXPECT_DOUBLE_EQ(cardText::hourBarHeight(2600, 2600), 160);
     EXPECT_DOUBLE_EQ(cardText::hourBarHeight(1300, 2600), 80);
@@ -68,9 +69,9 @@ TEST(CardTexts, BarsAndShortDates) {
     // Damaged: a short hour list reads the missing hours as empty, a short date is taken whole,
     // and a multi-byte date is cut between characters.
     r.byHour = {5, 9};
-    EXPECT_EQ(cardText::hourCount(r, 1), 9);
-    EXPECT_EQ(cardText::hourCount(r, 23), 0);
-    EXPECT_EQ(cardText::hourMax(r), 9);
+    EXPECT_EQ(hourCount(r, 1), 9);
+    EXPECT_EQ(hourCount(r, 23), 0);
+    EXPECT_EQ(busiestHourCount(r), 9);
     r.firstDate = "201";
     EXPECT_EQ(cardText::sentSinceTitle(r), "texts since 201");
     r.firstDate = "2é1🎉x-01";

@@ -3,8 +3,12 @@
 // scale 2 puts them.
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
+#include "platform/view/view_host.hpp"
 
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
@@ -30,6 +34,21 @@ View layeredSample() {
         .padding(16);
 }
 
+// The largest difference of one colour channel between two pictures of one size.
+int worstDifference(const QImage& want, const QImage& got) {
+    EXPECT_EQ(got.size(), want.size());
+    if (got.size() != want.size())
+        return 255;
+    int worst = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    return worst;
+}
+
 TEST(HighDensity, LayersMatchARenderAtScaleTwo) {
     const View view = layeredSample();
     const QSizeF size(260, 240);
@@ -44,14 +63,40 @@ TEST(HighDensity, LayersMatchARenderAtScaleTwo) {
         QPainter p(&got);
         renderInto(p, view, size, 2);
     }
-    int worst = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-        }
-    EXPECT_LE(worst, 8);
+    EXPECT_LE(worstDifference(want, got), 8);
+}
+
+} // namespace
+
+namespace {
+
+// A host placed below other widgets in its window paints into the window's backing store with
+// an offset in its device transform: cached layers must not add that offset twice.
+TEST(HighDensity, AHostBelowAMenuBarDrawsItsLayersInPlace) {
+    const View view = layeredSample().background(Color(Qt::white));
+    // What a window shows, read back from its backing store.
+    auto shown = [](QWidget& window, QRect area) {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .copy(area)
+            .convertToFormat(QImage::Format_ARGB32);
+    };
+    detail::clearEffectCache();
+    ViewHost alone([view] { return view; });
+    alone.resize(260, 240);
+    const QImage want = shown(alone, {0, 0, 260, 240});
+
+    detail::clearEffectCache();
+    QWidget window;
+    window.resize(260, 240 + 37);
+    ViewHost host([view] { return view; }, &window);
+    host.setGeometry(0, 37, 260, 240);
+    const QImage got = shown(window, {0, 37, 260, 240});
+    got.save(VESKLAR_TEST_OUTPUT_DIR "/host-below-menu-bar.png");
+    EXPECT_LE(worstDifference(want, got), 2);
 }
 
 } // namespace

@@ -166,10 +166,12 @@ qreal pixelRatio(const QPainter& p) {
     return p.device() ? p.device()->devicePixelRatio() : 1;
 }
 
-// Makes the painter's coordinates the device's pixels.
+// Makes the painter's coordinates the device's pixels. The device matrix below the world
+// transform holds the pixel ratio and, for a widget inside a window, the widget's offset in the
+// window's backing store; undoing exactly that keeps device positions where they are.
 void drawInDevicePixels(QPainter& p) {
-    const qreal dpr = pixelRatio(p);
-    p.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    const QTransform deviceMatrix = p.transform().inverted() * p.deviceTransform();
+    p.setTransform(deviceMatrix.inverted());
 }
 
 // Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first;
