@@ -164,8 +164,15 @@ int main(int argc, char** argv) {
     AppState state;
     t.restart();
     state.start();
-    while (!(state.phase().kind() == AppState::Phase::Kind::report && state.store()))
+    while (!(state.phase().kind() == AppState::Phase::Kind::report && state.store())) {
+        const AppState::Phase::Kind kind = state.phase().kind();
+        if (kind == AppState::Phase::Kind::failed || kind == AppState::Phase::Kind::permission) {
+            std::fprintf(stderr, "report_bench: no readable Messages database under %s\n",
+                         home.c_str());
+            return 1;
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     state.setShowStory(false);
     const AnalysisResult& r = *state.result();
     std::printf("analysed in %.1f s: %lld messages, %zu people, %zu groups, %zu months, "

@@ -3,7 +3,8 @@
 
 namespace vesklar {
 
-// Flushes standard output and standard error and ends the process at once with `code`.
+// Waits for preference writes to reach their file, flushes standard output and standard
+// error, and ends the process at once with `code`.
 // Skips global destructors on purpose: analysis threads may still be running.
 [[noreturn]] void endProcess(int code);
 

@@ -313,6 +313,8 @@ void AppState::openFullDiskAccessSettings() {
 }
 
 void AppState::relaunch() {
+    // The new instance reads the preferences from the file.
+    platform::Preferences::waitForWrites();
     platform::Workspace& ws = workspace();
     (void)ws.startNewInstance();
     // Quit whether or not the new instance started.

@@ -1,6 +1,7 @@
 // The application state: start, the analysis task and its publication, recompute, rerun,
 // "Delete and rerun", overlapping analyses, preferences and change announcements.
 #include "fixtures/app_state_harness.hpp"
+#include "platform/system/preferences.hpp"
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"
 
@@ -55,7 +56,9 @@ TEST_F(AppStateTest, PreferencesLiveInTheSettingsStoreAndAnnounceNothing) {
     EXPECT_EQ(makeState().nameStyleRaw(), "initials");
 
     // Damaged or foreign values read as the defaults (the name style's readers take any other
-    // text as first names).
+    // text as first names). Another writer's value is read once this process's own writes of
+    // the key are saved.
+    platform::Preferences::waitForWrites();
     const std::pair<QVariant, bool> flags[] = {
         {QVariant("maybe"), false}, {QVariant(""), false},
         {QVariant("TRUE"), true},   {QVariant(QStringList{"a", "b"}), false},

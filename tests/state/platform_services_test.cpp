@@ -1,12 +1,16 @@
 // The platform services the state builds on: queued and delayed main-thread calls that skip a
-// gone receiver, the repeating timer, standard folders, and the delegate with its updater.
+// gone receiver, the repeating timer, standard folders, preferences written off the main
+// thread, and the delegate with its updater.
 #include "fixtures/test_home.hpp"
 #include "platform/system/main_thread.hpp"
 #include "platform/system/places.hpp"
+#include "platform/system/preferences.hpp"
 #include "platform/system/repeating_timer.hpp"
 #include "state/app_delegate.hpp"
 #include "vesklar_config.hpp"
 
+#include <QFile>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -82,6 +86,30 @@ TEST(Places, FollowTheEnvironment) {
     EXPECT_EQ(platform::applicationSupportDirectory(), home.dataHome());
     ASSERT_TRUE(platform::desktopDirectory());
     EXPECT_TRUE(platform::desktopDirectory()->startsWith(home.qpath()));
+}
+
+TEST(Preferences, AWriteIsSeenAtOnceAndInTheFileOnceWaitedFor) {
+    TestHome home;
+    const QString file = QSettings("Vesklar", "Vesklar").fileName();
+    ASSERT_TRUE(file.startsWith(home.configHome()));
+    platform::Preferences prefs("Vesklar", "Vesklar");
+    for (const char* style : {"initials", "full", "first"}) {
+        prefs.setString("vesklar.nameStyle", style);
+        prefs.setBool("vesklar.excludeGroups", true);
+        // This process sees the values before the file holds them.
+        EXPECT_EQ(prefs.string("vesklar.nameStyle"), style);
+        EXPECT_EQ(QSettings("Vesklar", "Vesklar").value("vesklar.nameStyle").toString(), style);
+        EXPECT_EQ(prefs.boolean("vesklar.excludeGroups"), true);
+    }
+    prefs.remove("vesklar.excludeGroups");
+    EXPECT_EQ(prefs.boolean("vesklar.excludeGroups"), std::nullopt);
+    // Another process reads the file: once waited for, it holds the last of every write.
+    platform::Preferences::waitForWrites();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("vesklar.nameStyle=first")) << text.toStdString();
+    EXPECT_FALSE(text.contains("excludeGroups")) << text.toStdString();
 }
 
 TEST(AppDelegate, IsSharedWhileItLivesAndOwnsAStartedUpdater) {

@@ -1,17 +1,180 @@
-// User preferences over QSettings; a fresh QSettings per access so another writer's change is seen.
+// User preferences over QSettings; a fresh QSettings per access so another writer's change is
+// seen. The file is saved on a thread of its own; until it holds a write, this process reads
+// the written value from memory.
 #include "platform/system/preferences.hpp"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSettings>
+#include <QThread>
 #include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 namespace vesklar::platform {
+
+namespace {
+
+// The thread that saves the settings file: a QSettings made and changed on the caller's thread
+// is handed over, and its destructor, which writes the file and waits for the disk, runs
+// there. `saved` runs on that thread once the file holds the change.
+class SettingsWriter {
+public:
+    static SettingsWriter& instance() {
+        static SettingsWriter writer;
+        return writer;
+    }
+
+    // Takes `settings` (made and changed on the calling thread) and saves it on the writer.
+    void save(std::unique_ptr<QSettings> settings, std::function<void()> saved) {
+        {
+            std::lock_guard lock(mutex_);
+            if (start()) {
+                QSettings* s = settings.release();
+                s->moveToThread(&thread_);
+                outstanding_.insert(s);
+                QMetaObject::invokeMethod(
+                    context_,
+                    [this, s, saved = std::move(saved)] {
+                        delete s;
+                        saved();
+                        std::lock_guard lock(mutex_);
+                        outstanding_.erase(s);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+        }
+        settings.reset(); // without an application to run a thread for, saved here and now
+        saved();
+    }
+
+    // Returns once everything handed over so far is saved.
+    void wait() {
+        {
+            std::lock_guard lock(mutex_);
+            if (outstanding_.empty() || QThread::currentThread() == &thread_)
+                return;
+        }
+        QMetaObject::invokeMethod(
+            context_, [] {}, Qt::BlockingQueuedConnection);
+    }
+
+    ~SettingsWriter() {
+        if (QCoreApplication::instance())
+            wait();
+        if (thread_.isRunning()) {
+            thread_.quit();
+            thread_.wait();
+        }
+        // What the thread had no time for is saved here, the thread being gone.
+        for (QSettings* s : outstanding_)
+            delete s;
+        delete context_;
+    }
+
+private:
+    SettingsWriter() = default;
+
+    bool start() {
+        if (context_)
+            return true;
+        if (!QCoreApplication::instance())
+            return false;
+        thread_.setObjectName(QStringLiteral("settings writer"));
+        thread_.start();
+        context_ = new QObject;
+        context_->moveToThread(&thread_);
+        return true;
+    }
+
+    std::mutex mutex_;
+    QThread thread_;
+    QObject* context_ = nullptr; // lives on the writer thread
+    std::set<QSettings*> outstanding_;
+};
+
+// This process's writes not yet in the file, by store and key. Reading them through a fresh
+// QSettings would make it save the pending change on the reader's thread.
+class Unsaved {
+public:
+    static Unsaved& instance() {
+        static Unsaved unsaved;
+        return unsaved;
+    }
+    using Key = std::tuple<QString, QString, QString>; // organisation, application, key
+
+    // Records `value` (invalid: removed) and returns the number that marks this write.
+    uint64_t put(const Key& key, QVariant value) {
+        std::lock_guard lock(mutex_);
+        Entry& e = entries_[key];
+        e.value = std::move(value);
+        e.write = ++writes_;
+        return e.write;
+    }
+    // Forgets the write once saved, unless a later one came since.
+    void saved(const Key& key, uint64_t write) {
+        std::lock_guard lock(mutex_);
+        if (auto it = entries_.find(key); it != entries_.end() && it->second.write == write)
+            entries_.erase(it);
+    }
+    std::optional<QVariant> find(const Key& key) const {
+        std::lock_guard lock(mutex_);
+        if (auto it = entries_.find(key); it != entries_.end())
+            return it->second.value;
+        return std::nullopt;
+    }
+
+private:
+    struct Entry {
+        QVariant value;
+        uint64_t write = 0;
+    };
+    mutable std::mutex mutex_;
+    std::map<Key, Entry> entries_;
+    uint64_t writes_ = 0;
+};
+
+// Sets (or, with an invalid value, removes) `key` and saves it on the writer thread.
+void write(const QString& organization, const QString& application, const QString& key,
+           const QVariant& value) {
+    const Unsaved::Key k{organization, application, key};
+    const uint64_t mark = Unsaved::instance().put(k, value);
+    auto s = std::make_unique<QSettings>(organization, application);
+    if (value.isValid())
+        s->setValue(key, value);
+    else
+        s->remove(key);
+    SettingsWriter::instance().save(std::move(s),
+                                    [k, mark] { Unsaved::instance().saved(k, mark); });
+}
+
+} // namespace
 
 Preferences::Preferences(QString organization, QString application)
     : organization_(std::move(organization)), application_(std::move(application)) {}
 
+Preferences::~Preferences() {
+    waitForWrites();
+}
+
+void Preferences::waitForWrites() {
+    SettingsWriter::instance().wait();
+}
+
+QVariant Preferences::value(const QString& key) const {
+    if (std::optional<QVariant> unsaved =
+            Unsaved::instance().find({organization_, application_, key}))
+        return *unsaved;
+    return QSettings(organization_, application_).value(key);
+}
+
 std::optional<QString> Preferences::string(const QString& key) const {
-    QSettings s(organization_, application_);
-    const QVariant v = s.value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return std::nullopt;
     switch (v.typeId()) {
@@ -25,13 +188,11 @@ std::optional<QString> Preferences::string(const QString& key) const {
 }
 
 void Preferences::setString(const QString& key, const QString& value) {
-    QSettings s(organization_, application_);
-    s.setValue(key, value);
+    write(organization_, application_, key, QVariant(value));
 }
 
 std::optional<bool> Preferences::boolean(const QString& key) const {
-    QSettings s(organization_, application_);
-    const QVariant v = s.value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return std::nullopt;
     if (v.typeId() == QMetaType::Bool)
@@ -54,13 +215,11 @@ std::optional<bool> Preferences::boolean(const QString& key) const {
 }
 
 void Preferences::setBool(const QString& key, bool value) {
-    QSettings s(organization_, application_);
-    s.setValue(key, value);
+    write(organization_, application_, key, QVariant(value));
 }
 
 void Preferences::remove(const QString& key) {
-    QSettings s(organization_, application_);
-    s.remove(key);
+    write(organization_, application_, key, QVariant());
 }
 
 } // namespace vesklar::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace vesklar::platform {
@@ -9,9 +10,15 @@ namespace vesklar::platform {
 class Preferences {
 public:
     Preferences(QString organization, QString application);
+    // Waits for this process's writes to reach the store.
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
 
     // The stored text; nothing when the key is missing or holds something that is not text.
     std::optional<QString> string(const QString& key) const;
+    // A written value is read back at once in this process; the file is saved on a thread of
+    // its own, as saving it waits for the disk.
     void setString(const QString& key, const QString& value);
 
     // The stored flag; nothing when the key is missing or its value reads as neither true nor
@@ -21,7 +28,13 @@ public:
 
     void remove(const QString& key);
 
+    // Returns once every write made so far is in the store's file (before another process
+    // reads it, such as a relaunched instance).
+    static void waitForWrites();
+
 private:
+    QVariant value(const QString& key) const;
+
     QString organization_;
     QString application_;
 };

@@ -9,18 +9,18 @@ namespace vesklar::platform {
 namespace detail {
 namespace {
 
-class MenuNode : public ModifierNode {
+class MenuNode : public PassThroughNode {
 public:
     MenuNode(NodePtr label, MenuSpec spec)
-        : ModifierNode(std::move(label)), spec(std::move(spec)) {}
+        : PassThroughNode(std::move(label)), spec(std::move(spec)) {}
     const MenuSpec* menuSpec() const override { return &spec; }
     MenuSpec spec;
 };
 
-class SheetNode : public ModifierNode {
+class SheetNode : public PassThroughNode {
 public:
     SheetNode(NodePtr base, SheetRequest request)
-        : ModifierNode(std::move(base)), request(std::move(request)) {}
+        : PassThroughNode(std::move(base)), request(std::move(request)) {}
     void placeChildren(Placed& self, Layouter& l) const override {
         ModifierNode::placeChildren(self, l);
         l.host().sheets.push_back(request);
@@ -28,10 +28,10 @@ public:
     SheetRequest request;
 };
 
-class DialogNode : public ModifierNode {
+class DialogNode : public PassThroughNode {
 public:
     DialogNode(NodePtr base, ConfirmationDialog dialog)
-        : ModifierNode(std::move(base)), dialog(std::move(dialog)) {}
+        : PassThroughNode(std::move(base)), dialog(std::move(dialog)) {}
     void placeChildren(Placed& self, Layouter& l) const override {
         ModifierNode::placeChildren(self, l);
         l.host().dialogs.push_back(dialog);
@@ -39,10 +39,10 @@ public:
     ConfirmationDialog dialog;
 };
 
-class KeyNode : public ModifierNode {
+class KeyNode : public PassThroughNode {
 public:
     KeyNode(NodePtr base, std::function<bool(const QKeyEvent&)> handler)
-        : ModifierNode(std::move(base)), handler(std::move(handler)) {}
+        : PassThroughNode(std::move(base)), handler(std::move(handler)) {}
     void placeChildren(Placed& self, Layouter& l) const override {
         ModifierNode::placeChildren(self, l);
         l.host().keyHandlers.push_back(handler);

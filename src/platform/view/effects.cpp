@@ -10,6 +10,7 @@
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vesklar::platform::detail {
 namespace {
@@ -17,15 +18,20 @@ namespace {
 // Layers larger than this many pixels are not made; the effect is then skipped.
 constexpr qint64 maxLayerPixels = 40'000'000;
 constexpr size_t cacheBudgetBytes = 128u << 20;
+constexpr size_t rasterBudgetBytes = 16u << 20;
+// Leaves larger than this many device pixels are drawn directly: copying them costs about what
+// rasterising them does.
+constexpr qint64 maxRasterPixels = 512 * 512;
 
 struct CachedLayer {
     QImage image;
     QRectF deviceRect; // where the image goes, relative to the content's device origin
 };
 
-// Least recently used cache of effect layers, one per thread (renders may run on workers).
+// Least recently used cache of layer images, one per thread (renders may run on workers).
 class LayerCache {
 public:
+    explicit LayerCache(size_t budgetBytes) : budget_(budgetBytes) {}
     size_t hits = 0, misses = 0;
     const CachedLayer* find(size_t key) {
         auto it = map_.find(key);
@@ -39,14 +45,14 @@ public:
     }
     void insert(size_t key, CachedLayer layer) {
         const size_t bytes = size_t(layer.image.sizeInBytes());
-        if (bytes > cacheBudgetBytes)
+        if (bytes > budget_)
             return;
         if (auto it = map_.find(key); it != map_.end()) {
             bytes_ -= size_t(it->second.first.image.sizeInBytes());
             order_.erase(it->second.second);
             map_.erase(it);
         }
-        while (bytes_ + bytes > cacheBudgetBytes && !order_.empty()) {
+        while (bytes_ + bytes > budget_ && !order_.empty()) {
             auto old = map_.find(order_.back());
             bytes_ -= size_t(old->second.first.image.sizeInBytes());
             map_.erase(old);
@@ -66,12 +72,37 @@ public:
 private:
     std::unordered_map<size_t, std::pair<CachedLayer, std::list<size_t>::iterator>> map_;
     std::list<size_t> order_;
+    size_t budget_;
     size_t bytes_ = 0;
 };
 
 LayerCache& cache() {
-    thread_local LayerCache c;
+    thread_local LayerCache c(cacheBudgetBytes);
     return c;
+}
+
+// Rasterised leaves (shapes, symbols): many small images, kept apart from the effect layers so
+// that neither pushes the other out.
+LayerCache& rasterCache() {
+    thread_local LayerCache c(rasterBudgetBytes);
+    return c;
+}
+
+// Leaves drawn once so far: they are rasterised when they come again.
+std::unordered_set<size_t>& seenLeaves() {
+    thread_local std::unordered_set<size_t> seen;
+    return seen;
+}
+
+// True the first time `key` is asked about (since it was last rasterised or forgotten).
+bool firstSighting(size_t key) {
+    std::unordered_set<size_t>& seen = seenLeaves();
+    if (seen.erase(key) != 0)
+        return false;
+    if (seen.size() >= 50'000)
+        seen.clear(); // a bound; forgetting only delays an image
+    seen.insert(key);
+    return true;
 }
 
 // Box sizes whose three passes approximate a Gaussian of `sigma`.
@@ -143,8 +174,10 @@ void drawInDevicePixels(QPainter& p) {
     p.setTransform(deviceMatrix.inverted());
 }
 
-// Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first.
-void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QImage& img) {
+// Paints the children of `self` into the top left `a.layerSize` of `img`, cleared first;
+// `kept` when the layer is cached and drawn again from the cache.
+void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QImage& img,
+                bool kept) {
     const size_t rowBytes = size_t(a.layerSize.width()) * size_t(img.depth() / 8);
     for (int y = 0; y < a.layerSize.height(); ++y)
         std::memset(img.scanLine(y), 0, rowBytes);
@@ -156,6 +189,7 @@ void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QIma
                    QTransform::fromScale(1 / a.downscale, 1 / a.downscale);
     lp.setTransform(t);
     PaintContext sub(lp, ctx.deviceScale / a.downscale, ctx.env());
+    sub.intoKeptLayer = kept;
     sub.paintChildren(self);
     lp.end();
 }
@@ -164,7 +198,7 @@ void paintLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a, QIma
 QImage renderLayer(const Placed& self, PaintContext& ctx, const DeviceArea& a,
                    QImage::Format format) {
     QImage img(a.layerSize, format);
-    paintLayer(self, ctx, a, img);
+    paintLayer(self, ctx, a, img, true);
     return img;
 }
 
@@ -259,6 +293,70 @@ std::pair<size_t, size_t> effectCacheHitsAndMisses() {
 }
 void clearEffectCache() {
     cache().clear();
+    rasterCache().clear();
+    seenLeaves().clear();
+}
+
+namespace {
+thread_local bool rasterizedLeaves = true;
+} // namespace
+
+void setRasterizedLeaves(bool on) {
+    rasterizedLeaves = on;
+}
+
+void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
+                     const std::function<void(QPainter&)>& draw) {
+    if (!rasterizedLeaves) {
+        draw(p);
+        return;
+    }
+    const QTransform t = p.deviceTransform();
+    // The copy is the same as drawing only for a plain source-over blend without rotation.
+    const bool copyable = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
+                          p.opacity() >= 1 &&
+                          p.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QRectF device = t.mapRect(bounds);
+    const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+    const QSize size(int(std::ceil(device.right())) - origin.x(),
+                     int(std::ceil(device.bottom())) - origin.y());
+    if (!copyable || size.isEmpty() || qint64(size.width()) * size.height() > maxRasterPixels) {
+        draw(p);
+        return;
+    }
+    // Where the drawing falls within its first pixel decides its anti-aliasing.
+    const QPointF within = t.map(bounds.topLeft()) - QPointF(origin);
+    hashReal(key, within.x());
+    hashReal(key, within.y());
+    hashReal(key, t.m11());
+    hashReal(key, t.m22());
+    hashCombine(key, size_t(p.renderHints()));
+    hashCombine(key, 0x7a57);
+    LayerCache& c = rasterCache();
+    const CachedLayer* hit = c.find(key);
+    CachedLayer made;
+    if (!hit && firstSighting(key)) {
+        // Drawn once, as most leaves of a layer being made are: an image only pays its way
+        // from the second time.
+        draw(p);
+        return;
+    }
+    if (!hit) {
+        made.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        made.image.fill(Qt::transparent);
+        {
+            QPainter lp(&made.image);
+            lp.setRenderHints(p.renderHints());
+            lp.setTransform(t * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            draw(lp);
+        }
+        c.insert(key, made);
+        hit = &made;
+    }
+    const QTransform saved = p.transform();
+    drawInDevicePixels(p);
+    p.drawImage(origin, hit->image);
+    p.setTransform(saved);
 }
 
 // --- shadow
@@ -355,7 +453,7 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
         return;
     }
     bool stable = true;
-    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    size_t key = placedFingerprint(self, stable);
     hashCombine(key, envKey(ctx, t));
     hashCombine(key, color.rgba64());
     hashReal(key, radius);
@@ -374,7 +472,7 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     if (!hit) {
         Scratch scratch(a->layerSize);
         QImage& content = scratch.image();
-        paintLayer(self, ctx, *a, content);
+        paintLayer(self, ctx, *a, content, true);
         // The shadow is made small (blurred, then tinted) and drawn scaled up under the content;
         // only the part that shows is kept, so every later frame blends as little as it can.
         const int ds = int(std::clamp(std::floor(sigma / 2.5), 1.0, 16.0));
@@ -447,7 +545,7 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     if (!full)
         return;
     bool stable = true;
-    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    size_t key = placedFingerprint(self, stable);
     hashCombine(key, envKey(ctx, t));
     hashReal(key, radius);
     hashCombine(key, 0xb1e5);
@@ -457,16 +555,20 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     hashReal(key, std::round(rel.y() * 4) / 4);
     hashCombine(key, size_t(full->layerSize.width()) * 65537u + size_t(full->layerSize.height()));
 
+    // Drawn small and blurred. Into a layer that is itself kept (a drawing group), the small
+    // image is scaled up as it is drawn: it is drawn once, and a device-resolution copy would
+    // cost more to make than the whole layer. Elsewhere it is scaled up once and kept.
+    const bool scaleWhileDrawing = ctx.intoKeptLayer && ds > 1;
+    hashCombine(key, scaleWhileDrawing);
     const CachedLayer* hit = stable ? cache().find(key) : nullptr;
     CachedLayer made;
     if (!hit) {
-        // Drawn small, blurred, then scaled up once to device resolution.
         DeviceArea small{full->rect, ds,
                          QSize(int(std::ceil(full->rect.width() / ds)),
                                int(std::ceil(full->rect.height() / ds)))};
         QImage img = renderLayer(self, ctx, small, QImage::Format_ARGB32_Premultiplied);
         gaussianBlur(img, sigma / ds);
-        if (ds > 1)
+        if (ds > 1 && !scaleWhileDrawing)
             img = img.scaled(full->rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         made.image = std::move(img);
         made.deviceRect = QRectF(rel, QSizeF(full->rect.size()));
@@ -474,7 +576,14 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
             cache().insert(key, made);
         hit = &made;
     }
-    blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
+    if (!scaleWhileDrawing) {
+        blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
+        return;
+    }
+    const QTransform saved = p.transform();
+    drawInDevicePixels(p);
+    p.drawImage(hit->deviceRect.translated(devOrigin), hit->image);
+    p.setTransform(saved);
 }
 
 void BlurNode::fingerprint(size_t& seed) const {
@@ -493,7 +602,7 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
         return;
     }
     bool stable = true;
-    size_t key = fingerprintTree(self, self.frame.topLeft(), &stable);
+    size_t key = placedFingerprint(self, stable);
     hashCombine(key, envKey(ctx, t));
     hashCombine(key, 0x960f);
     const QPointF devOrigin = t.map(self.frame.topLeft());
@@ -515,8 +624,8 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
                     break;
                 }
         }
-        if (opaque)
-            img = img.convertToFormat(QImage::Format_RGB32);
+        if (opaque) // the same bytes: opaque premultiplied pixels are what RGB32 stores
+            img.reinterpretAsFormat(QImage::Format_RGB32);
         made.image = std::move(img);
         made.deviceRect = QRectF(rel, QSizeF(a->layerSize));
         if (stable)
@@ -524,6 +633,16 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
         hit = &made;
     }
     blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
+}
+
+std::optional<QRectF> DrawingGroupNode::opaqueRect(const Placed& self) const {
+    if (self.children.size() != 1)
+        return std::nullopt;
+    const std::optional<QRectF> inner =
+        self.children.front().node->opaqueRect(self.children.front());
+    if (!inner)
+        return std::nullopt;
+    return *inner & self.frame;
 }
 
 // --- clip
@@ -564,7 +683,7 @@ void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
     DeviceArea va{visible, 1, visible.size()};
     Scratch scratch(visible.size());
     QImage& img = scratch.image();
-    paintLayer(self, ctx, va, img);
+    paintLayer(self, ctx, va, img, ctx.intoKeptLayer);
     {
         // Everything outside the shape is erased, anti-aliased: only the corners and the edges
         // are touched, where a mask would be blended over the whole layer.

@@ -2,6 +2,7 @@
 #include "platform/view/image.hpp"
 
 #include "platform/system/symbols.hpp"
+#include "platform/view/effect_nodes.hpp"
 
 #include <QPainterPath>
 #include <QSet>
@@ -73,23 +74,43 @@ public:
             return;
         const QPainterPath& glyph = glyphPath(spec->codepoint);
         const qreal size = spec->font.size;
-        QPainter& p = ctx.painter;
-        const QTransform saved = p.transform();
-        p.translate(self.frame.center());
-        p.scale(size / 100, size / 100);
         const Paint color = spec->color ? *spec->color : ctx.foreground();
-        const QBrush brush = color.brush(QRectF(-50, -50, 100, 100));
         const qreal extra = emboldening(spec->font.weight) * 100;
-        if (extra > 0) {
-            QPen pen(brush, extra);
-            pen.setJoinStyle(Qt::RoundJoin);
-            p.setPen(pen);
-        } else {
-            p.setPen(Qt::NoPen);
-        }
-        p.setBrush(brush);
-        p.drawPath(glyph);
-        p.setTransform(saved);
+        const qreal k = size / 100;
+        // The glyph is filled, then outlined to embolden it: two blends, each copied from its
+        // own image, so the pixels are those of the two drawn directly.
+        auto layer = [&](bool outline) {
+            auto draw = [&](QPainter& p) {
+                const QTransform saved = p.transform();
+                p.translate(self.frame.center());
+                p.scale(k, k);
+                const QBrush brush = color.brush(QRectF(-50, -50, 100, 100));
+                if (outline) {
+                    QPen pen(brush, extra);
+                    pen.setJoinStyle(Qt::RoundJoin);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                } else {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(brush);
+                }
+                p.drawPath(glyph);
+                p.setTransform(saved);
+            };
+            size_t key = 0;
+            fingerprint(key);
+            hashPaint(key, color);
+            hashCombine(key, outline);
+            // The outline's box (with the stroke's half width) and a point for anti-aliasing.
+            const qreal reach = outline ? extra / 2 : 0;
+            const QRectF ink = glyph.boundingRect().adjusted(-reach, -reach, reach, reach);
+            const QRectF bounds(self.frame.center() + ink.topLeft() * k, ink.size() * k);
+            paintRasterized(ctx.painter, key, bounds.adjusted(-1, -1, 1, 1), draw);
+        };
+        // Outlines are slow to rasterise: once, then copied.
+        layer(false);
+        if (extra > 0)
+            layer(true);
     }
 
     void fingerprint(size_t& seed) const override {

@@ -52,26 +52,25 @@ public:
     bool horizontal, vertical;
 };
 
-class PriorityNode : public ModifierNode {
+class PriorityNode : public PassThroughNode {
 public:
-    PriorityNode(NodePtr c, double p) : ModifierNode(std::move(c)), priority(p) {}
+    PriorityNode(NodePtr c, double p) : PassThroughNode(std::move(c)), priority(p) {}
     double layoutPriority() const override { return priority; }
     double priority;
 };
 
-class ZIndexNode : public ModifierNode {
+class ZIndexNode : public PassThroughNode {
 public:
-    ZIndexNode(NodePtr c, double z) : ModifierNode(std::move(c)), z(z) {}
+    ZIndexNode(NodePtr c, double z) : PassThroughNode(std::move(c)), z(z) {}
     double zIndex() const override { return z; }
     double z;
 };
 
 // A background (behind) or overlay (in front), proposed the content's size.
-class LayerNode : public ModifierNode {
+class LayerNode : public PassThroughNode {
 public:
     LayerNode(NodePtr c, NodePtr layer, Alignment a, bool behind)
-        : ModifierNode(std::move(c)), layer(std::move(layer)), alignment(a), behind(behind) {}
-    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
+        : PassThroughNode(std::move(c)), layer(std::move(layer)), alignment(a), behind(behind) {}
     void placeChildren(Placed& self, Layouter& l) const override;
     void fingerprint(size_t& seed) const override;
     NodePtr layer;
@@ -79,17 +78,18 @@ public:
     bool behind;
 };
 
-class ForegroundNode : public ModifierNode {
+class ForegroundNode : public PassThroughNode {
 public:
-    ForegroundNode(NodePtr c, Paint color) : ModifierNode(std::move(c)), color(std::move(color)) {}
+    ForegroundNode(NodePtr c, Paint color)
+        : PassThroughNode(std::move(c)), color(std::move(color)) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
     Paint color;
 };
 
-class OpacityNode : public ModifierNode {
+class OpacityNode : public PassThroughNode {
 public:
-    OpacityNode(NodePtr c, qreal v) : ModifierNode(std::move(c)), value(v) {}
+    OpacityNode(NodePtr c, qreal v) : PassThroughNode(std::move(c)), value(v) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     bool hitTestable() const override { return value > 0; }
     void fingerprint(size_t& seed) const override;
@@ -97,10 +97,10 @@ public:
 };
 
 // Offset and scale: move the drawing (and hit testing), not the layout.
-class TransformNode : public ModifierNode {
+class TransformNode : public PassThroughNode {
 public:
     TransformNode(NodePtr c, qreal dx, qreal dy, qreal sx, qreal sy, UnitPoint anchor)
-        : ModifierNode(std::move(c)), dx(dx), dy(dy), sx(sx), sy(sy), anchor(anchor) {}
+        : PassThroughNode(std::move(c)), dx(dx), dy(dy), sx(sx), sy(sy), anchor(anchor) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     bool hasRenderTransform() const override { return true; }
     QTransform renderTransform(const Placed& self) const override;
@@ -109,24 +109,25 @@ public:
     UnitPoint anchor;
 };
 
-class TagNode : public ModifierNode {
+class TagNode : public PassThroughNode {
 public:
-    TagNode(NodePtr c, QString name) : ModifierNode(std::move(c)), name(std::move(name)) {}
+    TagNode(NodePtr c, QString name) : PassThroughNode(std::move(c)), name(std::move(name)) {}
     QString tagName() const override { return name; }
+    std::optional<QRectF> opaqueRect(const Placed& self) const override;
     QString name;
 };
 
-class HelpNode : public ModifierNode {
+class HelpNode : public PassThroughNode {
 public:
-    HelpNode(NodePtr c, QString text) : ModifierNode(std::move(c)), text(std::move(text)) {}
+    HelpNode(NodePtr c, QString text) : PassThroughNode(std::move(c)), text(std::move(text)) {}
     QString tooltip() const override { return text; }
     QString text;
 };
 
-class TapNode : public ModifierNode {
+class TapNode : public PassThroughNode {
 public:
     TapNode(NodePtr c, std::function<void()> action)
-        : ModifierNode(std::move(c)), action(std::move(action)) {}
+        : PassThroughNode(std::move(c)), action(std::move(action)) {}
     const std::function<void()>* tapAction() const override { return &action; }
     std::function<void()> action;
 };
@@ -137,9 +138,9 @@ public:
     void paint(const Placed& self, PaintContext& ctx) const override;
 };
 
-class DisabledNode : public ModifierNode {
+class DisabledNode : public PassThroughNode {
 public:
-    DisabledNode(NodePtr c, bool d) : ModifierNode(std::move(c)), disabled(d) {}
+    DisabledNode(NodePtr c, bool d) : PassThroughNode(std::move(c)), disabled(d) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     std::optional<bool> disabledFlag() const override { return disabled; }
     bool disabled;

@@ -114,10 +114,6 @@ void FixedSizeNode::placeChildren(Placed& self, Layouter& l) const {
 
 // --- background and overlay
 
-QSizeF LayerNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
-    return l.size(*child, p);
-}
-
 void LayerNode::placeChildren(Placed& self, Layouter& l) const {
     auto placeLayer = [&] {
         ProposedSize lp(self.frame.size());
@@ -137,6 +133,21 @@ void LayerNode::placeChildren(Placed& self, Layouter& l) const {
 void LayerNode::fingerprint(size_t& seed) const {
     Node::fingerprint(seed);
     hashCombine(seed, behind);
+}
+
+// --- tags
+
+namespace {
+// What the single child of a modifier that draws as its child paints opaque.
+std::optional<QRectF> childOpaqueRect(const Placed& self) {
+    if (self.children.size() != 1)
+        return std::nullopt;
+    return self.children.front().node->opaqueRect(self.children.front());
+}
+} // namespace
+
+std::optional<QRectF> TagNode::opaqueRect(const Placed& self) const {
+    return childOpaqueRect(self);
 }
 
 // --- drawing modifiers

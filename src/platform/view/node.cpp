@@ -51,43 +51,102 @@ size_t Layouter::KeyHash::operator()(const Key& k) const {
 }
 
 namespace {
-// Unspecified proposals are keyed as NaN (never a real proposal).
+
+// Unspecified proposals are keyed as a length no proposal has (NaN would never compare equal).
+constexpr qreal unspecifiedKey = -1e300;
+
 qreal keyOf(const std::optional<qreal>& v) {
-    return v ? *v : std::numeric_limits<qreal>::quiet_NaN();
+    return v ? *v : unspecifiedKey;
 }
-} // namespace
 
-namespace {
 // Damaged data can reach layout as NaN or negative lengths: they are offered as nothing.
-ProposedSize sane(const ProposedSize& p) {
-    auto fix = [](const std::optional<qreal>& v) -> std::optional<qreal> {
-        if (!v)
-            return v;
-        if (std::isnan(*v) || *v < 0)
-            return 0.0;
-        return v;
-    };
-    return {fix(p.width), fix(p.height)};
+std::optional<qreal> saneLength(const std::optional<qreal>& v) {
+    if (v && !(*v >= 0))
+        return 0.0;
+    return v;
 }
+
+ProposedSize sane(const ProposedSize& p) {
+    return {saneLength(p.width), saneLength(p.height)};
+}
+
+uint64_t bitsOf(qreal v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
-QSizeF Layouter::size(const Node& node, const ProposedSize& rawProposal) {
+size_t Layouter::SizeMemo::slotOf(const Key& k) const {
+    // Keys differ mostly in the node's address and the proposal's lengths: mix them cheaply.
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.node)) * 0x9e3779b97f4a7c15ULL;
+    h ^= bitsOf(k.w) * 0xc2b2ae3d27d4eb4fULL;
+    h ^= (bitsOf(k.h) + uint64_t(k.axis)) * 0x165667b19e3779f9ULL;
+    h ^= h >> 29;
+    return size_t(h) & (slots_.size() - 1);
+}
+
+const QSizeF* Layouter::SizeMemo::find(const Key& key) const {
+    if (slots_.empty())
+        return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = slotOf(key);; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.key.node)
+            return nullptr;
+        if (s.key == key)
+            return &s.size;
+    }
+}
+
+void Layouter::SizeMemo::insert(const Key& key, QSizeF size) {
+    if ((used_ + 1) * 2 > slots_.size())
+        grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = slotOf(key);
+    while (slots_[i].key.node && !(slots_[i].key == key))
+        i = (i + 1) & mask;
+    if (!slots_[i].key.node)
+        ++used_;
+    slots_[i] = Slot{key, size};
+}
+
+// The size of this thread's last table: a screen's passes ask about as many questions each
+// time, so the table is made that large at once instead of growing through every size.
+thread_local size_t Layouter::SizeMemo::lastSize_ = 1024;
+
+Layouter::SizeMemo::~SizeMemo() {
+    if (!slots_.empty())
+        lastSize_ = slots_.size();
+}
+
+void Layouter::SizeMemo::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? std::clamp<size_t>(lastSize_, 1024, 1u << 20) : old.size() * 2,
+                  Slot{});
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.key.node)
+            insert(s.key, s.size);
+}
+
+QSizeF Layouter::size(const Node& asked, const ProposedSize& rawProposal) {
+    const Node* sized = &asked;
+    while (const Node* inner = sized->sizedAs())
+        sized = inner;
+    const Node& node = *sized;
     const ProposedSize proposal = sane(rawProposal);
-    Key key{&node, keyOf(proposal.width), keyOf(proposal.height),
-            static_cast<signed char>(axis ? int(*axis) + 1 : 0)};
-    // NaN keys compare unequal; normalise them to a fixed bit pattern for lookups.
-    if (std::isnan(key.w))
-        key.w = -1e300;
-    if (std::isnan(key.h))
-        key.h = -1e300;
-    if (auto it = memo_.find(key); it != memo_.end())
-        return it->second;
+    const Key key{&node, keyOf(proposal.width), keyOf(proposal.height),
+                  static_cast<signed char>(axis ? int(*axis) + 1 : 0)};
+    if (const QSizeF* known = memo_.find(key))
+        return *known;
     QSizeF s = node.sizeThatFits(proposal, *this);
     // Guard against damaged input turning sizes into NaN or negatives.
     qreal w = std::isnan(s.width()) ? 0 : std::max<qreal>(0, s.width());
     qreal h = std::isnan(s.height()) ? 0 : std::max<qreal>(0, s.height());
     s = QSizeF(w, h);
-    memo_.emplace(key, s);
+    memo_.insert(key, s);
     return s;
 }
 
@@ -122,9 +181,7 @@ Placed Layouter::layoutRoot(const Node& node, const QRectF& bounds) {
     return std::move(holder.children.front());
 }
 
-Layouter::Layouter() {
-    memo_.reserve(4096);
-}
+Layouter::Layouter() = default;
 Layouter::~Layouter() = default;
 
 HostContext& Layouter::host() {
@@ -157,8 +214,9 @@ void Node::paint(const Placed& self, PaintContext& ctx) const {
 }
 
 void Node::fingerprint(size_t& seed) const {
-    // Nodes that draw nothing of their own still count by kind.
-    hashCombine(seed, std::hash<std::string_view>()(typeid(*this).name()));
+    // Nodes that draw nothing of their own still count by kind. The name's address stands for
+    // the kind within the process, which is as long as any fingerprint is kept.
+    hashCombine(seed, reinterpret_cast<uintptr_t>(typeid(*this).name()));
 }
 
 void ModifierNode::placeChildren(Placed& self, Layouter& l) const {
@@ -202,6 +260,31 @@ size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable) {
             stack.push_back(&*it);
     }
     return seed;
+}
+
+bool coversOpaquely(const Placed& placed, const QRectF& area, const QTransform& toDevice) {
+    if (toDevice.type() > QTransform::TxScale)
+        return false;
+    const std::optional<QRectF> opaque = placed.node->opaqueRect(placed);
+    if (!opaque)
+        return false;
+    // The pixels wholly inside the opaque part must hold every pixel the area touches.
+    const QRectF o = toDevice.mapRect(*opaque);
+    const QRectF a = toDevice.mapRect(area);
+    return std::ceil(o.left()) <= std::floor(a.left()) &&
+           std::ceil(o.top()) <= std::floor(a.top()) &&
+           std::floor(o.right()) >= std::ceil(a.right()) &&
+           std::floor(o.bottom()) >= std::ceil(a.bottom());
+}
+
+size_t placedFingerprint(const Placed& placed, bool& stable) {
+    Placed::Fingerprint& f = placed.fingerprint;
+    if (!f.known) {
+        f.value = fingerprintTree(placed, placed.frame.topLeft(), &f.stable);
+        f.known = true;
+    }
+    stable = stable && f.stable;
+    return f.value;
 }
 
 } // namespace vesklar::platform::detail

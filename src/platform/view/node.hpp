@@ -32,6 +32,14 @@ struct Placed {
     ProposedSize proposal;
     std::vector<Placed> children;
     std::shared_ptr<const void> data; // what a node keeps for drawing and input (scroll state)
+
+    // The subtree's fingerprint relative to its own frame, worked out on first use: a placed
+    // tree never changes, and layers ask for it on every paint.
+    struct Fingerprint {
+        size_t value = 0;
+        bool known = false, stable = true;
+    };
+    mutable Fingerprint fingerprint;
 };
 
 class HostContext;
@@ -81,7 +89,31 @@ public:
     };
 
 private:
-    std::unordered_map<Key, QSizeF, KeyHash> memo_;
+    // The sizes answered in this pass. Stacks ask each child several questions and a report
+    // asks tens of thousands, so the table is open-addressed in one block: a lookup is a probe
+    // or two, and dropping the pass frees one allocation.
+    class SizeMemo {
+    public:
+        SizeMemo() = default;
+        SizeMemo(const SizeMemo&) = delete;
+        SizeMemo& operator=(const SizeMemo&) = delete;
+        ~SizeMemo();
+        const QSizeF* find(const Key& key) const;
+        void insert(const Key& key, QSizeF size);
+
+    private:
+        struct Slot {
+            Key key{nullptr, 0, 0, 0};
+            QSizeF size;
+        };
+        size_t slotOf(const Key& key) const;
+        void grow();
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+        static thread_local size_t lastSize_;
+    };
+
+    SizeMemo memo_;
     std::vector<NodePtr> adopted_;
     std::unordered_map<Key, const Node*, KeyHash> built_;
     HostContext* host_ = nullptr;
@@ -114,6 +146,9 @@ public:
     // Children whose frames miss this rectangle (current layout coordinates) are skipped;
     // scroll views set it to what they show, nodes that move their children map it.
     std::optional<QRectF> cull;
+    // Drawing into a layer that is cached and drawn again from there: what is drawn now is
+    // drawn once.
+    bool intoKeptLayer = false;
 
     // The foreground from the environment, or black.
     Paint foreground() const {
@@ -135,6 +170,8 @@ public:
     virtual void placeChildren(Placed& self, Layouter& layouter) const;
     virtual void paint(const Placed& self, PaintContext& ctx) const;
 
+    // The node whose size this one always has, if any (see PassThroughNode).
+    virtual const Node* sizedAs() const { return nullptr; }
     virtual double layoutPriority() const { return 0; }
     virtual double zIndex() const { return 0; }
     // Default stack spacing is zero next to a spacer.
@@ -147,6 +184,9 @@ public:
     // out; the transform maps the children's layout coordinates to this node's.
     virtual bool hasRenderTransform() const { return false; }
     virtual QTransform renderTransform(const Placed&) const { return {}; }
+    // A rectangle (layout coordinates) this node paints fully opaque at full opacity with a
+    // source-over blend, if any: what lies beneath it there need not be drawn.
+    virtual std::optional<QRectF> opaqueRect(const Placed&) const { return std::nullopt; }
     // Whether the children are cut off at this node's frame (clips, scroll views): hit
     // testing ignores points outside it.
     virtual bool clipsChildren() const { return false; }
@@ -181,11 +221,29 @@ public:
     NodePtr child;
 };
 
+// A modifier that sizes exactly as its child (effects, tags, input, layers): layout asks the
+// child directly, so a chain of them costs one question, not one per link.
+class PassThroughNode : public ModifierNode {
+public:
+    using ModifierNode::ModifierNode;
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const final {
+        return l.size(*child, p);
+    }
+    const Node* sizedAs() const final { return child.get(); }
+};
+
+// Whether every device pixel `area` (layout coordinates, a region being repainted) touches lies
+// wholly inside the part `placed` paints opaque; `toDevice` maps layout coordinates to pixels.
+bool coversOpaquely(const Placed& placed, const QRectF& area, const QTransform& toDevice);
+
 void hashCombine(size_t& seed, size_t value);
 void hashReal(size_t& seed, qreal v);
 void hashString(size_t& seed, const QString& s);
 void hashPaint(size_t& seed, const Paint& p);
 // The fingerprint of a placed subtree, frames relative to `origin`.
 size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable = nullptr);
+// The same relative to its own frame, kept in `placed` after the first call; `stable` is
+// cleared when the fingerprint cannot stand for the drawing.
+size_t placedFingerprint(const Placed& placed, bool& stable);
 
 } // namespace vesklar::platform::detail

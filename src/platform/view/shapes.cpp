@@ -1,4 +1,5 @@
 // Shape outlines (with smooth "continuous" corners) and the views that fill or stroke them.
+#include "platform/view/effect_nodes.hpp"
 #include "platform/view/shape.hpp"
 #include "platform/view/view.hpp"
 
@@ -118,23 +119,43 @@ public:
         const QRectF r = self.frame;
         const bool plainRect = kind == Shape::Kind::rectangle ||
                                (kind == Shape::Kind::roundedRectangle && radius <= 0);
-        if (lineWidth > 0) {
-            QPen pen(fill.brush(r), lineWidth);
-            pen.setJoinStyle(Qt::MiterJoin);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
+        auto draw = [&](QPainter& target) {
+            if (lineWidth > 0) {
+                QPen pen(fill.brush(r), lineWidth);
+                pen.setJoinStyle(Qt::MiterJoin);
+                target.setPen(pen);
+                target.setBrush(Qt::NoBrush);
+            } else {
+                target.setPen(Qt::NoPen);
+                target.setBrush(fill.brush(r));
+            }
             if (plainRect)
-                p.drawRect(r);
+                target.drawRect(r);
             else
-                p.drawPath(Shape::pathOf(kind, radius, style, r));
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill.brush(r));
-            if (plainRect)
-                p.drawRect(r);
-            else
-                p.drawPath(Shape::pathOf(kind, radius, style, r));
+                target.drawPath(Shape::pathOf(kind, radius, style, r));
+        };
+        // Rectangles fill fast; curved outlines are rasterised once and copied after.
+        if (plainRect) {
+            draw(p);
+            return;
         }
+        size_t key = 0;
+        fingerprint(key);
+        hashPaint(key, fill);
+        hashReal(key, r.width());
+        hashReal(key, r.height());
+        const qreal reach = lineWidth / 2 + 1;
+        paintRasterized(p, key, r.adjusted(-reach, -reach, reach, reach), draw);
+    }
+
+    // A rectangle filled with an opaque colour of its own covers its frame.
+    std::optional<QRectF> opaqueRect(const Placed& self) const override {
+        const bool plainRect = kind == Shape::Kind::rectangle ||
+                               (kind == Shape::Kind::roundedRectangle && radius <= 0);
+        const QColor* c = paintValue ? paintValue->color() : nullptr;
+        if (!plainRect || lineWidth > 0 || !c || c->alpha() != 255)
+            return std::nullopt;
+        return self.frame;
     }
 
     void fingerprint(size_t& seed) const override {

@@ -69,10 +69,16 @@ public:
           spacing(spacing && std::isfinite(*spacing) ? spacing : std::nullopt),
           children(flatten(children)) {}
 
+    // Per child: what it was offered, what it answered and the gap before it (0 for the
+    // first). One block per question: stacks are asked many.
+    struct Slot {
+        ProposedSize proposal;
+        QSizeF size;
+        qreal gap = 0;
+        qreal min = 0, flex = 0;
+    };
     struct Distribution {
-        std::vector<ProposedSize> proposals;
-        std::vector<QSizeF> sizes;
-        std::vector<qreal> gaps; // gap before child i (0 for the first)
+        std::vector<Slot> slots;
         QSizeF total;
     };
 
@@ -84,16 +90,15 @@ public:
         AxisScope scope(l, axis);
         const size_t n = children.size();
         Distribution d;
-        d.proposals.resize(n);
-        d.sizes.resize(n);
-        d.gaps.assign(n, 0);
+        d.slots.resize(n);
+        std::vector<Slot>& slot = d.slots;
         qreal totalGaps = 0;
         for (size_t i = 1; i < n; ++i) {
             qreal g =
                 spacing
                     ? *spacing
                     : (children[i - 1]->isSpacer() || children[i]->isSpacer() ? 0 : defaultSpacing);
-            d.gaps[i] = g;
+            slot[i].gap = g;
             totalGaps += g;
         }
         const std::optional<qreal> mainP = axis == Axis::horizontal ? p.width : p.height;
@@ -101,16 +106,15 @@ public:
 
         if (!mainP) {
             for (size_t i = 0; i < n; ++i) {
-                d.proposals[i] = make(std::nullopt, crossP);
-                d.sizes[i] = l.size(*children[i], d.proposals[i]);
+                slot[i].proposal = make(std::nullopt, crossP);
+                slot[i].size = l.size(*children[i], slot[i].proposal);
             }
         } else {
-            std::vector<qreal> mins(n), flex(n);
             for (size_t i = 0; i < n; ++i) {
                 const qreal mn = mainOf(l.size(*children[i], make(0.0, crossP)), axis);
                 const qreal mx = mainOf(l.size(*children[i], make(infinity, crossP)), axis);
-                mins[i] = mn;
-                flex[i] = std::isinf(mx) ? infinity : std::max<qreal>(0, mx - mn);
+                slot[i].min = mn;
+                slot[i].flex = std::isinf(mx) ? infinity : std::max<qreal>(0, mx - mn);
             }
             std::vector<size_t> order(n);
             std::iota(order.begin(), order.end(), 0);
@@ -118,13 +122,13 @@ public:
                 const double pa = children[a]->layoutPriority(), pb = children[b]->layoutPriority();
                 if (pa != pb)
                     return pa > pb;
-                return flex[a] < flex[b];
+                return slot[a].flex < slot[b].flex;
             });
             qreal remaining = *mainP - totalGaps;
             // Minimum lengths of the children not yet offered anything.
             qreal pendingMins = 0;
-            for (qreal m : mins)
-                pendingMins += m;
+            for (const Slot& c : slot)
+                pendingMins += c.min;
             size_t k = 0;
             while (k < n) {
                 const double prio = children[order[k]]->layoutPriority();
@@ -133,10 +137,10 @@ public:
                     ++end;
                 for (size_t j = k; j < end; ++j) {
                     const size_t i = order[j];
-                    pendingMins -= mins[i];
+                    pendingMins -= slot[i].min;
                     // Children as flexible as this one share what is left equally.
                     size_t left = 1;
-                    while (j + left < end && sameFlex(flex[order[j + left]], flex[i]))
+                    while (j + left < end && sameFlex(slot[order[j + left]].flex, slot[i].flex))
                         ++left;
                     qreal offer;
                     if (std::isinf(remaining)) {
@@ -147,21 +151,21 @@ public:
                         // there is room for it (a text would break inside a word).
                         const qreal spare = remaining - pendingMins;
                         offer = std::max(std::min(remaining / qreal(left), spare),
-                                         std::min(mins[i], spare));
+                                         std::min(slot[i].min, spare));
                         offer = std::max<qreal>(0, offer);
                     }
-                    d.proposals[i] = make(offer, crossP);
-                    d.sizes[i] = l.size(*children[i], d.proposals[i]);
+                    slot[i].proposal = make(offer, crossP);
+                    slot[i].size = l.size(*children[i], slot[i].proposal);
                     if (!std::isinf(remaining))
-                        remaining -= mainOf(d.sizes[i], axis);
+                        remaining -= mainOf(slot[i].size, axis);
                 }
                 k = end;
             }
         }
         qreal main = totalGaps, cross = 0;
-        for (size_t i = 0; i < n; ++i) {
-            main += mainOf(d.sizes[i], axis);
-            cross = std::max(cross, crossOf(d.sizes[i], axis));
+        for (const Slot& c : slot) {
+            main += mainOf(c.size, axis);
+            cross = std::max(cross, crossOf(c.size, axis));
         }
         d.total = axis == Axis::horizontal ? QSizeF(main, cross) : QSizeF(cross, main);
         return d;
@@ -178,11 +182,12 @@ public:
         qreal pos = 0;
         self.children.reserve(children.size());
         for (size_t i = 0; i < children.size(); ++i) {
-            pos += d.gaps[i];
-            const qreal c = (crossLen - crossOf(d.sizes[i], axis)) * crossFactor;
-            QPointF origin = axis == Axis::horizontal ? QPointF(pos, c) : QPointF(c, pos);
-            l.place(*children[i], self.frame.topLeft() + origin, d.proposals[i], self);
-            pos += mainOf(d.sizes[i], axis);
+            const Slot& c = d.slots[i];
+            pos += c.gap;
+            const qreal cross = (crossLen - crossOf(c.size, axis)) * crossFactor;
+            QPointF origin = axis == Axis::horizontal ? QPointF(pos, cross) : QPointF(cross, pos);
+            l.place(*children[i], self.frame.topLeft() + origin, c.proposal, self);
+            pos += mainOf(c.size, axis);
         }
     }
 
@@ -220,6 +225,42 @@ public:
             QSizeF s = l.size(*children[i], self.proposal);
             l.place(*children[i], alignedOrigin(self.frame, s, alignment), self.proposal, self);
         }
+    }
+
+    // Layers wholly hidden under an opaque one in front are not drawn (a screen's backdrop
+    // over the window's).
+    void paint(const Placed& self, PaintContext& ctx) const override {
+        QPainter& p = ctx.painter;
+        size_t first = 0;
+        if (ctx.cull && p.opacity() >= 1 &&
+            p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+            for (size_t i = self.children.size(); i-- > 1;)
+                if (coversOpaquely(self.children[i], *ctx.cull, p.deviceTransform())) {
+                    first = i;
+                    break;
+                }
+        }
+        if (first == 0) {
+            ctx.paintChildren(self);
+            return;
+        }
+        for (size_t i = first; i < self.children.size(); ++i) {
+            const Placed& c = self.children[i];
+            if (!c.frame.intersects(*ctx.cull) && !c.frame.isEmpty())
+                continue;
+            c.node->paint(c, ctx);
+        }
+    }
+
+    // The largest of the layers' opaque rectangles.
+    std::optional<QRectF> opaqueRect(const Placed& self) const override {
+        std::optional<QRectF> best;
+        for (const Placed& c : self.children) {
+            const std::optional<QRectF> r = c.node->opaqueRect(c);
+            if (r && (!best || r->width() * r->height() > best->width() * best->height()))
+                best = r;
+        }
+        return best;
     }
 
     Alignment alignment;

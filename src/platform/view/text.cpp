@@ -4,6 +4,8 @@
 
 #include "platform/view/text_shape_cache.hpp"
 
+#include <atomic>
+
 namespace vesklar::platform {
 namespace detail {
 namespace {
@@ -13,13 +15,13 @@ public:
     explicit TextNode(std::shared_ptr<const TextSpec> spec) : spec(std::move(spec)) {}
 
     QSizeF sizeThatFits(const ProposedSize& p, Layouter&) const override {
-        return TextShapeCache::forThisThread().get(*spec, p)->size;
+        return TextShapeCache::forThisThread().get(*spec, shapeHash(), p)->size;
     }
 
     void paint(const Placed& self, PaintContext& ctx) const override {
         // The layout is shared through the cache: lines are offset for the alignment as they
         // are drawn, never moved.
-        const auto shaped = TextShapeCache::forThisThread().get(*spec, self.proposal);
+        const auto shaped = TextShapeCache::forThisThread().get(*spec, shapeHash(), self.proposal);
         const QTextLayout& layout = *shaped->layout;
         const qreal boxW = shaped->size.width();
         const qreal f = alignFactor(spec->multilineAlignment);
@@ -46,6 +48,19 @@ public:
     }
 
     std::shared_ptr<const TextSpec> spec;
+
+private:
+    // Worked out when first asked: most text values are intermediate steps of a modifier
+    // chain and never laid out. Threads racing here store the same value.
+    size_t shapeHash() const {
+        size_t h = shapeHash_.load(std::memory_order_relaxed);
+        if (h == 0) {
+            h = TextShapeCache::shapeHash(*spec);
+            shapeHash_.store(h, std::memory_order_relaxed);
+        }
+        return h;
+    }
+    mutable std::atomic<size_t> shapeHash_{0};
 };
 
 } // namespace

@@ -1,44 +1,65 @@
 // The per-thread cache of shaped texts.
 #include "platform/view/text_shape_cache.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vesklar::platform::detail {
 
-size_t TextShapeCache::KeyHash::operator()(const Key& k) const {
-    size_t seed = qHash(k.spec.text);
-    hashReal(seed, k.w);
-    hashReal(seed, k.h);
-    hashReal(seed, k.spec.font.size);
-    hashCombine(seed, size_t(k.spec.font.weight) * 7 + size_t(k.spec.font.design) * 3 +
-                          size_t(k.spec.font.italic) + size_t(k.spec.markdown) * 11);
-    hashReal(seed, k.spec.tracking);
-    hashCombine(seed, size_t(k.spec.lineLimit.value_or(-1)));
-    hashReal(seed, k.spec.minimumScaleFactor);
+size_t TextShapeCache::shapeHash(const TextSpec& spec) {
+    size_t seed = qHash(spec.text);
+    hashReal(seed, spec.font.size);
+    hashCombine(seed, size_t(spec.font.weight) * 7 + size_t(spec.font.design) * 3 +
+                          size_t(spec.font.italic) + size_t(spec.markdown) * 11);
+    hashReal(seed, spec.tracking);
+    hashCombine(seed, size_t(spec.lineLimit.value_or(-1)));
+    hashReal(seed, spec.minimumScaleFactor);
     return seed;
 }
 
-std::shared_ptr<const ShapedText> TextShapeCache::get(const TextSpec& spec, const ProposedSize& p) {
-    Key key{spec, p.width.value_or(-1), p.height.value_or(-1)};
-    key.spec.color.reset();
-    key.spec.multilineAlignment = HAlign::leading;
+bool TextShapeCache::KeyEqual::sameShape(const TextSpec& a, const TextSpec& b) {
+    return a.markdown == b.markdown && a.font == b.font && a.tracking == b.tracking &&
+           a.lineLimit == b.lineLimit && a.minimumScaleFactor == b.minimumScaleFactor &&
+           a.text == b.text;
+}
+
+std::shared_ptr<const ShapedText> TextShapeCache::get(const TextSpec& spec, size_t specHash,
+                                                      const ProposedSize& p) {
+    qreal w = p.width.value_or(-1), h = p.height.value_or(-1);
     // Heights only matter when they can limit the lines.
     if (p.height && std::isinf(*p.height))
-        key.h = -1;
+        h = -1;
     if (p.width && std::isinf(*p.width))
-        key.w = -1;
-    if (auto it = map_.find(key); it != map_.end()) {
-        order_.splice(order_.begin(), order_, it->second.second);
-        return it->second.first;
+        w = -1;
+    size_t hash = specHash;
+    hashReal(hash, w);
+    hashReal(hash, h);
+    if (auto it = map_.find(Probe{&spec, w, h, hash}); it != map_.end()) {
+        it->second.lastUse = ++clock_;
+        return it->second.shaped;
     }
+    Key key{spec, w, h, hash};
+    key.spec.color.reset();
+    key.spec.multilineAlignment = HAlign::leading;
     auto shaped = std::make_shared<const ShapedText>(shapeText(spec, p));
-    order_.push_front(key);
-    map_.emplace(key, Entry(shaped, order_.begin()));
-    if (map_.size() > capacity) {
-        map_.erase(order_.back());
-        order_.pop_back();
-    }
+    map_.emplace(std::move(key), Entry{shaped, ++clock_});
+    if (map_.size() > capacity)
+        evictOldest();
     return shaped;
+}
+
+void TextShapeCache::evictOldest() {
+    // An eighth at a time: the cut is found once for many insertions.
+    std::vector<uint64_t> uses;
+    uses.reserve(map_.size());
+    for (const auto& [key, entry] : map_)
+        uses.push_back(entry.lastUse);
+    const size_t drop = std::max<size_t>(1, map_.size() - capacity + capacity / 8);
+    std::nth_element(uses.begin(), uses.begin() + long(drop - 1), uses.end());
+    const uint64_t cut = uses[drop - 1];
+    for (auto it = map_.begin(); it != map_.end();)
+        it = it->second.lastUse <= cut ? map_.erase(it) : std::next(it);
 }
 
 TextShapeCache& TextShapeCache::forThisThread() {

@@ -4,17 +4,26 @@
 
 #include "platform/view/text_fitting.hpp"
 
-#include <list>
 #include <memory>
 #include <unordered_map>
 
 namespace vesklar::platform::detail {
 
-// Shaped texts by spec and proposal, least recently used dropped first. What it hands out
-// is shared by every node with the same text and is never changed.
+// Shaped texts by spec and proposal, least recently used dropped first (in batches, so a hit
+// only stamps its entry). What it hands out is shared by every node with the same text and is
+// never changed.
 class TextShapeCache {
 public:
-    std::shared_ptr<const ShapedText> get(const TextSpec& spec, const ProposedSize& p);
+    std::shared_ptr<const ShapedText> get(const TextSpec& spec, const ProposedSize& p) {
+        return get(spec, shapeHash(spec), p);
+    }
+    // The same with `shapeHash(spec)` worked out by the caller, once per text view: layout
+    // asks a text several sizes, and hashing the text each time costs more than the lookup.
+    std::shared_ptr<const ShapedText> get(const TextSpec& spec, size_t specHash,
+                                          const ProposedSize& p);
+
+    // A hash of what changes the shape (colour and alignment do not).
+    static size_t shapeHash(const TextSpec& spec);
 
     // The cache of the calling thread (painting runs on worker threads too).
     static TextShapeCache& forThisThread();
@@ -23,16 +32,39 @@ private:
     struct Key {
         TextSpec spec; // colour and alignment are left out: they do not change the shape
         qreal w, h;
-        bool operator==(const Key& o) const { return w == o.w && h == o.h && spec == o.spec; }
+        size_t hash;
+    };
+    // A key to look up with, borrowing the caller's spec.
+    struct Probe {
+        const TextSpec* spec;
+        qreal w, h;
+        size_t hash;
     };
     struct KeyHash {
-        size_t operator()(const Key& k) const;
+        using is_transparent = void;
+        size_t operator()(const Key& k) const { return k.hash; }
+        size_t operator()(const Probe& k) const { return k.hash; }
     };
-    using Entry = std::pair<std::shared_ptr<const ShapedText>, std::list<Key>::iterator>;
+    struct KeyEqual {
+        using is_transparent = void;
+        static bool sameShape(const TextSpec& a, const TextSpec& b);
+        bool operator()(const Key& a, const Key& b) const {
+            return a.w == b.w && a.h == b.h && sameShape(a.spec, b.spec);
+        }
+        bool operator()(const Probe& a, const Key& b) const {
+            return a.w == b.w && a.h == b.h && sameShape(*a.spec, b.spec);
+        }
+        bool operator()(const Key& a, const Probe& b) const { return (*this)(b, a); }
+    };
+    struct Entry {
+        std::shared_ptr<const ShapedText> shaped;
+        uint64_t lastUse = 0;
+    };
+    void evictOldest();
 
     static constexpr size_t capacity = 6000;
-    std::list<Key> order_;
-    std::unordered_map<Key, Entry, KeyHash> map_;
+    uint64_t clock_ = 0;
+    std::unordered_map<Key, Entry, KeyHash, KeyEqual> map_;
 };
 
 } // namespace vesklar::platform::detail

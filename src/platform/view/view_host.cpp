@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vesklar::platform {
 
@@ -21,6 +25,19 @@ using detail::Placed;
 namespace {
 
 constexpr int frameMs = 16;
+
+// Layers are images of several megabytes, made and dropped as screens change. Served from
+// fresh mappings, as the allocator does for large blocks, every one of their pages faults on
+// first touch, which costs more than drawing them; from the heap, dropped ones are reused.
+void keepLargeImagesOnTheHeap() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    });
+#endif
+}
 
 struct Walk {
     const Placed* placed;
@@ -58,6 +75,7 @@ struct ViewHost::Target {
 
 ViewHost::ViewHost(std::function<View()> root, QWidget* parent)
     : QWidget(parent), root_(std::move(root)) {
+    keepLargeImagesOnTheHeap();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -102,7 +120,8 @@ void ViewHost::rebuildNow() {
     rebuild();
 }
 
-void ViewHost::rebuild() {
+void ViewHost::rebuild(bool repaint) {
+    resizedUnbuilt_ = false;
     lastRebuildMs_ = clock_.elapsed();
     ++rebuilds_;
     host_.beginPass();
@@ -115,7 +134,8 @@ void ViewHost::rebuild() {
     animating_ = host_.wantsFrames;
     syncKeyFilter();
     syncDialog();
-    update();
+    if (repaint)
+        update();
     if (animating_)
         setNeedsRebuild();
 }
@@ -178,9 +198,20 @@ void ViewHost::syncDialog() {
 }
 
 void ViewHost::paintEvent(QPaintEvent* event) {
+    // The first frame shows the state as it is by then: the rebuild a resize or a change
+    // asked for before the window appeared is done now, once, for this very paint.
+    if (!painted_ && resizedUnbuilt_) {
+        frameTimer_.stop();
+        pending_ = false;
+        rebuild(false);
+    }
+    painted_ = true;
     QPainter p(this);
     lastPainted_ = event->rect();
-    p.fillRect(event->rect(), palette().window());
+    // The window's colour only shows where the screen does not paint opaquely.
+    if (scene_.empty() ||
+        !detail::coversOpaquely(scene_.layers.front().tree, event->rect(), p.deviceTransform()))
+        p.fillRect(event->rect(), palette().window());
     if (scene_.empty())
         return;
     detail::paintScene(p, scene_, devicePixelRatioF(), QRectF(event->rect()));
@@ -188,6 +219,13 @@ void ViewHost::paintEvent(QPaintEvent* event) {
 
 void ViewHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // Until the first paint nothing shows the old size, and the showing may change the state
+    // again (a window starts it as it appears): one rebuild, at the first paint, serves both.
+    if (!painted_) {
+        resizedUnbuilt_ = true;
+        setNeedsRebuild();
+        return;
+    }
     rebuildNow();
 }
 

@@ -65,7 +65,7 @@ protected:
 
 private:
     struct Target;
-    void rebuild();
+    void rebuild(bool repaint = true);
     void syncKeyFilter();
     void syncDialog();
     void openMenu(const detail::MenuSpec& spec, const QRectF& rect);
@@ -78,6 +78,8 @@ private:
     QElapsedTimer clock_;
     qint64 lastRebuildMs_ = -1000;
     bool pending_ = false;
+    bool painted_ = false;        // a frame has been painted
+    bool resizedUnbuilt_ = false; // resized before the first paint, not rebuilt since
     bool animating_ = false;
     bool keyFilter_ = false;
     int rebuilds_ = 0;
