@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
 
     // Switches are measured cold, as a person makes them for the first time: the layers of
     // what did not change are drawn before each one, those of what changed are made afresh.
+    // Drawn twice, as a leaf becomes an image the second time it is drawn: the screen a
+    // person switches on has been painted more than once.
     // Each gives the time of the change itself, then of the rebuild, then of the whole.
     struct Switches {
         std::vector<double> change, rebuild, whole;
@@ -276,8 +278,10 @@ int main(int argc, char** argv) {
         Switches out;
         for (int i = 0; i < n; ++i) {
             detail::clearEffectCache();
-            host.rebuildNow();
-            QCoreApplication::processEvents();
+            for (int pass = 0; pass < 2; ++pass) {
+                host.rebuildNow();
+                QCoreApplication::processEvents();
+            }
             layersMade();
             QElapsedTimer c;
             c.start();
