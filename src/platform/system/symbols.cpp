@@ -52,7 +52,7 @@ constexpr std::array<Entry, 45> entries{{
     {"textformat.size", 0xF027F, "format-size"},
     {"tortoise.fill", 0xF0D3B, "tortoise"},
     {"trash", 0xF0A7A, "trash-can-outline"},
-    {"tray.fill", 0xF1294, "tray"},
+    {"tray.fill", 0xF0687, "inbox"},
     {"xmark", 0xF0156, "close"},
 }};
 
