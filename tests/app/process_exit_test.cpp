@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vesklar {
 namespace {
@@ -16,11 +17,13 @@ TEST(EndProcess, KeepsAPreferenceWrittenJustBefore) {
     // The child runs this test again from the start, in a fresh process, with the parent's
     // settings folder.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TestHome home;
+    // The child makes no home of its own: it ends without removing one.
     static constexpr const char* parentConfig = "VESKLAR_TEST_PARENT_CONFIG";
     QString config = qEnvironmentVariable(parentConfig);
+    std::optional<TestHome> home;
     if (config.isEmpty()) {
-        config = home.configHome();
+        home.emplace();
+        config = home->configHome();
         qputenv(parentConfig, config.toUtf8());
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
