@@ -7,7 +7,6 @@
 #include "engine/unicode_text.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vesklar {
 namespace {
@@ -90,17 +89,10 @@ AnalysisProgress rowProgress(int64_t rowCounter, int64_t totalRows) {
     return p;
 }
 
-void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink) {
-    ++rowCounter;
-    if (rowCounter % rowsPerProgressReport != 0)
-        return;
-    const AnalysisProgress p = rowProgress(rowCounter, totalRows);
-    if (sink)
-        sink(p);
-}
-
 void ingestRow(const MessageRow& row, IngestState& st) {
-    advanceRowProgress(st.rowCounter, st.totalRows, st.progress);
+    ++st.rowCounter;
+    if (st.progress && st.rowCounter % rowsPerProgressReport == 0)
+        st.progress(rowProgress(st.rowCounter, st.totalRows));
     countRow(row, st);
 }
 

@@ -55,7 +55,7 @@ struct IngestState {
     MessageStore& store; // the year counters grow here
     LocalZone zone;
     const IngestTables& tables;
-    ProgressSink progress; // empty: reports are formed but not sent
+    ProgressSink progress; // empty: no row reports
     int64_t rowCounter = 0;
     int64_t totalRows = 1;
     int64_t minTime = std::numeric_limits<int64_t>::max();
@@ -91,14 +91,11 @@ inline constexpr int64_t rowsPerProgressReport = 4000;
 // The report after `rowCounter` rows: (messages, fraction, "n of total").
 AnalysisProgress rowProgress(int64_t rowCounter, int64_t totalRows);
 
-// Adds the row to the counter and, on every multiple of 4000, reports (messages, fraction,
-// "n of total"); the text is formed even without a sink.
-void advanceRowProgress(int64_t& rowCounter, int64_t totalRows, const ProgressSink& sink);
-
 // Counts one row into the store, without the progress report.
 void countRow(const MessageRow& row, IngestState& state);
 
-// The row progress and then the row: one step of the sequential loader.
+// One step of the sequential loader: the row counter, on each multiple of
+// rowsPerProgressReport its report, and then the row.
 void ingestRow(const MessageRow& row, IngestState& state);
 
 } // namespace vesklar

@@ -123,13 +123,6 @@ std::span<const MessageStore::Event> periodEvents(const MessageStore::Thread& th
     return scratch;
 }
 
-std::vector<MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
-                                              std::optional<int64_t> year) {
-    std::vector<MessageStore::Event> scratch;
-    const auto events = periodEvents(thread, year, scratch);
-    return {events.begin(), events.end()};
-}
-
 std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,
                                         std::span<const MessageStore::Event> events, Instant now,
                                         const LocalZone& zone) {

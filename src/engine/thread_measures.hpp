@@ -23,13 +23,11 @@ int64_t countDoubleTexts(std::span<const MessageStore::Event> events);
 // round(x * 10) / 10, halves away from zero.
 double roundToTenth(double x);
 
-// The events of the period (all when no year), in stored order; the first form views the
-// thread's events or `scratch`.
+// The events of the period (all when no year), in stored order: a view of the thread's events
+// or of `scratch`, which holds the year's.
 std::span<const MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
                                                   std::optional<int64_t> year,
                                                   std::vector<MessageStore::Event>& scratch);
-std::vector<MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
-                                              std::optional<int64_t> year);
 
 // Nothing for a thread with fewer than 5 period events.
 std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,

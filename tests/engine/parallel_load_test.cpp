@@ -65,7 +65,7 @@ TEST_P(ParallelLoad, MatchesTheSequentialPath) {
     const Loaded parallel = load(Concurrency{5});
     ASSERT_TRUE(sequential.store && parallel.store);
     EXPECT_EQ(parallel.reports, sequential.reports);
-    EXPECT_GT(sequential.reports.size(), 3u + static_cast<size_t>(c.messages / 4000) - 1);
+    EXPECT_GE(sequential.reports.size(), 3u + static_cast<size_t>(c.messages / 4000));
 
     const MessageStore& a = *sequential.store;
     const MessageStore& b = *parallel.store;

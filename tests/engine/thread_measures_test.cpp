@@ -90,9 +90,10 @@ TEST(ThreadMeasures, PersonNeedsFiveEventsAndCountsDaysSinceLast) {
 TEST(ThreadMeasures, PeriodEventsKeepOnlyTheYear) {
     MessageStore::Thread t;
     t.events = {{1, 0, 2023, true}, {2, 0, 2024, false}, {3, 0, 2023, false}};
-    EXPECT_EQ(periodEvents(t, 2023).size(), 2u);
-    EXPECT_EQ(periodEvents(t, std::nullopt).size(), 3u);
-    EXPECT_TRUE(periodEvents(t, 2020).empty());
+    std::vector<MessageStore::Event> scratch;
+    EXPECT_EQ(periodEvents(t, 2023, scratch).size(), 2u);
+    EXPECT_EQ(periodEvents(t, std::nullopt, scratch).size(), 3u);
+    EXPECT_TRUE(periodEvents(t, 2020, scratch).empty());
 }
 
 } // namespace

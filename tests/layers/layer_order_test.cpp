@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -89,7 +90,9 @@ TEST(LayerOrder, NoIncludePointsUpOrSideways) {
 
 // The check itself: a fake tree with one of each fault is caught, a sound one is not.
 TEST(LayerOrder, TheCheckCatchesEachKindOfFault) {
-    const fs::path root = fs::temp_directory_path() / "vesklar-layer-check";
+    // Its own name: other checkouts may run this test at the same time on the same machine.
+    const fs::path root =
+        fs::temp_directory_path() / ("vesklar-layer-check-" + std::to_string(::getpid()));
     fs::remove_all(root);
     auto write = [&](const std::string& rel, const std::string& text) {
         fs::create_directories((root / rel).parent_path());
