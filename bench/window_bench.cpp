@@ -84,10 +84,8 @@ int vesklarChild(int argc, char** argv) {
     FirstPaint probe([&state] {
         return state.phase().kind() == vesklar::AppState::Phase::Kind::report && state.result();
     });
-    // The host exists once the window does; watch it before it is shown.
-    vesklar::MainWindow* window = new vesklar::MainWindow(state);
-    window->host().installEventFilter(&probe);
-    window->show();
+    // Shown is not yet painted: the first paint comes from the event loop.
+    app.showMainWindow().host().installEventFilter(&probe);
     return app.exec();
 }
 

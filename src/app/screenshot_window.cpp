@@ -2,13 +2,14 @@
 #include "app/screenshot_window.hpp"
 
 #include "app/main_window.hpp"
+#include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace vesklar {
@@ -45,16 +46,6 @@ ScreenshotWindowSteps::ScreenshotWindowSteps(QPointer<AppState> state, Exit exit
                                              ScreenshotTiming timing)
     : state_(std::move(state)), exit_(std::move(exit)), timing_(timing) {}
 
-QList<QWidget*> ScreenshotWindowSteps::windows() {
-    QList<QWidget*> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
-            out.push_back(w);
-    }
-    return out;
-}
-
 platform::ViewHost* ScreenshotWindowSteps::contentView(QWidget* window) {
     if (window == nullptr)
         return nullptr;
@@ -83,7 +74,7 @@ void ScreenshotWindowSteps::start() {
 
 void ScreenshotWindowSteps::pollForWindow() {
     ++polls_;
-    const QList<QWidget*> all = windows();
+    const QList<QWidget*> all = applicationWindows();
     const int visible = countVisible(all);
     debugLog("poll " + std::to_string(polls_) + " windows=" + std::to_string(all.size()) +
              " visible=" + std::to_string(visible));
@@ -108,7 +99,7 @@ void ScreenshotWindowSteps::pollForWindow() {
 }
 
 void ScreenshotWindowSteps::layoutScreenshotWindow() {
-    const QList<QWidget*> all = windows();
+    const QList<QWidget*> all = applicationWindows();
     const int visible = countVisible(all);
     debugLog("windows=" + std::to_string(all.size()) + " visible=" + std::to_string(visible));
     QWidget* window = nullptr;

@@ -5,7 +5,6 @@
 
 #include "platform/view/view_host.hpp"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -38,8 +37,6 @@ public:
     void scrollScreenshotView(platform::ViewHost& host);
     void captureScreenshot(QWidget* window);
 
-    // The application's windows: top-level widgets that are not menus, tooltips or the like.
-    static QList<QWidget*> windows();
     // The widget that shows a window's content: its view host; none for other windows.
     static platform::ViewHost* contentView(QWidget* window);
     // Depth first in child order: the first view host below `view` (itself included) whose

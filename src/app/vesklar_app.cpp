@@ -48,7 +48,6 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
                 return exportService_;
             },
             [](int code) { endProcess(code); });
-        storyExportQueued_ = true;
     }
     ensureApplication();
 
@@ -90,7 +89,7 @@ int VesklarApp::exec() {
         delegate_->applicationDidFinishLaunching();
         if (isScreenshotMode()) {
             screenshot_ = std::make_unique<ScreenshotWindowSteps>(
-                QPointer<AppState>(state_.get()), [](int code) { endProcess(code); });
+                sharedStateRef(), [](int code) { endProcess(code); });
             screenshot_->start();
         }
     });

@@ -32,7 +32,6 @@ public:
 
     AppState& state() { return *state_; }
     AppDelegate& delegate() { return *delegate_; }
-    bool storyExportQueued() const { return storyExportQueued_; }
 
     // Makes the widgets application and the exporter, once.
     void ensureApplication();
@@ -55,7 +54,6 @@ private:
     int* argc_ = nullptr;
     ExportServiceFactory makeExportService_;
     std::shared_ptr<StoryExportService> exportService_;
-    bool storyExportQueued_ = false;
 };
 
 } // namespace vesklar

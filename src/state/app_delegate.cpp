@@ -40,21 +40,27 @@ void AppDelegate::applicationDidFinishLaunching() {
         QGuiApplication::setQuitOnLastWindowClosed(
             applicationShouldTerminateAfterLastWindowClosed());
     }
-    int windows = 0;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            // Menus and tooltips are top-level widgets too, but no windows of the application.
-            if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
-                continue;
-            ++windows;
-            if (w->isVisible()) {
-                w->raise();
-                w->activateWindow();
-            }
+    const QList<QWidget*> windows = applicationWindows();
+    for (QWidget* w : windows) {
+        if (w->isVisible()) {
+            w->raise();
+            w->activateWindow();
         }
     }
     if (isScreenshotMode())
-        debugLog("didFinishLaunching windows=" + std::to_string(windows));
+        debugLog("didFinishLaunching windows=" + std::to_string(windows.size()));
+}
+
+QList<QWidget*> applicationWindows() {
+    QList<QWidget*> out;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+            out.push_back(w);
+    }
+    return out;
 }
 
 } // namespace vesklar

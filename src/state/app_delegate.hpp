@@ -4,8 +4,11 @@
 
 #include "platform/system/updater_controller.hpp"
 
+#include <QList>
 #include <QObject>
 #include <memory>
+
+class QWidget;
 
 namespace vesklar {
 
@@ -34,5 +37,9 @@ private:
 // "Check for updates": a user-initiated check by the delegate's updater; nothing while there is
 // no delegate. The application menu, the report's menu and the settings sheet all call it.
 void checkForUpdatesAction();
+
+// The application's windows: top-level widgets that are not menus, tooltips or the like. Empty
+// without a widgets application.
+QList<QWidget*> applicationWindows();
 
 } // namespace vesklar

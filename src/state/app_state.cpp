@@ -157,10 +157,11 @@ struct AppState::AnalysisTask {
     }
 
     void onMain(std::function<void(AppState&)> step) const {
-        platform::postToMain<AppState>(state, [generation = generation, step](AppState& s) {
-            if (s.isCurrent(generation))
-                step(s);
-        });
+        platform::postToMain<AppState>(
+            state, [generation = generation, step = std::move(step)](AppState& s) {
+                if (s.isCurrent(generation))
+                    step(s);
+            });
     }
 
     // A quiet refresh reports nothing; a full analysis shows every report of the loader.

@@ -6,6 +6,7 @@
 #include "fixtures/app_state_harness.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view.hpp"
+#include "state/app_delegate.hpp"
 #include "state/cache_file.hpp"
 #include "state/screenshot_mode.hpp"
 
@@ -118,7 +119,7 @@ TEST_F(ScreenshotTest, NoVisibleWindowGivesUpAfterFortyPolls) {
 
 TEST_F(ScreenshotTest, NoWindowAtLayoutEndsWith2AndNoContentViewWith3) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(ScreenshotWindowSteps::windows().isEmpty());
+    ASSERT_TRUE(applicationWindows().isEmpty());
     auto s = steps();
     s->layoutScreenshotWindow();
     EXPECT_EQ(exits, std::vector<int>{2});

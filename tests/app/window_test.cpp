@@ -98,7 +98,7 @@ TEST_F(WindowTest, CommandRInThePermissionPhaseKeepsTheScreenAndWaitsFromThen) {
     EXPECT_EQ(loader.calls(), 0);
 
     advance(std::chrono::seconds(10)); // 35 s since the launch, 10 since the rerun
-    settleTicks(3);
+    ASSERT_TRUE(waitForTicks(3));
     EXPECT_FALSE(s.waitedTooLong());
     advance(std::chrono::seconds(21));
     EXPECT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
@@ -181,7 +181,7 @@ TEST_F(WindowTest, ScreenshotModeShowsTheWindowWithoutStarting) {
     screenshotSettings().path = home.qpath().toStdString() + "/shot.png";
     AppState& s = makeState();
     MainWindow& w = show(s);
-    settle(50);
+    ASSERT_TRUE(drain()); // an analysis, had one started, would have called the loader by now
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(loader.calls(), 0);
     EXPECT_FALSE(s.result()) << "not even the cache is read";

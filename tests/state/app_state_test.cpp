@@ -5,13 +5,10 @@
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace vesklar::testing {
 
