@@ -3,6 +3,7 @@
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
 #include "report_test_support.hpp"
+#include "ui/report/name_style_binding.hpp"
 #include "ui/report/report_view.hpp"
 #include "ui/report/top_bar.hpp"
 

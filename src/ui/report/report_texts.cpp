@@ -5,6 +5,7 @@
 #include "engine/formatters.hpp"
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/ui_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,6 @@ namespace vesklar::reportText {
 namespace {
 
 constexpr size_t monthsShown = 36;
-
-QString fromStd(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 } // namespace
 
@@ -44,8 +41,8 @@ QString total(const AnalysisResult& r) {
 std::optional<QString> dateRange(const AnalysisResult& r) {
     if (!r.firstDate || !r.lastDate)
         return std::nullopt;
-    return QStringLiteral("messages \u00B7 ") + dayLabel(fromStd(*r.firstDate)) +
-           QStringLiteral(" to ") + dayLabel(fromStd(*r.lastDate));
+    return QStringLiteral("messages \u00B7 ") + dayLabel(uiText(*r.firstDate)) +
+           QStringLiteral(" to ") + dayLabel(uiText(*r.lastDate));
 }
 
 QString medianLength(double chars) {
@@ -93,7 +90,7 @@ MonthChart monthChart(const std::vector<CountItem>& byMonth) {
     const size_t first = byMonth.size() > monthsShown ? byMonth.size() - monthsShown : 0;
     for (size_t i = first; i < byMonth.size(); ++i) {
         chart.values.push_back(byMonth[i].count);
-        chart.labels.push_back(monthLabel(fromStd(byMonth[i].label)));
+        chart.labels.push_back(monthLabel(uiText(byMonth[i].label)));
     }
     const auto n = static_cast<int64_t>(chart.values.size());
     chart.labelEvery = n < 12 ? 1 : n / 12;
@@ -109,11 +106,11 @@ std::optional<QString> monthCaption(const AnalysisResult& r) {
 QString groupLabel(const GroupStat& g, NameStyle names) {
     if (names == NameStyle::initials)
         return QString::number(g.members) + QStringLiteral(" people");
-    return fromStd(g.name);
+    return uiText(g.name);
 }
 
 QString theirReplyText(const PersonStat& p) {
-    return fromStd(formatMinutes(p.theirMedianReplyMin));
+    return uiText(formatMinutes(p.theirMedianReplyMin));
 }
 
 QString daysSinceText(const PersonStat& p) {

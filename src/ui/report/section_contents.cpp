@@ -12,6 +12,7 @@
 #include "ui/kit/palette.hpp"
 #include "ui/kit/people_list.hpp"
 #include "ui/kit/tapback_grid.hpp"
+#include "ui/kit/ui_text.hpp"
 #include "ui/kit/word_cloud.hpp"
 #include "ui/report/report_texts.hpp"
 
@@ -28,10 +29,6 @@ template <typename T> std::vector<T> firstItems(const std::vector<T>& items, siz
     return {items.begin(), items.begin() + std::min(n, items.size())};
 }
 
-QString text(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 View note(const char* words) {
     return View(EmptyNote{QString::fromUtf8(words)}).tag(QStringLiteral("emptyNote"));
 }
@@ -40,9 +37,10 @@ View note(const char* words) {
 std::vector<RankedBars::Row> countRows(const std::vector<CountItem>& items,
                                        QString (*label)(const QString&)) {
     std::vector<RankedBars::Row> rows;
-    for (const CountItem& item : items)
-        rows.push_back({text(item.label), label ? label(text(item.label)) : text(item.label),
-                        item.count, countText(item.count)});
+    for (const CountItem& item : items) {
+        const QString key = uiText(item.label);
+        rows.push_back({key, label ? label(key) : key, item.count, countText(item.count)});
+    }
     return rows;
 }
 
@@ -69,7 +67,7 @@ std::vector<RankedBars::Row> groupChatRows(const AnalysisResult& r, NameStyle na
     std::vector<RankedBars::Row> rows;
     for (const GroupStat& g : firstItems(r.topGroups, 8))
         rows.push_back(
-            {text(g.key), reportText::groupLabel(g, names), g.total, countText(g.total)});
+            {uiText(g.key), reportText::groupLabel(g, names), g.total, countText(g.total)});
     return rows;
 }
 
@@ -112,7 +110,7 @@ std::vector<RankedBars::Row> streakRows(const AnalysisResult& r, NameStyle names
             break;
         if (p.longestStreakDays <= 1)
             continue;
-        rows.push_back({text(p.key), styledName(names, p.name), p.longestStreakDays,
+        rows.push_back({uiText(p.key), styledName(names, p.name), p.longestStreakDays,
                         QString::number(p.longestStreakDays) + QStringLiteral(" days")});
     }
     return rows;
@@ -148,7 +146,7 @@ View leftYouOnReadContent(const AnalysisResult& r, NameStyle names) {
 std::vector<RankedBars::Row> doubleTextRows(const AnalysisResult& r, NameStyle names) {
     std::vector<RankedBars::Row> rows;
     for (const PersonStat& p : firstItems(r.mostDoubleTexted, 6))
-        rows.push_back({text(p.key), styledName(names, p.name), p.doubleTexts,
+        rows.push_back({uiText(p.key), styledName(names, p.name), p.doubleTexts,
                         countText(p.doubleTexts) + QStringLiteral("\u00D7")});
     return rows;
 }
@@ -180,7 +178,7 @@ View newPeopleContent(const AnalysisResult& r) {
     std::vector<QString> labels;
     for (const CountItem& item : r.newPeopleByYear) {
         values.push_back(item.count);
-        labels.push_back(text(item.label));
+        labels.push_back(uiText(item.label));
     }
     return BarChart{std::move(values), std::move(labels), Palette::green, 90, 1, std::nullopt};
 }

@@ -7,9 +7,6 @@
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
 
-#include <algorithm>
-#include <string>
-
 namespace vesklar {
 
 using namespace platform;
@@ -49,14 +46,9 @@ View overflowMenuLabel() {
 
 std::vector<MenuItem> overflowMenuContent(AppState& state) {
     const NameStyleBinding names{state};
-    const auto& styles = nameStyle::allCases;
-    const int chosen = int(std::find(styles.begin(), styles.end(), names.get()) - styles.begin());
     return {
-        MenuItem::picker(QStringLiteral("Names"), nameStyleOptionTexts(), chosen,
-                         [names](int i) {
-                             if (i >= 0 && size_t(i) < styles.size())
-                                 names.set(styles[size_t(i)]);
-                         }),
+        MenuItem::picker(QStringLiteral("Names"), nameStyleOptionTexts(), names.selectedRow(),
+                         [names](int i) { names.selectRow(i); }),
         MenuItem::divider(),
         MenuItem::button(QStringLiteral("Play your story"),
                          setStateFlag(state, &AppState::setShowStory)),
@@ -72,15 +64,6 @@ std::vector<MenuItem> overflowMenuContent(AppState& state) {
 }
 
 } // namespace
-
-NameStyle NameStyleBinding::get() const {
-    return nameStyle::fromPreference(state.nameStyleRaw());
-}
-
-void NameStyleBinding::set(NameStyle style) const {
-    state.setNameStyleRaw(std::string(nameStyle::rawValue(style)));
-    state.announceChange();
-}
 
 std::vector<YearOption> yearPickerOptions(const AnalysisResult& r) {
     std::vector<YearOption> options{{QStringLiteral("All time"), std::nullopt}};

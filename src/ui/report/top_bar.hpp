@@ -2,9 +2,9 @@
 // overflow menu (names, story, rerun, privacy, settings, updates).
 #pragma once
 
-#include "engine/name_style.hpp"
 #include "model/analysis_result.hpp"
 #include "platform/view/view.hpp"
+#include "ui/report/name_style_binding.hpp" // the Names picker's binding
 
 #include <QString>
 #include <optional>
@@ -13,16 +13,6 @@
 namespace vesklar {
 
 class AppState;
-
-// The Names picker's selection over the stored preference. Reading never writes: an unknown
-// stored text reads as `first` and stays as it is until a style is picked.
-struct NameStyleBinding {
-    AppState& state;
-
-    NameStyle get() const;
-    // Stores the style's raw value, then tells every view to redraw.
-    void set(NameStyle style) const;
-};
 
 // One option of the year picker: its text and the year it stands for (none: all time).
 struct YearOption {

@@ -1,7 +1,6 @@
 // The settings sheet.
 #include "ui/screens/settings_sheet.hpp"
 
-#include "engine/name_style.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"
@@ -9,6 +8,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/report/name_style_binding.hpp"
 #include "vesklar_config.hpp"
 
 namespace vesklar {
@@ -42,24 +42,13 @@ View groupSwitch(AppState* s) {
 }
 
 View namesPicker(AppState* s) {
-    const NameStyle current = nameStyle::fromPreference(s->nameStyleRaw());
-    int selected = 0;
-    for (size_t i = 0; i < nameStyle::allCases.size(); ++i)
-        if (nameStyle::allCases[i] == current)
-            selected = int(i);
+    const NameStyleBinding names{*s};
     return VStack(HAlign::leading, 6,
                   {
                       heading("Names"),
                       RadioGroupPicker(
-                          QString(), nameStyleOptionTexts(), selected,
-                          [s](int i) {
-                              if (i < 0 || size_t(i) >= nameStyle::allCases.size())
-                                  return;
-                              s->setNameStyleRaw(
-                                  std::string(nameStyle::rawValue(nameStyle::allCases[size_t(i)])));
-                              s->announceChange();
-                          },
-                          Font::rounded(13))
+                          QString(), nameStyleOptionTexts(), names.selectedRow(),
+                          [names](int i) { names.selectRow(i); }, Font::rounded(13))
                           .tag("settings.names"),
                       caption(QStringLiteral("Initials are handy for screenshots. Share cards "
                                              "have their own switch.")),
