@@ -199,11 +199,7 @@ int main(int argc, char** argv) {
         detail::Scene scene = detail::buildScene(v, windowSize, hc);
         const double l = msSince(phase);
         phase.restart();
-        target.fill(Qt::transparent);
-        QPainter p(&target);
-        p.scale(scale, scale);
-        detail::paintScene(p, scene, scale);
-        p.end();
+        paintSceneFrame(target, scene, scale);
         const double pt = msSince(phase);
         if (i >= 0) {
             builds.push_back(b);

@@ -290,11 +290,7 @@ int main(int argc, char** argv) {
         detail::Scene scene = detail::buildScene(v, size, hc);
         layoutMs += double(phase.nsecsElapsed()) / 1e6;
         phase.restart();
-        target.fill(Qt::transparent);
-        QPainter p(&target);
-        p.scale(scale, scale);
-        detail::paintScene(p, scene, scale);
-        p.end();
+        paintSceneFrame(target, scene, scale);
         paintMs += double(phase.nsecsElapsed()) / 1e6;
     }
     buildMs /= frames;

@@ -4,6 +4,7 @@
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "view/image_difference.hpp"
 
 #include <QPainter>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using vesklar::testing::worstChannel;
 
 namespace {
 
@@ -34,21 +36,6 @@ View layeredSample() {
         .padding(16);
 }
 
-// The largest difference of one colour channel between two pictures of one size.
-int worstDifference(const QImage& want, const QImage& got) {
-    EXPECT_EQ(got.size(), want.size());
-    if (got.size() != want.size())
-        return 255;
-    int worst = 0;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x) {
-            const QRgb a = want.pixel(x, y), b = got.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-        }
-    return worst;
-}
-
 TEST(HighDensity, LayersMatchARenderAtScaleTwo) {
     const View view = layeredSample();
     const QSizeF size(260, 240);
@@ -63,7 +50,8 @@ TEST(HighDensity, LayersMatchARenderAtScaleTwo) {
         QPainter p(&got);
         renderInto(p, view, size, 2);
     }
-    EXPECT_LE(worstDifference(want, got), 8);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_LE(worstChannel(want, got), 8);
 }
 
 } // namespace
@@ -96,7 +84,8 @@ TEST(HighDensity, AHostBelowAMenuBarDrawsItsLayersInPlace) {
     host.setGeometry(0, 37, 260, 240);
     const QImage got = shown(window, {0, 37, 260, 240});
     got.save(VESKLAR_TEST_OUTPUT_DIR "/host-below-menu-bar.png");
-    EXPECT_LE(worstDifference(want, got), 2);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_LE(worstChannel(want, got), 2);
 }
 
 } // namespace

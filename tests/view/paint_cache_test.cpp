@@ -5,12 +5,14 @@
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "view/image_difference.hpp"
 
 #include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using vesklar::testing::worstChannel;
 
 namespace {
 
@@ -70,22 +72,6 @@ View leaves(qreal dx, qreal dy) {
     return HStack(VAlign::center, 7, all).padding(EdgeInsets{4 + dy, 4 + dx, 4, 4});
 }
 
-// The largest difference of a channel between two images. Copies may differ from drawing by one
-// level of 255 and no more: Qt rounds an opaque colour's partly covered pixels once where a copy
-// rounds twice, and works a gradient's colour out from the place it is drawn at.
-int worstChannel(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return 256;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
-
 TEST(RasterizedLeaves, DrawTheSamePixelsAsDrawingDirectly) {
     struct Case {
         qreal scale, dx, dy;
@@ -105,6 +91,9 @@ TEST(RasterizedLeaves, DrawTheSamePixelsAsDrawingDirectly) {
             const std::string where = std::string(name) + " at scale " + std::to_string(c.scale) +
                                       ", offset " + std::to_string(c.dx) + "," +
                                       std::to_string(c.dy);
+            // One level of 255 and no more: Qt rounds an opaque colour's partly covered pixels
+            // once where a copy rounds twice, and works a gradient's colour out from the place
+            // it is drawn at.
             EXPECT_LE(worstChannel(r.direct, r.made), 1) << where;
             EXPECT_LE(worstChannel(r.direct, r.reused), 1) << where;
         }

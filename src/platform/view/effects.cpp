@@ -636,10 +636,7 @@ void DrawingGroupNode::paint(const Placed& self, PaintContext& ctx) const {
 }
 
 std::optional<QRectF> DrawingGroupNode::opaqueRect(const Placed& self) const {
-    if (self.children.size() != 1)
-        return std::nullopt;
-    const std::optional<QRectF> inner =
-        self.children.front().node->opaqueRect(self.children.front());
+    const std::optional<QRectF> inner = childOpaqueRect(self);
     if (!inner)
         return std::nullopt;
     return *inner & self.frame;

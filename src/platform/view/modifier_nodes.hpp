@@ -113,7 +113,9 @@ class TagNode : public PassThroughNode {
 public:
     TagNode(NodePtr c, QString name) : PassThroughNode(std::move(c)), name(std::move(name)) {}
     QString tagName() const override { return name; }
-    std::optional<QRectF> opaqueRect(const Placed& self) const override;
+    std::optional<QRectF> opaqueRect(const Placed& self) const override {
+        return childOpaqueRect(self);
+    }
     QString name;
 };
 

@@ -135,21 +135,6 @@ void LayerNode::fingerprint(size_t& seed) const {
     hashCombine(seed, behind);
 }
 
-// --- tags
-
-namespace {
-// What the single child of a modifier that draws as its child paints opaque.
-std::optional<QRectF> childOpaqueRect(const Placed& self) {
-    if (self.children.size() != 1)
-        return std::nullopt;
-    return self.children.front().node->opaqueRect(self.children.front());
-}
-} // namespace
-
-std::optional<QRectF> TagNode::opaqueRect(const Placed& self) const {
-    return childOpaqueRect(self);
-}
-
 // --- drawing modifiers
 
 void ForegroundNode::paint(const Placed& self, PaintContext& ctx) const {

@@ -227,8 +227,9 @@ void PaintContext::paint(const Placed& placed) {
     placed.node->paint(placed, *this);
 }
 
-void PaintContext::paintChildren(const Placed& placed) {
-    for (const Placed& c : placed.children) {
+void PaintContext::paintChildren(const Placed& placed, size_t from) {
+    for (size_t i = from; i < placed.children.size(); ++i) {
+        const Placed& c = placed.children[i];
         if (cull && !c.frame.intersects(*cull) && !c.frame.isEmpty())
             continue;
         c.node->paint(c, *this);
@@ -260,6 +261,12 @@ size_t fingerprintTree(const Placed& placed, QPointF origin, bool* stable) {
             stack.push_back(&*it);
     }
     return seed;
+}
+
+std::optional<QRectF> PassThroughNode::childOpaqueRect(const Placed& self) {
+    if (self.children.size() != 1)
+        return std::nullopt;
+    return self.children.front().node->opaqueRect(self.children.front());
 }
 
 bool coversOpaquely(const Placed& placed, const QRectF& area, const QTransform& toDevice) {

@@ -139,7 +139,8 @@ public:
     const PaintEnv& env() const { return *env_; }
 
     void paint(const Placed& placed);
-    void paintChildren(const Placed& placed);
+    // Paints the children from the `from`th on (those beneath are hidden).
+    void paintChildren(const Placed& placed, size_t from = 0);
     // Paints the children with a changed environment.
     void paintChildrenWith(const Placed& placed, const PaintEnv& env);
 
@@ -230,6 +231,10 @@ public:
         return l.size(*child, p);
     }
     const Node* sizedAs() const final { return child.get(); }
+
+protected:
+    // What the single placed child paints opaque, for modifiers that draw as their child.
+    static std::optional<QRectF> childOpaqueRect(const Placed& self);
 };
 
 // Whether every device pixel `area` (layout coordinates, a region being repainted) touches lies

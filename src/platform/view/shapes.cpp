@@ -117,8 +117,7 @@ public:
         if (fill.isColor() && fill.color()->alpha() == 0)
             return;
         const QRectF r = self.frame;
-        const bool plainRect = kind == Shape::Kind::rectangle ||
-                               (kind == Shape::Kind::roundedRectangle && radius <= 0);
+        const bool plainRect = isPlainRect();
         auto draw = [&](QPainter& target) {
             if (lineWidth > 0) {
                 QPen pen(fill.brush(r), lineWidth);
@@ -150,10 +149,8 @@ public:
 
     // A rectangle filled with an opaque colour of its own covers its frame.
     std::optional<QRectF> opaqueRect(const Placed& self) const override {
-        const bool plainRect = kind == Shape::Kind::rectangle ||
-                               (kind == Shape::Kind::roundedRectangle && radius <= 0);
         const QColor* c = paintValue ? paintValue->color() : nullptr;
-        if (!plainRect || lineWidth > 0 || !c || c->alpha() != 255)
+        if (!isPlainRect() || lineWidth > 0 || !c || c->alpha() != 255)
             return std::nullopt;
         return self.frame;
     }
@@ -165,6 +162,12 @@ public:
         if (paintValue)
             hashPaint(seed, *paintValue);
         hashReal(seed, lineWidth);
+    }
+
+    // A rectangle without rounded corners.
+    bool isPlainRect() const {
+        return kind == Shape::Kind::rectangle ||
+               (kind == Shape::Kind::roundedRectangle && radius <= 0);
     }
 
     Shape::Kind kind;

@@ -240,16 +240,7 @@ public:
                     break;
                 }
         }
-        if (first == 0) {
-            ctx.paintChildren(self);
-            return;
-        }
-        for (size_t i = first; i < self.children.size(); ++i) {
-            const Placed& c = self.children[i];
-            if (!c.frame.intersects(*ctx.cull) && !c.frame.isEmpty())
-                continue;
-            c.node->paint(c, ctx);
-        }
+        ctx.paintChildren(self, first);
     }
 
     // The largest of the layers' opaque rectangles.

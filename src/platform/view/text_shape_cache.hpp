@@ -14,11 +14,9 @@ namespace vesklar::platform::detail {
 // never changed.
 class TextShapeCache {
 public:
-    std::shared_ptr<const ShapedText> get(const TextSpec& spec, const ProposedSize& p) {
-        return get(spec, shapeHash(spec), p);
-    }
-    // The same with `shapeHash(spec)` worked out by the caller, once per text view: layout
-    // asks a text several sizes, and hashing the text each time costs more than the lookup.
+    // The shaped text for `spec` and `p`; `specHash` is `shapeHash(spec)`, worked out by the
+    // caller once per text view: layout asks a text several sizes, and hashing the text each
+    // time costs more than the lookup.
     std::shared_ptr<const ShapedText> get(const TextSpec& spec, size_t specHash,
                                           const ProposedSize& p);
 
