@@ -8,6 +8,7 @@
 #include "state/app_state.hpp"
 #include "story/story_canvas.hpp"
 #include "story/story_keys.hpp"
+#include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
 
 #include <QPointer>
@@ -94,11 +95,7 @@ constexpr double slideWidth = StoryCanvas::width;
 constexpr double slideHeight = StoryCanvas::height;
 
 View iconLabel(const char* symbol) {
-    return SymbolImage(symbol)
-        .font(Font::system(12, Weight::bold))
-        .foreground(QColor(Qt::white))
-        .frame(32, 32)
-        .background(Circle().fill(withOpacity(Qt::white, 0.18)));
+    return kit::iconBadge(symbol, QColor(Qt::white), 12, 32, 0.18);
 }
 
 View exportButtonLabel(std::optional<double> progress) {

@@ -15,11 +15,26 @@ View box(qreal w, qreal h, const char* name) {
 }
 
 // The flow inside a top-leading frame of `width`, so its own size and placement can be read.
-Rects layoutFlow(std::optional<qreal> width, Views children) {
-    View flow = Flow(8, std::move(children)).tag("flow");
+Rects layoutFlow(std::optional<qreal> width, Views children, qreal spacing = 8) {
+    View flow = Flow(spacing, std::move(children)).tag("flow");
     if (width)
         return tagRects(flow.frame(*width, std::nullopt, Alignment::topLeading()), {*width, 400});
     return tagRects(flow.fixedSize(true, false), {1000, 400});
+}
+
+// The chip a word gets at a font size: its text plus 10 and 5 of padding on each side.
+QSizeF chipSize(qreal fontSize, const char* word) {
+    const View text = Text(word).font(Font::rounded(fontSize, Weight::bold)).tag("t");
+    return rectOf(tagRects(text, {2000, 1000}), "t").size() + QSizeF(20, 10);
+}
+
+// The largest alpha inside `rect` (points) of an image rendered at `scale`.
+qreal darkestAlpha(const QImage& img, QRectF rect, int scale) {
+    qreal best = 0;
+    for (int y = int(rect.top() * scale); y < int(rect.bottom() * scale); ++y)
+        for (int x = int(rect.left() * scale); x < int(rect.right() * scale); ++x)
+            best = std::max<qreal>(best, img.pixelColor(x, y).alphaF());
+    return best;
 }
 
 TEST(FlowLayoutTest, WrapsWhenTheNextChildWouldEndBeyondTheWidth) {
@@ -72,9 +87,7 @@ TEST(FlowLayoutTest, WrapsWhenTheNextChildWouldEndBeyondTheWidth) {
         for (size_t i = 0; i < c.children.size(); ++i)
             children.push_back(box(c.children[i].width(), c.children[i].height(),
                                    QByteArray::number(qulonglong(i)).constData()));
-        View flow = Flow(c.spacing, std::move(children)).tag("flow");
-        const Rects r =
-            tagRects(flow.frame(c.width, std::nullopt, Alignment::topLeading()), {c.width, 400});
+        const Rects r = layoutFlow(c.width, std::move(children), c.spacing);
         const QRectF f = rectOf(r, "flow");
         expectRect(r, "flow", QRectF(f.topLeft(), c.size));
         for (size_t i = 0; i < c.at.size(); ++i)
@@ -127,21 +140,14 @@ TEST(FlowLayoutTest, SizeForAnUnspecifiedWidthIsSixHundredAndEmptyIsFlat) {
 }
 
 TEST(WordCloudTest, ChipsScaleAgainstTheFirstCount) {
-    auto chipHeight = [](qreal fontSize, const char* word) {
-        return rectOf(tagRects(Text(word).font(Font::rounded(fontSize, Weight::bold)).tag("t"),
-                               {1000, 200}),
-                      "t")
-                   .size() +
-               QSizeF(20, 10);
-    };
     const WordCloud cloud{{{"haha", 50}, {"okay", 5}}};
     const Rects r =
         tagRects(View(cloud).frame(500, std::nullopt, Alignment::topLeading()), {500, 200});
     const QSizeF big = rectOf(r, "wordCloud.chip.0").size();
     const QSizeF small = rectOf(r, "wordCloud.chip.1").size();
-    EXPECT_NEAR(big.width(), chipHeight(26, "haha").width(), 0.01);
-    EXPECT_NEAR(big.height(), chipHeight(26, "haha").height(), 0.01);
-    EXPECT_NEAR(small.width(), chipHeight(13.4, "okay").width(), 0.01);
+    EXPECT_NEAR(big.width(), chipSize(26, "haha").width(), 0.01);
+    EXPECT_NEAR(big.height(), chipSize(26, "haha").height(), 0.01);
+    EXPECT_NEAR(small.width(), chipSize(13.4, "okay").width(), 0.01);
     EXPECT_NEAR(rectOf(r, "wordCloud.chip.1").left() - rectOf(r, "wordCloud.chip.0").right(), 8,
                 0.01);
     EXPECT_EQ(tooltips(cloud, {500, 200}),
@@ -151,17 +157,10 @@ TEST(WordCloudTest, ChipsScaleAgainstTheFirstCount) {
 
     // Opacity 0.55 + 0.45 t: ink at full opacity for the first word, 0.595 for the second.
     const QImage img = renderImage(WordCloud{{{"W", 50}, {"W", 5}}}, {300, 80}, 2);
-    auto darkestAlpha = [&](QRectF chip) {
-        qreal best = 0;
-        for (int y = int(chip.top() * 2); y < int(chip.bottom() * 2); ++y)
-            for (int x = int(chip.left() * 2); x < int(chip.right() * 2); ++x)
-                best = std::max<qreal>(best, img.pixelColor(x, y).alphaF());
-        return best;
-    };
     const Rects w = tagRects(WordCloud{{{"W", 50}, {"W", 5}}}, {300, 80});
-    EXPECT_NEAR(darkestAlpha(rectOf(w, "wordCloud.chip.0")), 1.0, 0.02);
+    EXPECT_NEAR(darkestAlpha(img, rectOf(w, "wordCloud.chip.0"), 2), 1.0, 0.02);
     // Ink at 0.595 over peach at 0.7: 1 - (1 - 0.595)(1 - 0.7).
-    EXPECT_NEAR(darkestAlpha(rectOf(w, "wordCloud.chip.1")), 1 - 0.405 * 0.3, 0.03);
+    EXPECT_NEAR(darkestAlpha(img, rectOf(w, "wordCloud.chip.1"), 2), 1 - 0.405 * 0.3, 0.03);
 }
 
 TEST(WordCloudTest, EmptyAndDegenerateCountsDrawBoundedChips) {
@@ -169,14 +168,6 @@ TEST(WordCloudTest, EmptyAndDegenerateCountsDrawBoundedChips) {
         tagRects(View(WordCloud{}).tag("cloud").frame(300, std::nullopt), {300, 100});
     EXPECT_NEAR(rectOf(empty, "cloud").height(), 0, 0.01);
 
-    // The chip a word gets at a font size: its text plus 10 and 5 of padding on each side.
-    auto chipAt = [](qreal fontSize, const char* word) {
-        return rectOf(tagRects(Text(word).font(Font::rounded(fontSize, Weight::bold)).tag("t"),
-                               {2000, 1000}),
-                      "t")
-                   .size() +
-               QSizeF(20, 10);
-    };
     // A first count of 0 or below leaves the ratio undefined: every chip at the smallest size
     // and opacity. An unsorted list grows later chips without a clamp, up to a drawable bound.
     struct Case {
@@ -197,16 +188,12 @@ TEST(WordCloudTest, EmptyAndDegenerateCountsDrawBoundedChips) {
         const Rects r = tagRects(WordCloud{c.items}, size);
         const QRectF chip0 = rectOf(r, "wordCloud.chip.0");
         const QRectF chip1 = rectOf(r, "wordCloud.chip.1");
-        EXPECT_NEAR(chip0.height(), chipAt(c.size0, "a").height(), 0.01);
-        EXPECT_NEAR(chip1.width(), chipAt(c.size1, "b").width(), 0.01);
-        EXPECT_NEAR(chip1.height(), chipAt(c.size1, "b").height(), 0.01);
+        EXPECT_NEAR(chip0.height(), chipSize(c.size0, "a").height(), 0.01);
+        EXPECT_NEAR(chip1.width(), chipSize(c.size1, "b").width(), 0.01);
+        EXPECT_NEAR(chip1.height(), chipSize(c.size1, "b").height(), 0.01);
 
-        const QImage img = renderImage(WordCloud{c.items}, size, 1);
-        qreal darkest = 0;
-        for (int y = int(chip1.top()); y < int(chip1.bottom()); ++y)
-            for (int x = int(chip1.left()); x < int(chip1.right()); ++x)
-                darkest = std::max<qreal>(darkest, img.pixelColor(x, y).alphaF());
-        EXPECT_NEAR(darkest, c.alpha1, 0.03);
+        EXPECT_NEAR(darkestAlpha(renderImage(WordCloud{c.items}, size, 1), chip1, 1), c.alpha1,
+                    0.03);
     }
 }
 

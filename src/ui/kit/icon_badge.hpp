@@ -1,4 +1,5 @@
-// Inside the kit: the symbol on a tinted circle that heads a Section and a StatTile.
+// The symbol on a tinted circle: the badge of a Section and a StatTile, the story player's
+// buttons.
 #pragma once
 
 #include "platform/view/view.hpp"
