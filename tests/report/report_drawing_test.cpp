@@ -5,6 +5,7 @@
 #include "platform/view/view_host.hpp"
 #include "report_test_support.hpp"
 #include "ui/report/report_view.hpp"
+#include "view/image_difference.hpp"
 
 #include <QTest>
 
@@ -16,24 +17,7 @@ using namespace vesklar::testing;
 
 class ReportDrawingTest : public ReportStateTest {};
 
-// The largest difference of a channel: a copied leaf may round one level of 255 differently.
-int worstChannel(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int i = 0; i < x.width(); ++i)
-            worst = std::max(
-                {worst, std::abs(qRed(p[i]) - qRed(q[i])), std::abs(qGreen(p[i]) - qGreen(q[i])),
-                 std::abs(qBlue(p[i]) - qBlue(q[i])), std::abs(qAlpha(p[i]) - qAlpha(q[i]))});
-    }
-    return worst;
-}
-
+// A copied leaf may round one level of 255 differently: 1 is as good as the same.
 TEST_F(ReportDrawingTest, CachedDrawingLooksAsDrawnAfresh) {
     AppState& s = showing(richResult());
     const QSizeF window(1040, 760);
