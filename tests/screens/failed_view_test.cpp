@@ -61,7 +61,7 @@ TEST_F(FailedViewTest, TryAgainReruns) {
     s.start();
     ASSERT_TRUE(loader.waitForCalls(1));
     loader.release(0, LoadOutcome::fail);
-    settle();
+    ASSERT_TRUE(drain());
     ASSERT_EQ(s.phase(), AppState::Phase::failed("unable to open database file"));
     Shown shown(s);
     EXPECT_TRUE(DrawnTexts::joined(RootView{s}, {1040, 760})

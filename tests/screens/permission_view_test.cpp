@@ -74,7 +74,7 @@ TEST_F(PermissionViewTest, HintFadesInAfterThirtySecondsAndOutAfterOpeningSettin
     ASSERT_TRUE(s.isPolling());
     Shown shown(s);
     advance(std::chrono::seconds(29));
-    settleTicks(3);
+    ASSERT_TRUE(waitForTicks(3));
     EXPECT_FALSE(s.waitedTooLong());
     EXPECT_FALSE(shown.has("permission.hint"));
     advance(std::chrono::seconds(2));

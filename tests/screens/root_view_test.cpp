@@ -38,7 +38,7 @@ TEST_F(RootViewTest, ShowsTheScreenOfEachPhase) {
 
     ASSERT_TRUE(loader.waitForCalls(1));
     loader.release(0, LoadOutcome::fail);
-    settle();
+    ASSERT_TRUE(drain());
     ASSERT_EQ(s.phase().kind(), AppState::Phase::Kind::failed);
     EXPECT_EQ(screenOf(s), "failed");
 

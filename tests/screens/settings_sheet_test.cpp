@@ -24,7 +24,7 @@ protected:
         AppState& s = makeState();
         s.start();
         EXPECT_TRUE(waitFor([&] { return s.store() != nullptr; }));
-        settle();
+        EXPECT_TRUE(drain());
         s.setShowStory(false);
         return s;
     }
