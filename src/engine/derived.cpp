@@ -1,9 +1,11 @@
-// Peak hour, peak weekday and the texting personality, computed from a report.
+// The total, the night share, peak hour, peak weekday and the texting personality, computed
+// from a report.
 #include "engine/derived.hpp"
 
 #include "engine/formatters.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace vesklar {
 namespace {
@@ -13,6 +15,20 @@ int64_t firstLargest(const std::vector<int64_t>& values) {
 }
 
 } // namespace
+
+int64_t sentAndReceived(const AnalysisResult& r) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(r.sent, r.received, &sum))
+        return r.sent > 0 ? std::numeric_limits<int64_t>::max()
+                          : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+double nightPercent(const AnalysisResult& r) {
+    return r.totalMessages == 0
+               ? 0.0
+               : static_cast<double>(r.nightMessages) * 100 / static_cast<double>(r.totalMessages);
+}
 
 int64_t peakHour(const AnalysisResult& r) {
     return r.byHour.empty() ? 12 : firstLargest(r.byHour);

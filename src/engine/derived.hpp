@@ -1,4 +1,5 @@
-// Values computed from a report whenever they are shown: peak hour, peak weekday, personality.
+// Values computed from a report whenever they are shown: the total, the night share, peak hour,
+// peak weekday, personality.
 #pragma once
 
 #include "model/analysis_result.hpp"
@@ -7,6 +8,13 @@
 #include <string>
 
 namespace vesklar {
+
+// Sent and received together. Counts from a damaged cache may be anything: a sum that does not
+// fit stops at the largest (or smallest) count.
+int64_t sentAndReceived(const AnalysisResult& r);
+
+// The share of all messages that came at night, in percent; 0 without messages.
+double nightPercent(const AnalysisResult& r);
 
 // Index of the first largest hour count; 12 when there are none.
 int64_t peakHour(const AnalysisResult& r);

@@ -68,9 +68,7 @@ View slideContent(const StoryCanvas& c) {
     }
     case K::hours: {
         const std::int64_t peak = busiestHourCount(r);
-        const double night =
-            r.totalMessages == 0 ? 0.0 : double(r.nightMessages) * 100 / double(r.totalMessages);
-        return slideColumn(14, hoursSlide(c, peak, night));
+        return slideColumn(14, hoursSlide(c, peak, nightPercent(r)));
     }
     case K::streak:
         if (r.longestStreaks.empty())

@@ -8,22 +8,7 @@
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/ui_text.hpp"
 
-#include <limits>
-
 namespace vesklar::storyText {
-
-namespace {
-
-// A damaged cache could hold counts whose sum does not fit; show the largest value instead.
-std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return a > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-    return sum;
-}
-
-} // namespace
 
 QString introTitle(const AnalysisResult& r) {
     return r.year ? "Your " + plainDigits(*r.year) + "\nin texts."
@@ -89,7 +74,7 @@ QString outroTitle(const AnalysisResult& r) {
 std::vector<SummaryLine> outroSummaryLines(const AnalysisResult& r, NameStyle names,
                                            const PersonalityProfile& profile) {
     std::vector<SummaryLine> lines;
-    lines.push_back({countText(saturatingSum(r.sent, r.received)) + " messages", 1.2});
+    lines.push_back({countText(sentAndReceived(r)) + " messages", 1.2});
     if (!r.topPeople.empty())
         lines.push_back({"Top person: " + styledName(names, r.topPeople.front().name), 1.5});
     lines.push_back({"Peak hour: " + hourLabel(peakHour(r)), 1.8});

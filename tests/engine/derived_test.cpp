@@ -1,7 +1,9 @@
-// Peak hour, peak weekday and the first personality whose test holds.
+// The total, the night share, peak hour, peak weekday and the first personality whose test
+// holds.
 #include "engine/derived.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace vesklar {
 namespace {
@@ -21,6 +23,27 @@ TEST(Derived, PeakHourAndWeekday) {
     EXPECT_EQ(peakWeekday(r), 0);
     r.byWeekday[4] = r.byWeekday[6] = 3;
     EXPECT_EQ(peakWeekday(r), 4);
+}
+
+TEST(Derived, TotalAndNightShare) {
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    constexpr int64_t least = std::numeric_limits<int64_t>::min();
+    AnalysisResult r;
+    EXPECT_EQ(sentAndReceived(r), 0);
+    EXPECT_EQ(nightPercent(r), 0.0);
+    r.sent = 1200;
+    r.received = 34;
+    EXPECT_EQ(sentAndReceived(r), 1234);
+    // A damaged cache's counts: the sum stops at the end of the range they overflow.
+    r.sent = most - 1;
+    r.received = 5;
+    EXPECT_EQ(sentAndReceived(r), most);
+    r.sent = least + 1;
+    r.received = -5;
+    EXPECT_EQ(sentAndReceived(r), least);
+    r.nightMessages = 20;
+    r.totalMessages = 30;
+    EXPECT_NEAR(nightPercent(r), 66.667, 0.001);
 }
 
 struct PersonalityCase {

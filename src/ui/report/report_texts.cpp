@@ -2,6 +2,7 @@
 // through ICU with the same default locale as the counts.
 #include "ui/report/report_texts.hpp"
 
+#include "engine/derived.hpp"
 #include "engine/formatters.hpp"
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -30,12 +30,7 @@ QString kicker(std::optional<int64_t> year) {
 }
 
 QString total(const AnalysisResult& r) {
-    // Counts from a damaged cache file may be anything: the sum stops at the largest count.
-    int64_t sum = 0;
-    if (__builtin_add_overflow(r.sent, r.received, &sum))
-        sum =
-            r.sent > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return countText(sum);
+    return countText(sentAndReceived(r));
 }
 
 std::optional<QString> dateRange(const AnalysisResult& r) {
@@ -78,10 +73,8 @@ QString footer(Instant generated) {
 
 QString nightCaption(const AnalysisResult& r) {
     // printf-style and locale-free: the decimal point is always a full stop.
-    const QString share = r.totalMessages == 0
-                              ? QStringLiteral("0%")
-                              : QString::asprintf("%.1f%%", double(r.nightMessages) * 100.0 /
-                                                                double(r.totalMessages));
+    const QString share =
+        r.totalMessages == 0 ? QStringLiteral("0%") : QString::asprintf("%.1f%%", nightPercent(r));
     return share + QStringLiteral(" of your texts happen between midnight and 5 am.");
 }
 
