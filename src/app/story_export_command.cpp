@@ -4,6 +4,7 @@
 #include "platform/system/main_thread.hpp"
 #include "state/atomic_file.hpp"
 #include "state/cache_file.hpp"
+#include "state/story_export_service.hpp"
 
 #include <QString>
 #include <chrono>
@@ -12,7 +13,6 @@
 namespace vesklar {
 
 namespace {
-constexpr int storyFramesPerSecond = 30;
 
 void writeSideFile(const std::string& path, const char* suffix, const std::string& text) {
     (void)writeFileAtomically(QString::fromStdString(path) + QString::fromLatin1(suffix),

@@ -16,7 +16,6 @@ namespace vesklar {
 namespace {
 
 constexpr auto permissionHintAfter = std::chrono::seconds(30);
-constexpr int storyFramesPerSecond = 30;
 
 Instant toInstant(std::chrono::system_clock::time_point t) {
     return std::chrono::floor<std::chrono::seconds>(t);

@@ -12,6 +12,9 @@
 
 namespace vesklar {
 
+// The frame rate of every story video, from the window and from the command line alike.
+constexpr int storyFramesPerSecond = 30;
+
 class StoryExportService {
 public:
     virtual ~StoryExportService() = default;
