@@ -3,6 +3,7 @@
 // screenshot of the real window is kept; the window manager's close request (WM_DELETE_WINDOW)
 // ends it with exit code 0, and it wrote nothing but its cache folder.
 #include "app/child_run.hpp"
+#include "fixtures/test_output.hpp"
 #include "state/cache_file.hpp"
 
 #include <QDirIterator>
@@ -209,8 +210,7 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
         20000));
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 1040);
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR "/screens");
-    EXPECT_TRUE(shot.save(VESKLAR_TEST_OUTPUT_DIR "/screens/x11-window.png"));
+    EXPECT_TRUE(shot.save(testOutputPath("screens/x11-window.png")));
 
     // Escape, sent by the server to the window, closes the story over the report.
     xcb_key_press_event_t key{};
@@ -232,7 +232,7 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
         },
         20000))
         << "the report shows again";
-    EXPECT_TRUE(shot.save(VESKLAR_TEST_OUTPUT_DIR "/screens/x11-window-report.png"));
+    EXPECT_TRUE(shot.save(testOutputPath("screens/x11-window-report.png")));
 
     // The cache holds what the dump computes, apart from when.
     const ChildRun dump = runVesklar(home, {"-dump"});

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/test_output.hpp"
 #include "state/cache_file.hpp"
 #include "ui/kit/empty_note.hpp"
 #include "ui/kit_test_support.hpp"
 
-#include <QDir>
 
 namespace vesklar::testing {
 
@@ -33,9 +33,7 @@ inline void expectNote(const platform::View& content, const char* text) {
 }
 
 inline QString reportOutput(const QString& file) {
-    const QString dir = QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/report");
-    QDir().mkpath(dir);
-    return dir + "/" + file;
+    return testOutputPath(QStringLiteral("report/") + file);
 }
 
 // A state that shows `result` as a launch does with a cached report and no access.

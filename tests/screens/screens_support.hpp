@@ -4,6 +4,7 @@
 
 #include "fixtures/app_state_harness.hpp"
 #include "fixtures/sample_results.hpp"
+#include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "state/cache_file.hpp"
@@ -11,7 +12,6 @@
 #include "ui/kit_test_support.hpp"
 #include "ui/screens/root_view.hpp"
 
-#include <QDir>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,13 +21,11 @@
 namespace vesklar::testing {
 
 inline QString screensOutput(const QString& file) {
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR "/screens");
-    return outputPath(QStringLiteral("screens/") + file);
+    return testOutputPath(QStringLiteral("screens/") + file);
 }
 
 // The view at `size` points and scale 2, saved under test-output/screens/.
 inline QImage saveScreen(const platform::View& view, QSizeF size, const QString& file) {
-    screensOutput(file);
     return renderSample(view, size, QStringLiteral("screens/") + file);
 }
 

@@ -1,9 +1,9 @@
 // Every card rendered for a one-year, an empty and an extreme summary: size, width rule, fit,
 // PNGs.
 #include "fixtures/sample_results.hpp"
+#include "fixtures/test_output.hpp"
 #include "share/share_card_view.hpp"
 
-#include <QDir>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@ bool stretches(ShareCard c, const AnalysisResult& r) {
 }
 
 QString outputPath(const QString& name) {
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR "/share");
-    return QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/share/") + name + ".png";
+    return testing::testOutputPath("share/" + name + ".png");
 }
 
 bool inside(const QRectF& outer, const QRectF& inner) {

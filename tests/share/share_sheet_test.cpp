@@ -1,5 +1,6 @@
 // The share sheet on screen: layout, the live preview, clicks through a view host.
 #include "fixtures/sample_results.hpp"
+#include "fixtures/test_output.hpp"
 #include "platform/view/view_host.hpp"
 #include "share/share_card_view.hpp"
 #include "share/share_sheet.hpp"
@@ -48,8 +49,7 @@ protected:
 };
 
 QString outputPath(const QString& name) {
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR "/share");
-    return QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/share/") + name + ".png";
+    return testing::testOutputPath("share/" + name + ".png");
 }
 
 TEST_F(ShareSheetTest, LayoutAndPreviewSize) {

@@ -1,8 +1,8 @@
 // The embedded application icon: it loads, renders at every size the program uses, and has a
 // transparent margin around an opaque tile.
+#include "fixtures/test_output.hpp"
 #include "platform/system/app_icon.hpp"
 
-#include <QDir>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@ namespace vesklar::platform {
 namespace {
 
 TEST(AppIconTest, RendersAtEverySizeAndAsAnIcon) {
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
     const int sizes[] = {26, 52, 60, 144, 192, 1024};
     int sheetWidth = 0;
     for (int s : sizes)
@@ -30,7 +29,7 @@ TEST(AppIconTest, RendersAtEverySizeAndAsAnIcon) {
         x += s + 20;
     }
     p.end();
-    sheet.save(QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/app_icon_sizes.png"));
+    sheet.save(testing::testOutputPath("app_icon_sizes.png"));
 
     EXPECT_TRUE(appIconImage(0).isNull());
     EXPECT_TRUE(appIconImage(-5).isNull());

@@ -1,6 +1,7 @@
 // Helpers for the kit's view tests: tag geometry checks, pixel reads and PNG output.
 #pragma once
 
+#include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 #include "ui/kit/palette.hpp"
 
@@ -31,8 +32,7 @@ inline void expectRect(const Rects& rects, const QString& name, QRectF want, qre
 }
 
 inline QString outputPath(const QString& file) {
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
-    return QStringLiteral(VESKLAR_TEST_OUTPUT_DIR "/") + file;
+    return testing::testOutputPath(file);
 }
 
 // The view laid out at `size` points on the cream backdrop colour, at scale 2, saved as PNG.

@@ -1,7 +1,7 @@
 // Grids, custom layouts, geometry readers, scroll views, canvases, state outside a host.
+#include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
@@ -217,8 +217,7 @@ TEST(Controls, DrawnControlsShowTheirState) {
             .padding(16);
     const QSizeF size(320, 330);
     const QImage img = renderImage(v, size, 2, {.background = cream});
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
-    img.save(QString(VESKLAR_TEST_OUTPUT_DIR) + "/view_controls.png");
+    img.save(vesklar::testing::testOutputPath("view_controls.png"));
     auto r = tagRects(v, size);
     auto at = [&](qreal x, qreal y) { return QColor::fromRgb(img.pixel(int(x * 2), int(y * 2))); };
 

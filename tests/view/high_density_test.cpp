@@ -1,6 +1,7 @@
 // Drawing on a high-density device (a window whose pixels are half a point): shadows, clips,
 // blurs and drawing groups are made at the device's resolution and land where a render at
 // scale 2 puts them.
+#include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
@@ -83,7 +84,7 @@ TEST(HighDensity, AHostBelowAMenuBarDrawsItsLayersInPlace) {
     ViewHost host([view] { return view; }, &window);
     host.setGeometry(0, 37, 260, 240);
     const QImage got = shown(window, {0, 37, 260, 240});
-    got.save(VESKLAR_TEST_OUTPUT_DIR "/host-below-menu-bar.png");
+    got.save(vesklar::testing::testOutputPath("host-below-menu-bar.png"));
     EXPECT_EQ(got.size(), want.size());
     EXPECT_LE(worstChannel(want, got), 2);
 }

@@ -1,13 +1,13 @@
 // Drawing through caches draws what drawing directly does: leaves copied from rasterised images,
 // blurs in kept layers, layers skipped under an opaque one, the window colour left out under an
 // opaque screen.
+#include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "view/image_difference.hpp"
 
-#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,9 +97,8 @@ TEST(RasterizedLeaves, DrawTheSamePixelsAsDrawingDirectly) {
             EXPECT_LE(worstChannel(r.direct, r.made), 1) << where;
             EXPECT_LE(worstChannel(r.direct, r.reused), 1) << where;
         }
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
     renderImage(leaves(0.25, 0.5), {480, 60}, 2, {.background = QColor(Qt::white)})
-        .save(QString(VESKLAR_TEST_OUTPUT_DIR) + "/view_rasterized_leaves.png");
+        .save(vesklar::testing::testOutputPath("view_rasterized_leaves.png"));
 }
 
 TEST(RasterizedLeaves, TranslucentScaledAndShadowedLeavesToo) {

@@ -1,8 +1,8 @@
 // Drawing: a few pixels of shapes, gradients, clips, shadows, blur, text; PNGs for a person.
+#include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
 
-#include <QDir>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@ const QColor cream(0xFF, 0xF6, 0xEC), coral(0xFF, 0x7A, 0x59), accent(0xE8, 0x4A
     ink(0x2B, 0x1D, 0x16), sand(0xEA, 0xD9, 0xC6), yellow(0xFF, 0xC8, 0x4B);
 
 void save(const QImage& img, const QString& name) {
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
-    ASSERT_TRUE(img.save(QString(VESKLAR_TEST_OUTPUT_DIR) + "/" + name));
+    ASSERT_TRUE(img.save(vesklar::testing::testOutputPath(name)));
 }
 
 QColor px(const QImage& img, int x, int y) {

@@ -1,8 +1,8 @@
 // Line breaking: texts wrap between words, a word breaks only when it alone is wider than its
 // line, and a text's minimum width keeps its widest word whole in a crowded row.
+#include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
@@ -72,9 +72,8 @@ TEST(TextWrap, ButtonRowInANarrowColumnWrapsBetweenWords) {
     EXPECT_NEAR(c["a"].width(), a, 0.01);
     EXPECT_NEAR(c["a"].height(), c["c"].height(), 0.01) << "1234 on one line";
 
-    QDir().mkpath(VESKLAR_TEST_OUTPUT_DIR);
     renderImage(row.background(Color(Qt::white)), size, 2)
-        .save(QString(VESKLAR_TEST_OUTPUT_DIR) + "/view_button_row.png");
+        .save(vesklar::testing::testOutputPath("view_button_row.png"));
 }
 
 TEST(TextWrap, BreaksInsideAWordOnlyWhenItAloneIsWiderThanTheLine) {
