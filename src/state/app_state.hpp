@@ -127,7 +127,7 @@ public:
     void relaunch();
     bool isPolling() const { return pollTimer_ != nullptr; }
     // The desktop services the state uses (the settings sheet opens and reveals through them).
-    platform::Workspace& workspaceService() const { return workspace(); }
+    platform::Workspace& workspace() const;
 
     // The story export of the shown result to the Desktop.
     void setStoryExportService(std::shared_ptr<StoryExportService> service);
@@ -169,7 +169,6 @@ private:
     bool isCurrent(uint64_t generation) const { return generation == generation_; }
     bool canRead() const;
     std::chrono::system_clock::time_point now() const;
-    platform::Workspace& workspace() const;
 
     Environment env_;
     platform::Preferences preferences_{QStringLiteral("Vesklar"), QStringLiteral("Vesklar")};

@@ -70,7 +70,7 @@ View yourData(AppState* s, std::function<void(bool)> setConfirm) {
                                        [s] {
                                            // Revealed whether or not the file is there.
                                            if (const auto file = cacheFilePath())
-                                               s->workspaceService().revealFile(*file);
+                                               s->workspace().revealFile(*file);
                                        }})
                            .tag("settings.showCache"),
                        View(SoftButton{"Delete cached results", QStringLiteral("trash"),
@@ -94,7 +94,7 @@ View removingAccess(AppState* s) {
                                 // Only opens the place; the permission wait is not
                                 // touched.
                                 if (const auto url = fullDiskAccessSettingsURL())
-                                    s->workspaceService().openUrl(*url);
+                                    s->workspace().openUrl(*url);
                             }})
                 .tag("settings.fullDiskAccess"),
         });
