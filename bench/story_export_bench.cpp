@@ -5,8 +5,8 @@
 //   story_export_bench [--preset P] [--threads N] [--lookahead N] [--queue N]
 //                      [--render-threads N] [--out FILE]
 #include "platform/media/video_writer.hpp"
-#include "story/story_exporter.hpp"
-#include "story/story_timeline.hpp"
+#include "ui/story/story_exporter.hpp"
+#include "ui/story/story_timeline.hpp"
 
 #include <QCoreApplication>
 #include <QEventLoop>

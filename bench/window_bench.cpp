@@ -9,7 +9,7 @@
 #include "fixtures/sample_results.hpp"
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"
-#include "story/story_export_service.hpp"
+#include "ui/story/story_export_service.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Vesklar's entry point.
 #include "app/process_exit.hpp"
 #include "app/vesklar_app.hpp"
-#include "story/story_export_service.hpp"
+#include "ui/story/story_export_service.hpp"
 
 #include <memory>
 

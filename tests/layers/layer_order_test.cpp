@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 const std::vector<std::pair<std::string, int>>& layers() {
     static const std::vector<std::pair<std::string, int>> order{
         {"model", 0},          {"engine", 1},    {"platform/system", 2}, {"platform/view", 3},
-        {"platform/media", 3}, {"state", 4},     {"ui/kit", 5},          {"share", 6},
-        {"story", 6},          {"ui/report", 7}, {"ui/screens", 8},      {"app", 9},
+        {"platform/media", 3}, {"state", 4},     {"ui/kit", 5},          {"ui/share", 6},
+        {"ui/story", 6},          {"ui/report", 7}, {"ui/screens", 8},      {"app", 9},
     };
     return order;
 }
@@ -102,7 +102,7 @@ TEST(LayerOrder, TheCheckCatchesEachKindOfFault) {
     write("ui/kit/b.cpp", "#include \"state/app_state.hpp\"\n#include \"ui/kit/c.hpp\"\n");
     write("engine/up.cpp", "#include \"state/app_state.hpp\"\n");
     write("model/qt.hpp", "#include <QString>\n");
-    write("share/side.cpp", "  #  include \"story/story_player.hpp\"\n");
+    write("ui/share/side.cpp", "  #  include \"ui/story/story_player.hpp\"\n");
     write("platform/view/v.cpp", "#include \"engine/log.hpp\"\n");
     write("elsewhere/z.cpp", "\n");
     std::map<std::string, int> faults;
@@ -113,7 +113,7 @@ TEST(LayerOrder, TheCheckCatchesEachKindOfFault) {
                                                   {"engine/up.cpp", 1},
                                                   {"model/qt.hpp", 1},
                                                   {"platform/view/v.cpp", 1},
-                                                  {"share/side.cpp", 1}}));
+                                                  {"ui/share/side.cpp", 1}}));
 }
 
 } // namespace

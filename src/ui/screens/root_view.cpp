@@ -1,9 +1,9 @@
 // The root view.
 #include "ui/screens/root_view.hpp"
 
-#include "share/share_sheet.hpp"
+#include "ui/share/share_sheet.hpp"
 #include "state/app_state.hpp"
-#include "story/story_player.hpp"
+#include "ui/story/story_player.hpp"
 #include "ui/report/backdrop.hpp"
 #include "ui/report/report_view.hpp"
 #include "ui/screens/analyzing_view.hpp"

@@ -1,0 +1,31 @@
+// Runs the application's story exports through StoryExporter; paths cross as local 8-bit names.
+#include "ui/story/story_export_service.hpp"
+
+#include <QFile>
+
+namespace vesklar {
+
+StoryExporterService::StoryExporterService(StoryExporter::Options options)
+    : options_(std::move(options)) {}
+
+std::string StoryExporterService::outputPath(std::optional<int64_t> year) {
+    return QFile::encodeName(StoryExporter::outputURL(year)).toStdString();
+}
+
+void StoryExporterService::run(AnalysisResult r, NameStyle names, std::string path, int fps,
+                               std::function<void(double)> progress,
+                               std::function<void(std::optional<std::string> error)> done) {
+    StoryExporter::exportStory(
+        r, names, QFile::decodeName(QByteArray::fromStdString(path)), fps, std::move(progress),
+        [done = std::move(done)](std::optional<StoryExporter::ExportError> error) {
+            if (!done)
+                return;
+            if (error)
+                done(std::move(error->description));
+            else
+                done(std::nullopt);
+        },
+        options_);
+}
+
+} // namespace vesklar

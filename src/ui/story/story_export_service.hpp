@@ -1,0 +1,24 @@
+// The story export service the application state runs exports through, over StoryExporter.
+#pragma once
+
+#include "state/story_export_service.hpp"
+#include "ui/story/story_exporter.hpp"
+
+namespace vesklar {
+
+class StoryExporterService final : public StoryExportService {
+public:
+    StoryExporterService() = default;
+    // Tests and the benchmark swap the renderer or the writer here.
+    explicit StoryExporterService(StoryExporter::Options options);
+
+    std::string outputPath(std::optional<int64_t> year) override;
+    void run(AnalysisResult r, NameStyle names, std::string path, int fps,
+             std::function<void(double)> progress,
+             std::function<void(std::optional<std::string> error)> done) override;
+
+private:
+    StoryExporter::Options options_;
+};
+
+} // namespace vesklar

@@ -1,0 +1,68 @@
+// Turns a story into an H.264 MP4 file, frame by frame from the story canvas, without blocking
+// the main thread's event loop; also names the Desktop file an export from the window writes to.
+#pragma once
+
+#include "engine/name_style.hpp"
+#include "model/analysis_result.hpp"
+#include "platform/media/video_writer.hpp"
+#include "ui/story/story_canvas.hpp"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vesklar {
+
+class StoryExporter {
+public:
+    StoryExporter() = delete;
+
+    // Why an export ended early; the description is the whole message shown to the user.
+    struct ExportError {
+        std::string description;
+        bool operator==(const ExportError&) const = default;
+    };
+
+    using Progress = std::function<void(double fraction)>;
+    using Completion = std::function<void(std::optional<ExportError> error)>;
+    // Draws one frame (1080 × 1920 pixels). Called on worker threads, several at once; a null
+    // image means the frame could not be drawn.
+    using FrameRenderer = std::function<QImage(const StoryCanvas& canvas)>;
+    using WriterFactory = std::function<std::unique_ptr<platform::VideoWriter>(
+        const std::string& path, std::string& error)>;
+
+    // Seams for tests and the benchmark; the defaults are what the program uses.
+    struct Options {
+        FrameRenderer renderer;   // empty: the story canvas at scale 2, opaque
+        WriterFactory makeWriter; // empty: the FFmpeg writer
+        int renderThreads = 0;    // 0: chosen from the core count
+        // Encoder tuning; empty: defaultTrackSettings(). Size, rate and bit rate are fixed.
+        std::optional<platform::VideoTrackSettings> track;
+    };
+
+    // The encoder tuning every export uses unless told otherwise.
+    static platform::VideoTrackSettings defaultTrackSettings();
+
+    // A file on the Desktop that does not exist at the moment of the call:
+    // "Vesklar story 2024.mp4", then "Vesklar story 2024 2.mp4", … ("all time" for no year).
+    static QString outputURL(std::optional<int64_t> year);
+
+    // Starts exporting `result` to `path` and returns at once; the work runs on the calling
+    // (main) thread's event loop, handing it back every third frame and while the encoder is
+    // busy. `progress` receives 0, 3/N, 6/N, … and finally 1.0; `done` is called once, with
+    // nothing on success. Both are called on the calling thread. An export still running when
+    // the application object is destroyed stops without calling back.
+    static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
+                            int fps, Progress progress, Completion done);
+    static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
+                            int fps, Progress progress, Completion done, Options options);
+
+    // The frame picture the program draws: the canvas rendered at scale 2, opaque.
+    static QImage renderCanvas(const StoryCanvas& canvas);
+};
+
+} // namespace vesklar

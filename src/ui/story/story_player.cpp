@@ -1,0 +1,241 @@
+// Story player: layout, navigation actions and keys.
+#include "ui/story/story_player.hpp"
+
+#include "engine/name_style.hpp"
+#include "platform/view/containers.hpp"
+#include "platform/view/controls.hpp"
+#include "platform/view/state.hpp"
+#include "state/app_state.hpp"
+#include "ui/story/story_canvas.hpp"
+#include "ui/story/story_keys.hpp"
+#include "ui/kit/icon_badge.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace vesklar {
+
+using namespace platform;
+
+namespace {
+
+struct PlayerModel {
+    QPointer<AppState> state;
+    std::shared_ptr<const AnalysisResult> result;
+    StoryTimeline timeline;
+    StoryClock clock;
+};
+
+// The operations of the player on its live state. The state is shared with the store, so
+// several actions between two rebuilds (key repeats) each see the previous one's result.
+class PlayerActions {
+public:
+    PlayerActions(std::shared_ptr<const PlayerModel> model, std::shared_ptr<StoryPlayback> playback,
+                  std::function<void(std::shared_ptr<StoryPlayback>)> set)
+        : model_(std::move(model)), playback_(std::move(playback)), set_(std::move(set)) {}
+
+    int slideCount() const { return int(model_->timeline.slides.size()); }
+    double now() const { return model_->clock(); }
+
+    void next(bool wrap) const {
+        change([&](StoryPlayback& p) { p.next(wrap, slideCount(), now()); });
+    }
+    void previous() const {
+        change([&](StoryPlayback& p) { p.previous(now()); });
+    }
+    void togglePause() const {
+        change([&](StoryPlayback& p) { p.togglePause(now()); });
+    }
+
+    void close() const {
+        if (model_->state)
+            model_->state->setShowStory(false);
+    }
+    void exportVideo() const {
+        if (model_->state)
+            model_->state->exportStory();
+    }
+
+    // Only the key counts, never the modifiers; a handled key is consumed even when its
+    // action changes nothing.
+    bool handleKey(const QKeyEvent& event) const {
+        switch (storyKeyAction(event.key())) {
+        case StoryKeyAction::next:
+            next(false);
+            return true;
+        case StoryKeyAction::previous:
+            previous();
+            return true;
+        case StoryKeyAction::togglePause:
+            togglePause();
+            return true;
+        case StoryKeyAction::close:
+            close();
+            return true;
+        case StoryKeyAction::none:
+            break;
+        }
+        return false;
+    }
+
+private:
+    template <typename F> void change(F&& f) const {
+        playback_->keepIndexIn(slideCount());
+        f(*playback_);
+        set_(playback_); // the same object: this only asks the host to rebuild
+    }
+
+    std::shared_ptr<const PlayerModel> model_;
+    std::shared_ptr<StoryPlayback> playback_;
+    std::function<void(std::shared_ptr<StoryPlayback>)> set_;
+};
+
+constexpr double slideWidth = StoryCanvas::width;
+constexpr double slideHeight = StoryCanvas::height;
+
+View iconLabel(const char* symbol) {
+    return kit::iconBadge(symbol, QColor(Qt::white), 12, 32, 0.18);
+}
+
+View exportButtonLabel(std::optional<double> progress) {
+    const Font font = Font::rounded(12, Weight::semibold);
+    Views items;
+    if (progress) {
+        items = {ProgressBar(*progress, Qt::white).frame(70, std::nullopt).tag("exportProgress"),
+                 Text(QString::fromUtf8("Exporting\u2026")).font(font)};
+    } else {
+        items = {SymbolImage("film").font(Font::system(12, Weight::semibold)),
+                 Text("Save as video").font(font)};
+    }
+    return HStack(VAlign::center, 6, std::move(items))
+        .foreground(QColor(Qt::white))
+        .padding(EdgeInsets{8, 14, 8, 14})
+        .background(Capsule().fill(Palette::accent));
+}
+
+View progressRow(const StoryPlayback& p, const StoryTimeline& timeline, double now) {
+    const int n = int(timeline.slides.size());
+    const double duration = timeline.slides[std::size_t(p.index)].duration;
+    // The row spans the slide less 16 points each side; segments share it after the gaps.
+    const double segment = n > 0 ? (slideWidth - 32 - 4.0 * (n - 1)) / n : 0;
+    Views segments;
+    for (int i = 0; i < n; ++i) {
+        const double fill = p.segmentFill(i, duration, now);
+        segments.push_back(ZStack(Alignment::leading(),
+                                  {Capsule().fill(withOpacity(Qt::white, 0.35)).frame(segment, 4),
+                                   Capsule()
+                                       .fill(withOpacity(Qt::white, 0.95))
+                                       .frame(segment * fill, 4)
+                                       .tag("fill" + QString::number(i))})
+                               .tag("segment" + QString::number(i)));
+    }
+    return HStack(VAlign::center, 4, std::move(segments)).padding(EdgeInsets{14, 16, 0, 16});
+}
+
+View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state) {
+    const auto progress = state ? state->storyExportProgress() : std::nullopt;
+    const auto message = state ? state->storyExportMessage() : std::nullopt;
+    const View gap = Spacer().frame(10, std::nullopt);
+    Views items{
+        Button([actions] { actions.togglePause(); },
+               iconLabel(p.paused ? "play.fill" : "pause.fill"))
+            .help(p.paused ? "Play (space)" : "Pause (space)")
+            .tag("playPause"),
+        Button([actions] { actions.previous(); }, iconLabel("backward.end.fill"))
+            .help(QString::fromUtf8("Previous (\u2190)"))
+            .tag("previous"),
+        Button([actions] { actions.next(false); }, iconLabel("forward.end.fill"))
+            .help(QString::fromUtf8("Next (\u2192)"))
+            .tag("next"),
+        gap,
+        Text(QString("%1 / %2").arg(p.index + 1).arg(actions.slideCount()))
+            .font(Font::rounded(12, Weight::semibold))
+            .foreground(withOpacity(Qt::white, 0.7))
+            .tag("counter"),
+        gap,
+        Button([actions] { actions.exportVideo(); }, exportButtonLabel(progress))
+            .disabled(progress.has_value())
+            .help(QString::fromUtf8(
+                "Writes a 1080\u00d71920 MP4 of this story to your Desktop, entirely on this Mac"))
+            .tag("export"),
+    };
+    if (message)
+        items.push_back(Text(QString::fromStdString(*message))
+                            .font(Font::rounded(12))
+                            .foreground(withOpacity(Qt::white, 0.85))
+                            .lineLimit(1)
+                            .tag("exportMessage"));
+    items.push_back(gap);
+    items.push_back(Button([actions] { actions.close(); }, iconLabel("xmark"))
+                        .help("Close (esc)")
+                        .tag("close"));
+    return HStack(VAlign::center, 10, std::move(items));
+}
+
+View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPlayback& p,
+                 QSizeF window) {
+    // The clock runs on; the slide ends when its time is up (the last one loops to the first).
+    double now = model.clock();
+    p.keepIndexIn(actions.slideCount());
+    {
+        const double duration = model.timeline.slides[std::size_t(p.index)].duration;
+        p.checkAdvance(p.elapsed(now), duration, actions.slideCount(), now);
+    }
+    const StorySlide& slide = model.timeline.slides[std::size_t(p.index)];
+    const double elapsed = p.elapsed(now);
+    const AppState* state = model.state.data();
+    const NameStyle names =
+        state ? nameStyle::fromPreference(state->nameStyleRaw()) : NameStyle::first;
+
+    const double s = StoryPlayer::stageScale(window);
+    const View canvas =
+        StoryCanvas{slide, std::min(elapsed, slide.duration), *model.result, names}.body();
+    const View tapZones = HStack(
+        VAlign::center, 0,
+        {Color(Qt::transparent).onTapGesture([actions] { actions.previous(); }).tag("tapLeft"),
+         Color(Qt::transparent).onTapGesture([actions] { actions.next(true); }).tag("tapRight")});
+    const View stage = canvas.overlay(progressRow(p, model.timeline, now), Alignment::top())
+                           .clipShape(RoundedRectangle(26))
+                           .frame(slideWidth, slideHeight)
+                           .scaleEffect(s)
+                           .frame(slideWidth * s, slideHeight * s)
+                           .tag("stage")
+                           .overlay(tapZones);
+    return VStack(HAlign::center, 10, {stage, controlsBar(actions, p, state).padding(Edge::top, 4)})
+        .frame(window.width(), window.height());
+}
+
+} // namespace
+
+StoryPlayer::StoryPlayer(AppState& state, const AnalysisResult& result, StoryClock clock)
+    : state(state), result(std::make_shared<const AnalysisResult>(result)), timeline(result),
+      clock(clock ? std::move(clock) : steadyStoryClock()) {}
+
+double StoryPlayer::stageScale(QSizeF window) {
+    const double s =
+        std::min((window.width() - 40) / slideWidth, (window.height() - 90) / slideHeight);
+    // A window too small for any stage still draws a (tiny) upright one.
+    return std::max(s, 0.05);
+}
+
+View StoryPlayer::body() const {
+    auto model = std::make_shared<const PlayerModel>(PlayerModel{&state, result, timeline, clock});
+    auto initial = std::make_shared<StoryPlayback>(StoryPlayback::startingAt(clock()));
+    return StateView<std::shared_ptr<StoryPlayback>>(
+        stateKey, initial,
+        [model](const std::shared_ptr<StoryPlayback>& playback,
+                std::function<void(std::shared_ptr<StoryPlayback>)> set) {
+            const PlayerActions actions(model, playback, set);
+            const View timelineView =
+                TimelineView(playback->paused, [model, actions, playback](double) {
+                    return GeometryReader([model, actions, playback](QSizeF size) {
+                        return playerFrame(*model, actions, *playback, size);
+                    });
+                });
+            return KeyCatcher(ZStack({Color(withOpacity(Qt::black, 0.92)), timelineView}),
+                              [actions](const QKeyEvent& e) { return actions.handleKey(e); });
+        });
+}
+
+} // namespace vesklar

@@ -1,0 +1,205 @@
+// The share sheet on screen: layout, the live preview, clicks through a view host.
+#include "fixtures/sample_results.hpp"
+#include "fixtures/test_output.hpp"
+#include "platform/view/view_host.hpp"
+#include "ui/share/share_card_view.hpp"
+#include "ui/share/share_sheet.hpp"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vesklar {
+namespace {
+
+using platform::tagRects;
+using std::chrono::milliseconds;
+
+// A private Desktop for one test, and fakes for the pasteboard and the notice timer.
+class ShareSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    ShareSheetModel::Services fakeServices() {
+        return {renderShareCard,
+                [this](const QImage& image) {
+                    pasted.push_back(image);
+                    return true;
+                },
+                [this] { return home.filePath("Desktop"); },
+                [this](milliseconds d, std::function<void()> fn) {
+                    timers.emplace_back(d, std::move(fn));
+                }};
+    }
+
+    ShareSheet sheet(ShareCard card, const std::optional<AnalysisResult>& result,
+                     const std::string& nameStyle = "first") {
+        return ShareSheet{card, result, nameStyle, [this] { ++dismissed; },
+                          [this] { return fakeServices(); }};
+    }
+
+    QTemporaryDir home;
+    std::vector<QImage> pasted;
+    std::vector<std::pair<milliseconds, std::function<void()>>> timers;
+    int dismissed = 0;
+};
+
+QString outputPath(const QString& name) {
+    return testing::testOutputPath("share/" + name + ".png");
+}
+
+TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
+    const AnalysisResult rich = testing::yearResult();
+    const auto rects = tagRects(sheet(ShareCard::topPeople, rich), {648, 620});
+    EXPECT_DOUBLE_EQ(rects.at("controls").width(), 280);
+    const QRectF preview = rects.at("preview");
+    EXPECT_EQ(preview.size(), QSizeF(324, 576));
+    EXPECT_DOUBLE_EQ(preview.left(), 280 + 22);
+    EXPECT_DOUBLE_EQ(preview.top(), 22);
+    // The card inside is laid out whole and shown at 0.6.
+    const QRectF card = rects.at("card");
+    EXPECT_NEAR(card.left(), preview.left(), 1e-9);
+    EXPECT_NEAR(card.top(), preview.top(), 1e-9);
+    EXPECT_NEAR(card.width(), 324, 1e-9);
+    EXPECT_NEAR(card.height(), 576, 1e-9);
+
+    const QImage image = platform::renderImage(sheet(ShareCard::peakHour, rich), {648, 620}, 2);
+    EXPECT_TRUE(image.save(outputPath("sheet-peakHour")));
+}
+
+TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
+    const AnalysisResult rich = testing::yearResult();
+    const QImage sheetImage =
+        platform::renderImage(sheet(ShareCard::sentCount, rich), {648, 620}, 1);
+    // The preview region at 1x, against the export scaled down to the same 324 x 576.
+    const QImage shown = sheetImage.copy(302, 22, 324, 576).convertToFormat(QImage::Format_RGB32);
+    const QImage exported = renderShareCard(ShareCard::sentCount, rich, NameStyle::first)
+                                .scaled(324, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    double diff = 0;
+    int far = 0;
+    for (int y = 20; y < 556; ++y) // away from the rounded, outlined corners
+        for (int x = 0; x < 324; ++x) {
+            const QRgb a = shown.pixel(x, y), b = exported.pixel(x, y);
+            const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b));
+            diff += d;
+            far += d > 120 ? 1 : 0;
+        }
+    // Only edge pixels of glyphs differ between drawing at 0.6 and scaling the export down.
+    EXPECT_LT(diff / (536.0 * 324), 4.0);
+    EXPECT_LT(far, 536 * 324 / 100);
+    shown.save(outputPath("preview-shown"));
+    exported.save(outputPath("preview-exported"));
+}
+
+TEST_F(ShareSheetTest, NoResultNoPreview) {
+    const auto rects = tagRects(sheet(ShareCard::emoji, std::nullopt), {648, 620});
+    EXPECT_FALSE(rects.count("preview"));
+    EXPECT_TRUE(rects.count("copy"));
+}
+
+TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
+    const AnalysisResult rich = testing::yearResult();
+    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    platform::ViewHost host(
+        [&] { return platform::View(sheet(ShareCard::topPeople, rich, "initials")); });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    auto click = [&](const QString& tag) {
+        const auto rects = host.tagRects();
+        ASSERT_TRUE(rects.count(tag)) << tag.toStdString();
+        QTest::mouseClick(&host, Qt::LeftButton, {}, rects.at(tag).center().toPoint());
+        host.rebuildNow();
+    };
+
+    click("list.laugh");
+    click("copy");
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0].size(), QSize(1080, 1920));
+    // The copied picture is the laugh card with initials, the preference read at opening.
+    EXPECT_EQ(pasted[0], renderShareCard(ShareCard::laugh, rich, NameStyle::initials));
+    EXPECT_TRUE(host.tagRects().count("toast"));
+
+    click("save");
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar How I laugh 2024.png")));
+    ASSERT_EQ(timers.size(), 2u);
+    timers[0].second(); // the copy's timer leaves the save's notice
+    host.rebuildNow();
+    EXPECT_TRUE(host.tagRects().count("toast"));
+    timers[1].second();
+    host.rebuildNow();
+    EXPECT_FALSE(host.tagRects().count("toast"));
+
+    EXPECT_EQ(dismissed, 0);
+    const QImage grab = host.grab().toImage();
+    EXPECT_TRUE(grab.save(outputPath("sheet-host")));
+    click("done");
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
+    const AnalysisResult rich = testing::yearResult();
+    bool shown = true;
+    platform::ViewHost host(
+        [&] { return shown ? platform::View(sheet(ShareCard::streak, rich)) : platform::View(); });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
+    ASSERT_EQ(timers.size(), 1u);
+    shown = false; // the sheet closes: its state goes with it
+    host.rebuildNow();
+    // Opened again, it starts afresh: no notice, though the old one's timer has not fired.
+    shown = true;
+    host.rebuildNow();
+    EXPECT_FALSE(host.tagRects().count("toast"));
+    // The old timer finds nothing; the new sheet still works.
+    timers[0].second();
+    QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
+    host.rebuildNow();
+    EXPECT_TRUE(host.tagRects().count("toast"));
+}
+
+TEST_F(ShareSheetTest, RealPasteboardAndDesktop) {
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const AnalysisResult rich = testing::yearResult();
+    platform::ViewHost host([&] {
+        return platform::View(ShareSheet{ShareCard::topPeople, rich, "first", [] {}});
+    });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    auto click = [&](const QString& tag) {
+        QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at(tag).center().toPoint());
+        host.rebuildNow();
+    };
+
+    click("copy");
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1080, 1920));
+
+    // No Desktop folder: a notice, and nothing written anywhere in the home.
+    const QStringList before =
+        QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    click("save");
+    EXPECT_TRUE(host.tagRects().count("toast"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              before);
+
+    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    click("save");
+    click("save");
+    EXPECT_EQ(QImage(home.filePath("Desktop/Vesklar Top people 2024.png")).size(),
+              QSize(1080, 1920));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar Top people 2024 2.png")));
+    qputenv("HOME", oldHome);
+}
+
+} // namespace
+} // namespace vesklar

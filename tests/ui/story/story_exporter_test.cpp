@@ -1,0 +1,563 @@
+// The story exporter: what reaches the file, the progress it reports, how it gives the event
+// loop back, every failure's message, and the Desktop file names it picks.
+#include "fixtures/sample_results.hpp"
+#include "platform/media/video_probe.hpp"
+#include "ui/story/story_export_service.hpp"
+#include "ui/story/story_exporter.hpp"
+#include "ui/story/story_timeline.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+
+using namespace vesklar;
+namespace fs = std::filesystem;
+
+namespace {
+
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_story";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv); // lives for the whole test run
+}
+
+fs::path outputDir() {
+    fs::path dir = fs::path(VESKLAR_TEST_OUTPUT_DIR) / "story";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A real year with everything the optional slides need taken out: five slides, 30 s.
+AnalysisResult shortestStoryResult() {
+    AnalysisResult r = vesklar::testing::yearResult();
+    r.topPeople.clear();
+    r.longestStreaks.clear();
+    r.mostDoubleTexted.clear();
+    r.overallMyMedianReplyMin.reset();
+    r.emojiTop.clear();
+    r.laugh.clear();
+    r.leftYouOnRead.clear();
+    r.leftOnReadByYou.clear();
+    return r;
+}
+
+// All conditions of the slide list met: thirteen slides, 77.5 s.
+AnalysisResult longestStoryResult() {
+    AnalysisResult r;
+    r.year = 2024;
+    PersonStat p;
+    p.name = "Sam";
+    p.isNamed = true;
+    p.total = 10;
+    p.longestStreakDays = 9;
+    p.doubleTexts = 12;
+    r.topPeople = {p, p, p};
+    r.longestStreaks = {p};
+    r.mostDoubleTexted = {p};
+    r.leftOnReadByYou = {p};
+    r.overallMyMedianReplyMin = 3;
+    r.emojiTop = {{"a", 3}, {"b", 2}, {"c", 1}};
+    r.laugh = {{"haha", 3}, {"lol", 1}};
+    return r;
+}
+
+// Each frame gets its own colour from its index, so order and slide mapping show after decoding.
+vesklar::testing::Rgb frameColour(int index) {
+    return {40 + (index % 5) * 40, 40 + (index / 5 % 5) * 40, 40 + (index / 25 % 5) * 40};
+}
+
+// The frame index a canvas was built for, from its slide's start and the local time.
+int frameIndex(const std::vector<StorySlide>& slides, const StoryCanvas& canvas, int fps) {
+    double start = 0;
+    for (const auto& s : slides) {
+        if (s.kind == canvas.slide.kind)
+            break;
+        start += s.duration;
+    }
+    return static_cast<int>(std::lround((start + canvas.t) * fps));
+}
+
+StoryExporter::FrameRenderer colourRenderer(const AnalysisResult& r, int fps) {
+    return [slides = StoryTimeline(r).slides, fps](const StoryCanvas& canvas) {
+        const auto c = frameColour(frameIndex(slides, canvas, fps));
+        QImage image(1080, 1920, QImage::Format_RGB32);
+        image.fill(QColor(c.r, c.g, c.b));
+        return image;
+    };
+}
+
+struct Outcome {
+    std::vector<double> progress;
+    std::optional<StoryExporter::ExportError> error;
+    int doneCalls = 0;
+    bool yieldedAfterEveryProgress = true;
+};
+
+Outcome runExport(const AnalysisResult& r, const fs::path& path, int fps,
+                  StoryExporter::Options options) {
+    ensureApplication();
+    Outcome out;
+    QEventLoop loop;
+    QObject guard;
+    auto markerPending = std::make_shared<bool>(false);
+    StoryExporter::exportStory(
+        r, NameStyle::first, QString::fromStdString(path.string()), fps,
+        [&out, markerPending, &guard](double f) {
+            // A call queued at one report must run before the next report: the export went
+            // back to the event loop in between.
+            if (*markerPending)
+                out.yieldedAfterEveryProgress = false;
+            *markerPending = true;
+            QMetaObject::invokeMethod(
+                &guard, [markerPending] { *markerPending = false; }, Qt::QueuedConnection);
+            out.progress.push_back(f);
+        },
+        [&out, &loop](std::optional<StoryExporter::ExportError> e) {
+            ++out.doneCalls;
+            out.error = std::move(e);
+            loop.quit();
+        },
+        std::move(options));
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+    watchdog.start(300'000);
+    EXPECT_EQ(loop.exec(), 0) << "the export never finished";
+    // Anything still queued (a second completion would be a fault) gets its chance to run.
+    QCoreApplication::processEvents();
+    return out;
+}
+
+std::vector<double> expectedProgress(int frames) {
+    std::vector<double> v;
+    for (int i = 0; i < frames; i += 3)
+        v.push_back(static_cast<double>(i) / frames);
+    v.push_back(1.0);
+    return v;
+}
+
+// A writer whose every step can be made to fail, recording what it was given.
+struct FakeWriterScript {
+    bool failAdd = false;
+    bool failStart = false;
+    std::optional<std::string> startError;
+    bool noPool = false;
+    bool emptyPool = false;
+    int failAppendAt = -1;
+    std::optional<std::string> appendError;
+    int notReadyPolls = 0; // per frame, before it becomes ready
+    int failWhileWaitingAt = -1;
+    std::optional<std::string> finishError;
+    // What happened
+    std::vector<int64_t> appended;
+    int readinessPolls = 0;
+    bool finished = false;
+};
+
+class FakeWriter final : public platform::VideoWriter {
+public:
+    explicit FakeWriter(FakeWriterScript& s) : s_(s), pool_(1080, 1920), empty_(0, 0) {}
+    bool addVideoTrack(const platform::VideoTrackSettings& t) override {
+        EXPECT_EQ(t.width, 1080);
+        EXPECT_EQ(t.height, 1920);
+        EXPECT_EQ(t.averageBitRate, 10'000'000);
+        return !s_.failAdd;
+    }
+    bool startWriting() override {
+        if (s_.failStart) {
+            error_ = s_.startError;
+            return false;
+        }
+        started_ = true;
+        return true;
+    }
+    platform::VideoFramePool* framePool() override {
+        if (!started_ || s_.noPool)
+            return nullptr;
+        return s_.emptyPool ? &empty_ : &pool_;
+    }
+    bool isReadyForMoreData() const override {
+        ++s_.readinessPolls;
+        if (failed_)
+            return false;
+        if (static_cast<int>(s_.appended.size()) == s_.failWhileWaitingAt) {
+            failed_ = true;
+            error_ = "the disk went away";
+            return false;
+        }
+        if (waited_ < s_.notReadyPolls) {
+            ++waited_;
+            return false;
+        }
+        return true;
+    }
+    bool append(platform::VideoFrame, platform::PresentationTime t) override {
+        waited_ = 0;
+        if (t.value == s_.failAppendAt) {
+            error_ = s_.appendError;
+            failed_ = true;
+            return false;
+        }
+        s_.appended.push_back(t.value);
+        return true;
+    }
+    void finishWriting() override { s_.finished = true; }
+    Status status() const override {
+        if (failed_)
+            return Status::failed;
+        if (s_.finished)
+            return s_.finishError ? Status::failed : Status::completed;
+        return Status::writing;
+    }
+    std::optional<std::string> error() const override {
+        return s_.finished && s_.finishError ? s_.finishError : error_;
+    }
+
+private:
+    FakeWriterScript& s_;
+    platform::VideoFramePool pool_;
+    platform::VideoFramePool empty_;
+    bool started_ = false;
+    mutable bool failed_ = false;
+    mutable int waited_ = 0;
+    mutable std::optional<std::string> error_;
+};
+
+StoryExporter::Options fakeOptions(FakeWriterScript& script, const AnalysisResult& r, int fps,
+                                   std::optional<std::string> createError = std::nullopt) {
+    StoryExporter::Options o;
+    o.renderer = colourRenderer(r, fps);
+    o.makeWriter = [&script,
+                    createError](const std::string&,
+                                 std::string& error) -> std::unique_ptr<platform::VideoWriter> {
+        if (createError) {
+            error = *createError;
+            return nullptr;
+        }
+        return std::make_unique<FakeWriter>(script);
+    };
+    return o;
+}
+
+} // namespace
+
+TEST(StoryExporter, ShortestStoryReadsBackAsHighProfilePortraitVideo) {
+    const AnalysisResult r = shortestStoryResult();
+    ASSERT_EQ(StoryTimeline(r).slides.size(), 5u);
+    const fs::path path = outputDir() / "shortest_story.mp4";
+    // The program's own frames; a few are kept as pictures to look at and to compare with
+    // what comes back out of the file.
+    const std::vector<int> kept = {75, 300, 560, 700, 860};
+    std::mutex m;
+    std::map<int, QImage> pictures;
+    StoryExporter::Options options;
+    options.renderer = [&, slides = StoryTimeline(r).slides](const StoryCanvas& c) {
+        QImage image = StoryExporter::renderCanvas(c);
+        const int i = frameIndex(slides, c, 30);
+        if (std::find(kept.begin(), kept.end(), i) != kept.end()) {
+            std::lock_guard lock(m);
+            pictures[i] = image;
+        }
+        return image;
+    };
+    const Outcome out = runExport(r, path, 30, options);
+    ASSERT_FALSE(out.error) << out.error->description;
+    EXPECT_EQ(out.doneCalls, 1);
+    EXPECT_EQ(out.progress, expectedProgress(900));
+    EXPECT_EQ(out.progress.size(), 301u);
+    EXPECT_TRUE(out.yieldedAfterEveryProgress);
+
+    const auto p = vesklar::testing::probeVideo(path.string(), true);
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.videoStreams, 1);
+    EXPECT_EQ(p.audioStreams, 0);
+    EXPECT_EQ(p.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(p.profile, FF_PROFILE_H264_HIGH);
+    EXPECT_EQ(p.width, 1080);
+    EXPECT_EQ(p.height, 1920);
+    EXPECT_EQ(p.frameRate.num, 30);
+    EXPECT_EQ(p.frameRate.den, 1);
+    EXPECT_EQ(p.packets, 900);
+    ASSERT_EQ(p.presentationTimes.size(), 900u);
+    EXPECT_EQ(p.presentationTimes.front(), 0);
+    EXPECT_EQ(p.presentationTimes.back(), 899);
+    ASSERT_EQ(p.centrePixels.size(), 900u);
+    ASSERT_EQ(pictures.size(), kept.size());
+    for (const auto& [i, picture] : pictures) {
+        EXPECT_EQ(picture.size(), QSize(1080, 1920));
+        picture.save(QString::fromStdString(
+            (outputDir() / ("export_frame_" + std::to_string(i) + ".png")).string()));
+        const QColor drawn = picture.pixelColor(540, 960);
+        const auto& got = p.centrePixels[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(got.r, drawn.red(), 24) << "frame " << i;
+        EXPECT_NEAR(got.g, drawn.green(), 24) << "frame " << i;
+        EXPECT_NEAR(got.b, drawn.blue(), 24) << "frame " << i;
+    }
+}
+
+TEST(StoryExporter, FramesReachTheFileInOrder) {
+    const AnalysisResult r;
+    const fs::path path = outputDir() / "frame_order.mp4";
+    StoryExporter::Options options;
+    options.renderer = colourRenderer(r, 10);
+    const Outcome out = runExport(r, path, 10, options);
+    ASSERT_FALSE(out.error) << out.error->description;
+    const auto p = vesklar::testing::probeVideo(path.string(), true);
+    ASSERT_EQ(p.centrePixels.size(), 300u);
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto want = frameColour(i);
+        const auto& got = p.centrePixels[static_cast<std::size_t>(i)];
+        if (std::abs(got.r - want.r) > 10 || std::abs(got.g - want.g) > 10 ||
+            std::abs(got.b - want.b) > 10)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "frames out of order or drawn at the wrong story time";
+}
+
+TEST(StoryExporter, FrameOnASlideBoundaryShowsTheNextSlideAtZero) {
+    const AnalysisResult r;
+    std::mutex m;
+    std::vector<std::pair<StorySlide::Kind, double>> drawn;
+    StoryExporter::Options options;
+    FakeWriterScript script;
+    options = fakeOptions(script, r, 30);
+    options.renderer = [&](const StoryCanvas& c) {
+        {
+            std::lock_guard lock(m);
+            drawn.emplace_back(c.slide.kind, c.t);
+        }
+        EXPECT_EQ(c.pad, 44);
+        EXPECT_EQ(c.names, NameStyle::first);
+        QImage image(1080, 1920, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return image;
+    };
+    const Outcome out = runExport(r, outputDir() / "unused.mp4", 30, options);
+    ASSERT_FALSE(out.error);
+    ASSERT_EQ(drawn.size(), 900u);
+    std::sort(drawn.begin(), drawn.end());
+    // Frame 135 is 4.5 s: the totals slide at local time 0; intro's last frame is 134.
+    EXPECT_TRUE(
+        std::binary_search(drawn.begin(), drawn.end(), std::pair{StorySlide::Kind::totals, 0.0}));
+    const auto lastIntro = std::prev(
+        std::upper_bound(drawn.begin(), drawn.end(), std::pair{StorySlide::Kind::intro, 1e9}));
+    EXPECT_NEAR(lastIntro->second, 134.0 / 30, 1e-9);
+    EXPECT_EQ(script.appended.size(), 900u);
+    for (std::size_t i = 0; i < script.appended.size(); ++i)
+        ASSERT_EQ(script.appended[i], static_cast<int64_t>(i));
+}
+
+TEST(StoryExporter, LongestStoryHasTwentyThreeHundredTwentyFiveFrames) {
+    const AnalysisResult r = longestStoryResult();
+    ASSERT_EQ(StoryTimeline(r).slides.size(), 13u);
+    FakeWriterScript script;
+    const Outcome out = runExport(r, outputDir() / "fake.mp4", 30, fakeOptions(script, r, 30));
+    ASSERT_FALSE(out.error) << out.error->description;
+    EXPECT_EQ(out.progress, expectedProgress(2325));
+    ASSERT_EQ(script.appended.size(), 2325u);
+    EXPECT_EQ(script.appended.back(), 2324);
+}
+
+TEST(StoryExporter, ReplacesWhateverIsAtTheDestination) {
+    const AnalysisResult r;
+    const fs::path dir = outputDir();
+    const fs::path path = dir / "replaced.mp4";
+    const fs::path victim = dir / "replaced_link_target.txt";
+    fs::remove(path);
+    {
+        QFile f(QString::fromStdString(victim.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("keep me");
+    }
+    // Written through instead of replaced, the link would overwrite the file it points to.
+    fs::create_symlink(victim, path);
+    StoryExporter::Options options;
+    options.renderer = colourRenderer(r, 1);
+    const Outcome out = runExport(r, path, 1, options);
+    ASSERT_FALSE(out.error) << out.error->description;
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(fs::file_size(victim), 7u);
+    const auto p = vesklar::testing::probeVideo(path.string());
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.packets, 30);
+    EXPECT_EQ(p.frameRate.num, 1);
+}
+
+TEST(StoryExporter, RendererFailureNamesTheFrameAndStopsProgress) {
+    const AnalysisResult r;
+    for (int failAt : {0, 7}) {
+        const fs::path path = outputDir() / ("render_fails_" + std::to_string(failAt) + ".mp4");
+        fs::remove(path);
+        StoryExporter::Options options;
+        options.renderer = [failAt, slides = StoryTimeline(r).slides](const StoryCanvas& c) {
+            if (frameIndex(slides, c, 1) == failAt)
+                return QImage();
+            QImage image(1080, 1920, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        const Outcome out = runExport(r, path, 1, options);
+        ASSERT_TRUE(out.error);
+        EXPECT_EQ(out.error->description, "frame " + std::to_string(failAt) + " failed to render");
+        EXPECT_EQ(out.doneCalls, 1);
+        // Reports stop with the failure: none for the failing frame or after it.
+        std::vector<double> want;
+        for (int i = 0; i < failAt; i += 3)
+            want.push_back(i / 30.0);
+        EXPECT_EQ(out.progress, want);
+        EXPECT_TRUE(fs::exists(path)) << "the file exists once the writer was made";
+    }
+}
+
+TEST(StoryExporter, WriterFailuresGiveTheirMessages) {
+    const AnalysisResult r;
+    struct Case {
+        const char* name;
+        std::function<void(FakeWriterScript&)> setUp;
+        std::optional<std::string> createError;
+        std::string message;
+        std::size_t appended;
+    };
+    const std::vector<Case> cases = {
+        {"create", [](auto&) {}, "Permission denied", "Permission denied", 0},
+        {"add", [](auto& s) { s.failAdd = true; }, {}, "cannot add video input", 0},
+        {"start with error",
+         [](auto& s) {
+             s.failStart = true;
+             s.startError = "no space left";
+         },
+         {},
+         "no space left",
+         0},
+        {"start without error", [](auto& s) { s.failStart = true; }, {}, "cannot start writing", 0},
+        {"no pool", [](auto& s) { s.noPool = true; }, {}, "no pixel buffer pool", 0},
+        {"no buffer", [](auto& s) { s.emptyPool = true; }, {}, "no pixel buffer", 0},
+        {"append without error",
+         [](auto& s) { s.failAppendAt = 4; },
+         {},
+         "append failed at frame 4",
+         4},
+        {"append with error",
+         [](auto& s) {
+             s.failAppendAt = 4;
+             s.appendError = "encoder exploded";
+         },
+         {},
+         "encoder exploded",
+         4},
+        {"fails while waiting",
+         [](auto& s) { s.failWhileWaitingAt = 5; },
+         {},
+         "the disk went away",
+         5},
+        {"finish",
+         [](auto& s) { s.finishError = "trailer not written"; },
+         {},
+         "trailer not written",
+         30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWriterScript script;
+        c.setUp(script);
+        const Outcome out =
+            runExport(r, outputDir() / "fake.mp4", 1, fakeOptions(script, r, 1, c.createError));
+        ASSERT_TRUE(out.error);
+        EXPECT_EQ(out.error->description, c.message);
+        EXPECT_EQ(out.doneCalls, 1);
+        EXPECT_EQ(script.appended.size(), c.appended);
+        EXPECT_TRUE(out.progress.empty() || out.progress.back() < 1.0);
+    }
+}
+
+TEST(StoryExporter, WaitsForABusyWriterWithoutBlockingTheEventLoop) {
+    const AnalysisResult r;
+    FakeWriterScript script;
+    script.notReadyPolls = 2;
+    int ticks = 0;
+    QTimer ticker;
+    ensureApplication();
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(1);
+    const Outcome out = runExport(r, outputDir() / "fake.mp4", 1, fakeOptions(script, r, 1));
+    ASSERT_FALSE(out.error) << out.error->description;
+    EXPECT_EQ(out.progress, expectedProgress(30));
+    EXPECT_EQ(script.appended.size(), 30u);
+    EXPECT_GE(script.readinessPolls, 90);
+    EXPECT_TRUE(script.finished);
+    EXPECT_GT(ticks, 0);
+}
+
+TEST(StoryExporter, OutputURLNumbersFreeDesktopNames) {
+    ensureApplication();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    const QString desktop = home.path() + "/Desktop";
+    ASSERT_TRUE(QDir().mkpath(desktop));
+
+    EXPECT_EQ(StoryExporter::outputURL(2024), desktop + "/Vesklar story 2024.mp4");
+    EXPECT_EQ(StoryExporter::outputURL(std::nullopt), desktop + "/Vesklar story all time.mp4");
+    QFile(desktop + "/Vesklar story 2024.mp4").open(QIODevice::WriteOnly);
+    EXPECT_EQ(StoryExporter::outputURL(2024), desktop + "/Vesklar story 2024 2.mp4");
+    QFile(desktop + "/Vesklar story 2024 2.mp4").open(QIODevice::WriteOnly);
+    EXPECT_EQ(StoryExporter::outputURL(2024), desktop + "/Vesklar story 2024 3.mp4");
+    // A dangling link is taken too: an export through it would land somewhere else.
+    QFile::link(desktop + "/gone", desktop + "/Vesklar story 2024 3.mp4");
+    EXPECT_EQ(StoryExporter::outputURL(2024), desktop + "/Vesklar story 2024 4.mp4");
+    // Nothing is created by asking.
+    EXPECT_FALSE(QFile::exists(desktop + "/Vesklar story 2024 4.mp4"));
+    EXPECT_EQ(StoryExporter::outputURL(12345), desktop + "/Vesklar story 12345.mp4");
+
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+TEST(StoryExporterService, RunsTheExporterAndPassesItsMessageOn) {
+    ensureApplication();
+    const AnalysisResult r;
+    FakeWriterScript script;
+    script.failAppendAt = 5;
+    StoryExporterService service(fakeOptions(script, r, 1));
+    std::vector<double> progress;
+    std::optional<std::optional<std::string>> outcome;
+    QEventLoop loop;
+    service.run(
+        r, NameStyle::full, (outputDir() / "fake.mp4").string(), 1,
+        [&progress](double f) { progress.push_back(f); },
+        [&](std::optional<std::string> error) {
+            outcome = std::move(error);
+            loop.quit();
+        });
+    loop.exec();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, "append failed at frame 5");
+    EXPECT_EQ(progress, (std::vector<double>{0.0, 0.1}));
+
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    EXPECT_EQ(service.outputPath(std::nullopt),
+              (home.path() + "/Desktop/Vesklar story all time.mp4").toStdString());
+    qputenv("HOME", oldHome);
+}
