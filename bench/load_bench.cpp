@@ -7,14 +7,14 @@
 //   DIR keeps the generated homes for the next run (default: bench-homes in the current
 //   folder); sizes default to 100000,1000000,2000000; runs to 3; workers to what the loader
 //   picks for the processors at hand.
-#include "state/json_text.hpp"
 #include "engine/concurrency.hpp"
+#include "engine/database_paths.hpp"
 #include "engine/message_ingest.hpp"
 #include "engine/message_loader.hpp"
-#include "engine/places.hpp"
 #include "engine/statistics.hpp"
 #include "engine/time_zone.hpp"
 #include "sample_home.hpp"
+#include "state/json_text.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "fixtures/sample_results.hpp"
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"
-#include "ui/story/story_export_service.hpp"
+#include "ui/story/story_video_export.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ int bareChild(int argc, char** argv) {
 int vesklarChild(int argc, char** argv) {
     // The program's own start-up: flags, the application, the window, start.
     vesklar::VesklarApp app(argc, argv,
-                            [] { return std::make_shared<vesklar::StoryExporterService>(); });
+                            [] { return std::make_shared<vesklar::StoryVideoExport>(); });
     vesklar::AppState& state = app.state();
     FirstPaint probe([&state] {
         return state.phase().kind() == vesklar::AppState::Phase::Kind::report && state.result();

@@ -1,13 +1,13 @@
 // Vesklar's entry point.
 #include "app/process_exit.hpp"
 #include "app/vesklar_app.hpp"
-#include "ui/story/story_export_service.hpp"
+#include "ui/story/story_video_export.hpp"
 
 #include <memory>
 
 int main(int argc, char** argv) {
     vesklar::VesklarApp app(argc, argv,
-                            [] { return std::make_shared<vesklar::StoryExporterService>(); });
+                            [] { return std::make_shared<vesklar::StoryVideoExport>(); });
     app.showMainWindow();
     // Closing the window ends the loop with 0. A running analysis or export is abandoned at
     // the end, not waited for.

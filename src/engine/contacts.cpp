@@ -1,8 +1,8 @@
 // Reads every Contacts database below the AddressBook folder into one handle-to-name map.
 #include "engine/contacts.hpp"
 
+#include "engine/database_paths.hpp"
 #include "engine/handles.hpp"
-#include "engine/places.hpp"
 #include "engine/sqlite_db.hpp"
 #include "engine/unicode_text.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "engine/calendar.hpp"
 #include "engine/contacts.hpp"
+#include "engine/database_paths.hpp"
 #include "engine/handles.hpp"
 #include "engine/message_ingest.hpp"
-#include "engine/places.hpp"
 #include "engine/row_pipeline.hpp"
 #include "engine/time_zone.hpp"
 

@@ -1,8 +1,8 @@
 // Read-only SQLite connections opened through URIs, and the Full Disk Access probe.
 #include "engine/sqlite_db.hpp"
 
+#include "engine/database_paths.hpp"
 #include "engine/log.hpp"
-#include "engine/places.hpp"
 #include "engine/unicode_text.hpp"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The Full Disk Access settings address.
 #include "state/full_disk_access.hpp"
 
-#include "engine/places.hpp"
+#include "engine/database_paths.hpp"
 
 #include <QFileInfo>
 #include <QString>

@@ -1,5 +1,5 @@
 // The read-only database layer: opening, the two attempts, queries, and the access probe.
-#include "engine/places.hpp"
+#include "engine/database_paths.hpp"
 #include "engine/sqlite_db.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/messages_db.hpp"

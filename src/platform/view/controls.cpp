@@ -11,10 +11,10 @@ namespace {
 
 class MenuNode : public PassThroughNode {
 public:
-    MenuNode(NodePtr label, MenuSpec spec)
-        : PassThroughNode(std::move(label)), spec(std::move(spec)) {}
-    const MenuSpec* menuSpec() const override { return &spec; }
-    MenuSpec spec;
+    MenuNode(NodePtr label, MenuItems entries)
+        : PassThroughNode(std::move(label)), entries(std::move(entries)) {}
+    const MenuItems* menuItems() const override { return &entries; }
+    MenuItems entries;
 };
 
 class SheetNode : public PassThroughNode {
@@ -105,20 +105,20 @@ View MenuPicker(std::vector<QString> options, int selected, std::function<void(i
                      .background(RoundedRectangle(5).fill(Qt::white))
                      .overlay(RoundedRectangle(5).stroke(controlStroke))
                      .shadow(QColor(0, 0, 0, 20), 1, 0, 0.5);
-    MenuSpec spec;
+    MenuItems entries;
     for (int i = 0; i < int(options.size()); ++i) {
         MenuItem item = MenuItem::button(options[size_t(i)], [select, i] {
             if (select)
                 select(i);
         });
         item.checked = i == selected;
-        spec.items.push_back(std::move(item));
+        entries.items.push_back(std::move(item));
     }
-    return View(std::make_shared<const MenuNode>(label.node(), std::move(spec)));
+    return View(std::make_shared<const MenuNode>(label.node(), std::move(entries)));
 }
 
 View MenuButton(View label, std::vector<MenuItem> items) {
-    return View(std::make_shared<const MenuNode>(label.node(), MenuSpec{std::move(items)}));
+    return View(std::make_shared<const MenuNode>(label.node(), MenuItems{std::move(items)}));
 }
 
 View DisclosureGroup(View label, bool expanded, std::function<void(bool)> set, View content,

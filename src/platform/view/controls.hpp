@@ -45,7 +45,7 @@ struct MenuItem {
 };
 
 namespace detail {
-struct MenuSpec {
+struct MenuItems {
     std::vector<MenuItem> items;
 };
 } // namespace detail

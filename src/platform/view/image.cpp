@@ -62,20 +62,21 @@ void warnUnknown(const QString& name) {
 
 class SymbolNode : public Node {
 public:
-    explicit SymbolNode(std::shared_ptr<const SymbolImage::Spec> spec) : spec(std::move(spec)) {}
+    explicit SymbolNode(std::shared_ptr<const SymbolImage::Glyph> symbol)
+        : symbol(std::move(symbol)) {}
 
     QSizeF sizeThatFits(const ProposedSize&, Layouter&) const override {
-        const qreal s = std::max<qreal>(0, spec->font.size);
+        const qreal s = std::max<qreal>(0, symbol->font.size);
         return {s, s};
     }
 
     void paint(const Placed& self, PaintContext& ctx) const override {
-        if (!spec->codepoint)
+        if (!symbol->codepoint)
             return;
-        const QPainterPath& glyph = glyphPath(spec->codepoint);
-        const qreal size = spec->font.size;
-        const Paint color = spec->color ? *spec->color : ctx.foreground();
-        const qreal extra = emboldening(spec->font.weight) * 100;
+        const QPainterPath& glyph = glyphPath(symbol->codepoint);
+        const qreal size = symbol->font.size;
+        const Paint color = symbol->color ? *symbol->color : ctx.foreground();
+        const qreal extra = emboldening(symbol->font.weight) * 100;
         const qreal k = size / 100;
         // The glyph is filled, then outlined to embolden it: two blends, each copied from its
         // own image, so the pixels are those of the two drawn directly.
@@ -115,14 +116,14 @@ public:
 
     void fingerprint(size_t& seed) const override {
         Node::fingerprint(seed);
-        hashCombine(seed, spec->codepoint);
-        hashReal(seed, spec->font.size);
-        hashCombine(seed, size_t(spec->font.weight));
-        if (spec->color)
-            hashPaint(seed, *spec->color);
+        hashCombine(seed, symbol->codepoint);
+        hashReal(seed, symbol->font.size);
+        hashCombine(seed, size_t(symbol->font.weight));
+        if (symbol->color)
+            hashPaint(seed, *symbol->color);
     }
 
-    std::shared_ptr<const SymbolImage::Spec> spec;
+    std::shared_ptr<const SymbolImage::Glyph> symbol;
 };
 
 class BitmapNode : public Node {
@@ -158,8 +159,8 @@ public:
 } // namespace detail
 
 namespace {
-std::shared_ptr<const SymbolImage::Spec> makeSpec(const QString& name) {
-    auto s = std::make_shared<SymbolImage::Spec>();
+std::shared_ptr<const SymbolImage::Glyph> makeSymbol(const QString& name) {
+    auto s = std::make_shared<SymbolImage::Glyph>();
     s->name = name;
     const QByteArray utf8 = name.toUtf8();
     if (auto cp = symbols::codepoint(std::string_view(utf8.constData(), size_t(utf8.size()))))
@@ -171,20 +172,20 @@ std::shared_ptr<const SymbolImage::Spec> makeSpec(const QString& name) {
 } // namespace
 
 SymbolImage::SymbolImage(const char* name) : SymbolImage(QString::fromUtf8(name)) {}
-SymbolImage::SymbolImage(const QString& name) : SymbolImage(makeSpec(name)) {}
-SymbolImage::SymbolImage(std::shared_ptr<const Spec> spec)
-    : View(std::make_shared<const detail::SymbolNode>(spec)), spec_(std::move(spec)) {}
+SymbolImage::SymbolImage(const QString& name) : SymbolImage(makeSymbol(name)) {}
+SymbolImage::SymbolImage(std::shared_ptr<const Glyph> symbol)
+    : View(std::make_shared<const detail::SymbolNode>(symbol)), symbol_(std::move(symbol)) {}
 
 SymbolImage SymbolImage::font(const Font& font) const {
-    auto s = std::make_shared<Spec>(*spec_);
+    auto s = std::make_shared<Glyph>(*symbol_);
     s->font = font;
-    return SymbolImage(std::shared_ptr<const Spec>(std::move(s)));
+    return SymbolImage(std::shared_ptr<const Glyph>(std::move(s)));
 }
 
 SymbolImage SymbolImage::foreground(Paint paint) const {
-    auto s = std::make_shared<Spec>(*spec_);
+    auto s = std::make_shared<Glyph>(*symbol_);
     s->color = std::move(paint);
-    return SymbolImage(std::shared_ptr<const Spec>(std::move(s)));
+    return SymbolImage(std::shared_ptr<const Glyph>(std::move(s)));
 }
 
 ImageView::ImageView(QImage image) : ImageView(std::move(image), false) {}

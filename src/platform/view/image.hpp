@@ -18,7 +18,7 @@ public:
     SymbolImage font(const Font& font) const;
     SymbolImage foreground(Paint paint) const;
 
-    struct Spec {
+    struct Glyph {
         QString name;
         char32_t codepoint = 0;
         Font font;
@@ -26,8 +26,8 @@ public:
     };
 
 private:
-    explicit SymbolImage(std::shared_ptr<const Spec> spec);
-    std::shared_ptr<const Spec> spec_;
+    explicit SymbolImage(std::shared_ptr<const Glyph> symbol);
+    std::shared_ptr<const Glyph> symbol_;
 };
 
 // A bitmap. Without resizable() it is its own size in points (pixels over device ratio);

@@ -22,7 +22,7 @@ namespace vesklar::platform::detail {
 
 class Node;
 using NodePtr = std::shared_ptr<const Node>;
-struct MenuSpec;
+struct MenuItems;
 
 // A node after layout: where it landed (root coordinates, before offsets and scales) and the
 // proposal it was placed with, which leaves such as text need again when drawing.
@@ -194,7 +194,7 @@ public:
     // Fully transparent views take no input, like the platform's.
     virtual bool hitTestable() const { return true; }
     // A menu this node opens when clicked (menu buttons and menu pickers), for the host.
-    virtual const MenuSpec* menuSpec() const { return nullptr; }
+    virtual const MenuItems* menuItems() const { return nullptr; }
 
     // Tags, tooltips and actions, for tests and the host. Empty by default.
     virtual QString tagName() const { return {}; }

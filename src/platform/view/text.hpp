@@ -5,7 +5,7 @@
 
 namespace vesklar::platform {
 
-struct TextSpec {
+struct TextStyle {
     QString text;
     bool markdown = false; // **bold** runs
     Font font;
@@ -14,7 +14,7 @@ struct TextSpec {
     std::optional<int> lineLimit;
     qreal minimumScaleFactor = 1;
     HAlign multilineAlignment = HAlign::leading;
-    bool operator==(const TextSpec&) const = default;
+    bool operator==(const TextStyle&) const = default;
 };
 
 // Text shown verbatim. Text::markdown renders text between double asterisks in bold.
@@ -36,11 +36,11 @@ public:
     Text minimumScaleFactor(qreal factor) const;
     Text multilineTextAlignment(HAlign alignment) const;
 
-    const TextSpec& spec() const { return *spec_; }
+    const TextStyle& style() const { return *style_; }
 
 private:
-    explicit Text(std::shared_ptr<const TextSpec> spec);
-    std::shared_ptr<const TextSpec> spec_;
+    explicit Text(std::shared_ptr<const TextStyle> style);
+    std::shared_ptr<const TextStyle> style_;
 };
 
 } // namespace vesklar::platform

@@ -65,13 +65,13 @@ std::unique_ptr<QTextLayout> makeLayout(const QString& text, const QFont& font,
 }
 
 // The whole text at `scale` of its size, not yet laid out.
-std::unique_ptr<QTextLayout> layoutAt(const StyledText& s, const TextSpec& spec, qreal scale) {
-    return makeLayout(s.text, textFont(spec, scale), textFormats(s, spec, scale));
+std::unique_ptr<QTextLayout> layoutAt(const StyledText& s, const TextStyle& style, qreal scale) {
+    return makeLayout(s.text, textFont(style, scale), textFormats(s, style, scale));
 }
 
 // Is the text at this scale whole within `width` and `allowed` lines?
-bool fitsAt(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
-    auto l = layoutAt(s, spec, scale);
+bool fitsAt(const StyledText& s, const TextStyle& style, qreal scale, qreal width, int allowed) {
+    auto l = layoutAt(s, style, scale);
     if (allowed == 1) {
         Lines one = runLayout(*l, std::nullopt, QTextOption::NoWrap);
         return one.count <= 1 && one.maxWidth <= width + 0.01;
@@ -82,15 +82,16 @@ bool fitsAt(const StyledText& s, const TextSpec& spec, qreal scale, qreal width,
 
 // The widest piece the line breaker keeps whole: the least width the text wraps to without
 // breaking inside a word.
-qreal widestWord(const StyledText& s, const TextSpec& spec, qreal scale) {
-    auto l = layoutAt(s, spec, scale);
+qreal widestWord(const StyledText& s, const TextStyle& style, qreal scale) {
+    auto l = layoutAt(s, style, scale);
     return runLayout(*l, 0.0, QTextOption::WordWrap).maxWidth;
 }
 
 // Does the text at this scale, broken inside the words wider than the line, stay within
 // `allowed` lines? Then it is shown whole, without an ellipsis.
-bool wrapsWithin(const StyledText& s, const TextSpec& spec, qreal scale, qreal width, int allowed) {
-    auto l = layoutAt(s, spec, scale);
+bool wrapsWithin(const StyledText& s, const TextStyle& style, qreal scale, qreal width,
+                 int allowed) {
+    auto l = layoutAt(s, style, scale);
     return runLayout(*l, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed + 1).count <=
            allowed;
 }
@@ -107,10 +108,10 @@ QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange
 }
 
 // Cuts the text so that its last visible line ends in an ellipsis within `width`.
-ShapedText truncated(const StyledText& s, const TextSpec& spec, qreal scale,
+ShapedText truncated(const StyledText& s, const TextStyle& style, qreal scale,
                      std::optional<qreal> width, int allowed) {
-    const QFont font = textFont(spec, scale);
-    const auto formats = textFormats(s, spec, scale);
+    const QFont font = textFont(style, scale);
+    const auto formats = textFormats(s, style, scale);
     auto probe = makeLayout(s.text, font, formats);
     runLayout(*probe, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
     const QTextLine last = probe->lineAt(probe->lineCount() - 1);
@@ -175,15 +176,15 @@ ShapedText truncated(const StyledText& s, const TextSpec& spec, qreal scale,
 
 } // namespace
 
-ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
-    const StyledText s = parseMarkup(spec);
+ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
+    const StyledText s = parseMarkup(style);
     std::optional<qreal> width = p.width;
     if (width && std::isinf(*width))
         width.reset();
-    const qreal minScale = std::clamp(spec.minimumScaleFactor, 0.01, 1.0);
-    int allowed = spec.lineLimit ? std::max(1, *spec.lineLimit) : std::numeric_limits<int>::max();
+    const qreal minScale = std::clamp(style.minimumScaleFactor, 0.01, 1.0);
+    int allowed = style.lineLimit ? std::max(1, *style.lineLimit) : std::numeric_limits<int>::max();
     if (p.height && !std::isinf(*p.height)) {
-        const qreal lineH = QFontMetricsF(textFont(spec, 1)).lineSpacing();
+        const qreal lineH = QFontMetricsF(textFont(style, 1)).lineSpacing();
         if (lineH > 0)
             allowed = std::min(allowed, std::max(1, int(std::floor((*p.height + 0.01) / lineH))));
     }
@@ -193,11 +194,11 @@ ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
         // Stacks ask for the minimum with no width. A text that may wrap needs its widest
         // word (at its smallest scale), or its neighbours get the room and the word is cut.
         if (allowed > 1 && !s.text.isEmpty()) {
-            if (const qreal widest = widestWord(s, spec, minScale); widest > 0)
-                return shapeText(spec, ProposedSize(widest, p.height));
+            if (const qreal widest = widestWord(s, style, minScale); widest > 0)
+                return shapeText(style, ProposedSize(widest, p.height));
         }
         // A single line can shrink to nothing.
-        auto layout = makeLayout(QString(), textFont(spec, 1), {});
+        auto layout = makeLayout(QString(), textFont(style, 1), {});
         Lines l = runLayout(*layout, std::nullopt, QTextOption::NoWrap);
         out.layout = std::move(layout);
         out.size = QSizeF(0, s.text.isEmpty() ? 0 : l.height);
@@ -207,16 +208,16 @@ ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
     qreal scale = 1;
     bool fits;
     if (!width) {
-        auto probe = makeLayout(s.text, textFont(spec, 1), {});
+        auto probe = makeLayout(s.text, textFont(style, 1), {});
         fits = runLayout(*probe, std::nullopt, QTextOption::NoWrap, allowed + 1).count <= allowed;
     } else {
-        fits = fitsAt(s, spec, 1, *width, allowed);
+        fits = fitsAt(s, style, 1, *width, allowed);
         if (!fits && minScale < 1) {
-            if (fitsAt(s, spec, minScale, *width, allowed)) {
+            if (fitsAt(s, style, minScale, *width, allowed)) {
                 qreal lo = minScale, hi = 1;
                 for (int i = 0; i < 8; ++i) {
                     const qreal mid = (lo + hi) / 2;
-                    (fitsAt(s, spec, mid, *width, allowed) ? lo : hi) = mid;
+                    (fitsAt(s, style, mid, *width, allowed) ? lo : hi) = mid;
                 }
                 scale = lo;
                 fits = true;
@@ -227,11 +228,11 @@ ShapedText shapeText(const TextSpec& spec, const ProposedSize& p) {
     }
     // A word wider than the line is broken inside; only hidden lines earn an ellipsis.
     if (!fits && width && allowed > 1)
-        fits = wrapsWithin(s, spec, scale, *width, allowed);
+        fits = wrapsWithin(s, style, scale, *width, allowed);
     if (!fits)
-        return truncated(s, spec, scale, width, allowed);
+        return truncated(s, style, scale, width, allowed);
 
-    auto layout = layoutAt(s, spec, scale);
+    auto layout = layoutAt(s, style, scale);
     Lines lines = runLayout(*layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
     out.layout = std::move(layout);
     out.size = QSizeF(lines.maxWidth, s.text.isEmpty() ? 0 : lines.height);

@@ -16,6 +16,6 @@ struct ShapedText {
     QSizeF size;
 };
 
-ShapedText shapeText(const TextSpec& spec, const ProposedSize& proposal);
+ShapedText shapeText(const TextStyle& style, const ProposedSize& proposal);
 
 } // namespace vesklar::platform::detail

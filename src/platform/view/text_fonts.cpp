@@ -54,14 +54,14 @@ QFont emojiFirst(QFont f) {
 
 } // namespace
 
-QFont textFont(const TextSpec& spec, qreal scale) {
-    QFont f = fonts::toQFont(spec.font.withSize(spec.font.size * scale));
-    if (spec.tracking != 0)
-        f.setLetterSpacing(QFont::AbsoluteSpacing, spec.tracking);
+QFont textFont(const TextStyle& style, qreal scale) {
+    QFont f = fonts::toQFont(style.font.withSize(style.font.size * scale));
+    if (style.tracking != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking);
     return f;
 }
 
-QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextSpec& spec,
+QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextStyle& style,
                                             qreal scale) {
     QList<QTextLayout::FormatRange> out;
     const std::vector<bool> emoji = emojiMask(s.text);
@@ -75,13 +75,13 @@ QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextSpec&
     auto flags = [&](int i) {
         return (bold[size_t(i)] ? 1 : 0) | (!emoji.empty() && emoji[size_t(i)] ? 2 : 0);
     };
-    QFont base = textFont(spec, scale);
-    Font boldSpec = spec.font.withSize(spec.font.size * scale);
-    if (boldSpec.weight < Weight::bold)
-        boldSpec.weight = Weight::bold;
-    QFont boldFont = fonts::toQFont(boldSpec);
-    if (spec.tracking != 0)
-        boldFont.setLetterSpacing(QFont::AbsoluteSpacing, spec.tracking);
+    QFont base = textFont(style, scale);
+    Font boldStyle = style.font.withSize(style.font.size * scale);
+    if (boldStyle.weight < Weight::bold)
+        boldStyle.weight = Weight::bold;
+    QFont boldFont = fonts::toQFont(boldStyle);
+    if (style.tracking != 0)
+        boldFont.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking);
     int i = 0;
     while (i < n) {
         const int f = flags(i);

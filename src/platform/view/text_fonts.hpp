@@ -8,12 +8,13 @@
 
 namespace vesklar::platform::detail {
 
-// The spec's font at `scale` of its size, with its tracking.
-QFont textFont(const TextSpec& spec, qreal scale);
+// The style's font at `scale` of its size, with its tracking.
+QFont textFont(const TextStyle& style, qreal scale);
 
 // Formats for the bold runs and the emoji of `s`, as non-overlapping segments each with a
 // whole font. Empty when the text needs nothing but the base font.
-QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextSpec& spec, qreal scale);
+QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextStyle& style,
+                                            qreal scale);
 
 // Whether `formats` put some of the text in the emoji font.
 bool hasEmojiFormat(const QList<QTextLayout::FormatRange>& formats);

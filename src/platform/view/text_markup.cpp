@@ -3,11 +3,11 @@
 
 namespace vesklar::platform::detail {
 
-StyledText parseMarkup(const TextSpec& spec) {
+StyledText parseMarkup(const TextStyle& style) {
     StyledText s;
-    QString src = spec.text;
+    QString src = style.text;
     src.replace(QChar('\n'), QChar::LineSeparator);
-    if (!spec.markdown) {
+    if (!style.markdown) {
         s.text = std::move(src);
         return s;
     }

@@ -15,6 +15,6 @@ struct StyledText {
 
 // The text to lay out: line feeds become line separators and, for markdown texts, text
 // between double asterisks becomes bold and the asterisks go. An unmatched "**" stays.
-StyledText parseMarkup(const TextSpec& spec);
+StyledText parseMarkup(const TextStyle& style);
 
 } // namespace vesklar::platform::detail

@@ -7,24 +7,24 @@
 
 namespace vesklar::platform::detail {
 
-size_t TextShapeCache::shapeHash(const TextSpec& spec) {
-    size_t seed = qHash(spec.text);
-    hashReal(seed, spec.font.size);
-    hashCombine(seed, size_t(spec.font.weight) * 7 + size_t(spec.font.design) * 3 +
-                          size_t(spec.font.italic) + size_t(spec.markdown) * 11);
-    hashReal(seed, spec.tracking);
-    hashCombine(seed, size_t(spec.lineLimit.value_or(-1)));
-    hashReal(seed, spec.minimumScaleFactor);
+size_t TextShapeCache::shapeHash(const TextStyle& style) {
+    size_t seed = qHash(style.text);
+    hashReal(seed, style.font.size);
+    hashCombine(seed, size_t(style.font.weight) * 7 + size_t(style.font.design) * 3 +
+                          size_t(style.font.italic) + size_t(style.markdown) * 11);
+    hashReal(seed, style.tracking);
+    hashCombine(seed, size_t(style.lineLimit.value_or(-1)));
+    hashReal(seed, style.minimumScaleFactor);
     return seed;
 }
 
-bool TextShapeCache::KeyEqual::sameShape(const TextSpec& a, const TextSpec& b) {
+bool TextShapeCache::KeyEqual::sameShape(const TextStyle& a, const TextStyle& b) {
     return a.markdown == b.markdown && a.font == b.font && a.tracking == b.tracking &&
            a.lineLimit == b.lineLimit && a.minimumScaleFactor == b.minimumScaleFactor &&
            a.text == b.text;
 }
 
-std::shared_ptr<const ShapedText> TextShapeCache::get(const TextSpec& spec, size_t specHash,
+std::shared_ptr<const ShapedText> TextShapeCache::get(const TextStyle& style, size_t styleHash,
                                                       const ProposedSize& p) {
     qreal w = p.width.value_or(-1), h = p.height.value_or(-1);
     // Heights only matter when they can limit the lines.
@@ -32,17 +32,17 @@ std::shared_ptr<const ShapedText> TextShapeCache::get(const TextSpec& spec, size
         h = -1;
     if (p.width && std::isinf(*p.width))
         w = -1;
-    size_t hash = specHash;
+    size_t hash = styleHash;
     hashReal(hash, w);
     hashReal(hash, h);
-    if (auto it = map_.find(Probe{&spec, w, h, hash}); it != map_.end()) {
+    if (auto it = map_.find(Probe{&style, w, h, hash}); it != map_.end()) {
         it->second.lastUse = ++clock_;
         return it->second.shaped;
     }
-    Key key{spec, w, h, hash};
-    key.spec.color.reset();
-    key.spec.multilineAlignment = HAlign::leading;
-    auto shaped = std::make_shared<const ShapedText>(shapeText(spec, p));
+    Key key{style, w, h, hash};
+    key.style.color.reset();
+    key.style.multilineAlignment = HAlign::leading;
+    auto shaped = std::make_shared<const ShapedText>(shapeText(style, p));
     map_.emplace(std::move(key), Entry{shaped, ++clock_});
     if (map_.size() > capacity)
         evictOldest();

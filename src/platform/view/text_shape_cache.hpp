@@ -9,32 +9,32 @@
 
 namespace vesklar::platform::detail {
 
-// Shaped texts by spec and proposal, least recently used dropped first (in batches, so a hit
+// Shaped texts by style and proposal, least recently used dropped first (in batches, so a hit
 // only stamps its entry). What it hands out is shared by every node with the same text and is
 // never changed.
 class TextShapeCache {
 public:
-    // The shaped text for `spec` and `p`; `specHash` is `shapeHash(spec)`, worked out by the
+    // The shaped text for `style` and `p`; `styleHash` is `shapeHash(style)`, worked out by the
     // caller once per text view: layout asks a text several sizes, and hashing the text each
     // time costs more than the lookup.
-    std::shared_ptr<const ShapedText> get(const TextSpec& spec, size_t specHash,
+    std::shared_ptr<const ShapedText> get(const TextStyle& style, size_t styleHash,
                                           const ProposedSize& p);
 
     // A hash of what changes the shape (colour and alignment do not).
-    static size_t shapeHash(const TextSpec& spec);
+    static size_t shapeHash(const TextStyle& style);
 
     // The cache of the calling thread (painting runs on worker threads too).
     static TextShapeCache& forThisThread();
 
 private:
     struct Key {
-        TextSpec spec; // colour and alignment are left out: they do not change the shape
+        TextStyle style; // colour and alignment are left out: they do not change the shape
         qreal w, h;
         size_t hash;
     };
-    // A key to look up with, borrowing the caller's spec.
+    // A key to look up with, borrowing the caller's style.
     struct Probe {
-        const TextSpec* spec;
+        const TextStyle* style;
         qreal w, h;
         size_t hash;
     };
@@ -45,12 +45,12 @@ private:
     };
     struct KeyEqual {
         using is_transparent = void;
-        static bool sameShape(const TextSpec& a, const TextSpec& b);
+        static bool sameShape(const TextStyle& a, const TextStyle& b);
         bool operator()(const Key& a, const Key& b) const {
-            return a.w == b.w && a.h == b.h && sameShape(a.spec, b.spec);
+            return a.w == b.w && a.h == b.h && sameShape(a.style, b.style);
         }
         bool operator()(const Probe& a, const Key& b) const {
-            return a.w == b.w && a.h == b.h && sameShape(*a.spec, b.spec);
+            return a.w == b.w && a.h == b.h && sameShape(*a.style, b.style);
         }
         bool operator()(const Key& a, const Probe& b) const { return (*this)(b, a); }
     };

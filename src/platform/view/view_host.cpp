@@ -68,7 +68,7 @@ bool visitFrontToBack(const Placed& p, const QTransform& toWidget, bool disabled
 
 struct ViewHost::Target {
     std::function<void()> action;
-    const detail::MenuSpec* menu = nullptr;
+    const detail::MenuItems* menu = nullptr;
     QRectF rect;
     bool disabled = false;
 };
@@ -238,7 +238,7 @@ bool ViewHost::findTarget(QPointF pos, Target& out) const {
         if (!r.contains(pos))
             return false;
         const detail::Node* n = w.placed->node;
-        const detail::MenuSpec* menu = n->menuSpec();
+        const detail::MenuItems* menu = n->menuItems();
         const std::function<void()>* action = n->tapAction();
         if (!menu && !action)
             return false;
@@ -276,7 +276,7 @@ void ViewHost::mouseReleaseEvent(QMouseEvent* event) {
         action();
 }
 
-void ViewHost::openMenu(const detail::MenuSpec& spec, const QRectF& rect) {
+void ViewHost::openMenu(const detail::MenuItems& entries, const QRectF& rect) {
     if (menu_)
         menu_->close();
     auto* menu = new QMenu(this);
@@ -294,7 +294,7 @@ void ViewHost::openMenu(const detail::MenuSpec& spec, const QRectF& rect) {
                 action();
         });
     };
-    for (const MenuItem& item : spec.items) {
+    for (const MenuItem& item : entries.items) {
         switch (item.kind) {
         case MenuItem::Kind::divider:
             menu->addSeparator();

@@ -68,7 +68,7 @@ private:
     void rebuild(bool repaint = true);
     void syncKeyFilter();
     void syncDialog();
-    void openMenu(const detail::MenuSpec& spec, const QRectF& rect);
+    void openMenu(const detail::MenuItems& entries, const QRectF& rect);
     bool findTarget(QPointF pos, Target& out) const;
 
     std::function<View()> root_;

@@ -64,8 +64,8 @@ View DualBars::body() const {
                       countText(p.received))
                 .tag(QStringLiteral("dualBars.area.%1").arg(i));
 
-        rows.push_back(kit::rankRow(i, styledName(names, p.name), std::move(split),
-                                    countText(p.total), QStringLiteral("dualBars.name.%1").arg(i)));
+        rows.push_back(rankRow(i, styledName(names, p.name), std::move(split), countText(p.total),
+                               QStringLiteral("dualBars.name.%1").arg(i)));
     }
     return VStack(HAlign::leading, 8, std::move(rows));
 }

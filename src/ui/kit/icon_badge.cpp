@@ -3,7 +3,7 @@
 
 #include "ui/kit/palette.hpp"
 
-namespace vesklar::kit {
+namespace vesklar {
 
 using namespace platform;
 
@@ -16,4 +16,4 @@ View iconBadge(const QString& symbol, QColor tint, qreal symbolSize, qreal edge,
         .background(Circle().fill(withOpacity(tint, fillOpacity)));
 }
 
-} // namespace vesklar::kit
+} // namespace vesklar

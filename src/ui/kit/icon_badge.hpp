@@ -7,11 +7,11 @@
 #include <QColor>
 #include <QString>
 
-namespace vesklar::kit {
+namespace vesklar {
 
 // `symbol` bold at `symbolSize` in `tint`, centred in an `edge` square over a circle of `tint`
 // at `fillOpacity`.
 platform::View iconBadge(const QString& symbol, QColor tint, qreal symbolSize, qreal edge,
                          qreal fillOpacity);
 
-} // namespace vesklar::kit
+} // namespace vesklar

@@ -4,7 +4,7 @@
 
 #include "ui/kit/palette.hpp"
 
-namespace vesklar::kit {
+namespace vesklar {
 
 using namespace platform;
 
@@ -29,4 +29,4 @@ View rankRow(std::size_t index, const QString& label, View bar, const QString& v
                   });
 }
 
-} // namespace vesklar::kit
+} // namespace vesklar

@@ -39,7 +39,7 @@ View RankedBars::body() const {
                 .frame(std::nullopt, 14)
                 .tag(QStringLiteral("rankedBars.track.%1").arg(i));
 
-        lines.push_back(kit::rankRow(i, row.label, std::move(barArea), row.text));
+        lines.push_back(rankRow(i, row.label, std::move(barArea), row.text));
     }
     return VStack(HAlign::center, 8, std::move(lines));
 }

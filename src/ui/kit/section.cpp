@@ -11,7 +11,7 @@ namespace vesklar {
 using namespace platform;
 
 View Section::body() const {
-    const View badge = kit::iconBadge(icon, tint, 13, 30, 0.14);
+    const View badge = iconBadge(icon, tint, 13, 30, 0.14);
 
     View titles =
         VStack(HAlign::leading, 1,

@@ -10,7 +10,7 @@ namespace vesklar {
 using namespace platform;
 
 View StatTile::body() const {
-    const View badge = kit::iconBadge(icon, tint, 14, 36, 0.13);
+    const View badge = iconBadge(icon, tint, 14, 36, 0.13);
     View texts =
         VStack(HAlign::leading, 2,
                {

@@ -6,10 +6,10 @@
 #include "platform/view/controls.hpp"
 #include "platform/view/state.hpp"
 #include "state/app_state.hpp"
-#include "ui/story/story_canvas.hpp"
-#include "ui/story/story_keys.hpp"
 #include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/story/story_canvas.hpp"
+#include "ui/story/story_keys.hpp"
 
 #include <QPointer>
 #include <algorithm>
@@ -95,7 +95,7 @@ constexpr double slideWidth = StoryCanvas::width;
 constexpr double slideHeight = StoryCanvas::height;
 
 View iconLabel(const char* symbol) {
-    return kit::iconBadge(symbol, QColor(Qt::white), 12, 32, 0.18);
+    return iconBadge(symbol, QColor(Qt::white), 12, 32, 0.18);
 }
 
 View exportButtonLabel(std::optional<double> progress) {

@@ -2,9 +2,9 @@
 // loop back, every failure's message, and the Desktop file names it picks.
 #include "fixtures/sample_results.hpp"
 #include "platform/media/video_probe.hpp"
-#include "ui/story/story_export_service.hpp"
 #include "ui/story/story_exporter.hpp"
 #include "ui/story/story_timeline.hpp"
+#include "ui/story/story_video_export.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -533,12 +533,12 @@ TEST(StoryExporter, OutputURLNumbersFreeDesktopNames) {
         qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
-TEST(StoryExporterService, RunsTheExporterAndPassesItsMessageOn) {
+TEST(StoryVideoExport, RunsTheExporterAndPassesItsMessageOn) {
     ensureApplication();
     const AnalysisResult r;
     FakeWriterScript script;
     script.failAppendAt = 5;
-    StoryExporterService service(fakeOptions(script, r, 1));
+    StoryVideoExport service(fakeOptions(script, r, 1));
     std::vector<double> progress;
     std::optional<std::optional<std::string>> outcome;
     QEventLoop loop;

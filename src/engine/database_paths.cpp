@@ -1,5 +1,5 @@
 // The home folder and the database places below it.
-#include "engine/places.hpp"
+#include "engine/database_paths.hpp"
 
 #include <cstdlib>
 #include <pwd.h>

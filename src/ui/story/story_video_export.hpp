@@ -6,11 +6,11 @@
 
 namespace vesklar {
 
-class StoryExporterService final : public StoryExportService {
+class StoryVideoExport final : public StoryExportService {
 public:
-    StoryExporterService() = default;
+    StoryVideoExport() = default;
     // Tests and the benchmark swap the renderer or the writer here.
-    explicit StoryExporterService(StoryExporter::Options options);
+    explicit StoryVideoExport(StoryExporter::Options options);
 
     std::string outputPath(std::optional<int64_t> year) override;
     void run(AnalysisResult r, NameStyle names, std::string path, int fps,

@@ -1,20 +1,19 @@
 // Runs the application's story exports through StoryExporter; paths cross as local 8-bit names.
-#include "ui/story/story_export_service.hpp"
+#include "ui/story/story_video_export.hpp"
 
 #include <QFile>
 
 namespace vesklar {
 
-StoryExporterService::StoryExporterService(StoryExporter::Options options)
-    : options_(std::move(options)) {}
+StoryVideoExport::StoryVideoExport(StoryExporter::Options options) : options_(std::move(options)) {}
 
-std::string StoryExporterService::outputPath(std::optional<int64_t> year) {
+std::string StoryVideoExport::outputPath(std::optional<int64_t> year) {
     return QFile::encodeName(StoryExporter::outputURL(year)).toStdString();
 }
 
-void StoryExporterService::run(AnalysisResult r, NameStyle names, std::string path, int fps,
-                               std::function<void(double)> progress,
-                               std::function<void(std::optional<std::string> error)> done) {
+void StoryVideoExport::run(AnalysisResult r, NameStyle names, std::string path, int fps,
+                           std::function<void(double)> progress,
+                           std::function<void(std::optional<std::string> error)> done) {
     StoryExporter::exportStory(
         r, names, QFile::decodeName(QByteArray::fromStdString(path)), fps, std::move(progress),
         [done = std::move(done)](std::optional<StoryExporter::ExportError> error) {
