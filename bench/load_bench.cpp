@@ -67,11 +67,11 @@ struct Measure {
 // The floor: one pass of the loader's statement on the loader's kind of connection.
 double floorPass(int64_t& rows) {
     auto opened = SQLiteDB::open(chatDBPath());
-    if (std::holds_alternative<DBError>(opened)) {
-        std::fprintf(stderr, "open failed: %s\n", std::get<DBError>(opened).message.c_str());
+    if (!opened.has_value()) {
+        std::fprintf(stderr, "open failed: %s\n", opened.error().message.c_str());
         std::exit(1);
     }
-    const SQLiteDB& db = *std::get<std::unique_ptr<SQLiteDB>>(opened);
+    const SQLiteDB& db = **opened;
     const std::string statement = messageStatement(db.columns("message"));
     const auto t0 = Clock::now();
     int64_t sum = 0;
@@ -93,11 +93,11 @@ double dumpPass(const Concurrency& concurrency, std::string& json) {
     const auto t0 = Clock::now();
     int64_t reports = 0;
     auto loaded = loadMessageStore([&](const AnalysisProgress&) { ++reports; }, concurrency);
-    if (std::holds_alternative<DBError>(loaded)) {
-        std::fprintf(stderr, "load failed: %s\n", std::get<DBError>(loaded).message.c_str());
+    if (!loaded.has_value()) {
+        std::fprintf(stderr, "load failed: %s\n", loaded.error().message.c_str());
         std::exit(1);
     }
-    const auto store = std::get<std::shared_ptr<const MessageStore>>(loaded);
+    const auto store = *loaded;
     json =
         sortedReportJSON(computeStatistics(*store, std::nullopt, false, reportTime, concurrency));
     return seconds(t0);

@@ -118,9 +118,9 @@ Run exportOnce(const AnalysisResult& r, const std::string& path, StoryExporter::
     const auto start = Clock::now();
     StoryExporter::exportStory(
         r, NameStyle::first, QString::fromStdString(path), 30, [](double) {},
-        [&](std::optional<StoryExporter::ExportError> e) {
-            if (e)
-                run.error = e->description;
+        [&](Result<> exported) {
+            if (!exported)
+                run.error = exported.error().message;
             loop.quit();
         },
         std::move(options));
@@ -142,15 +142,21 @@ Run floorOnce(const AnalysisResult& r, const std::string& path,
     resetPeakResident();
     Run run;
     const auto start = Clock::now();
-    std::string error;
-    auto writer = platform::VideoWriter::create(path, error);
+    auto made = platform::VideoWriter::create(path);
+    if (!made) {
+        run.error = made.error().message;
+        return run;
+    }
+    std::unique_ptr<platform::VideoWriter> writer = std::move(*made);
     platform::VideoTrackSettings track = tuning;
     track.width = 1080;
     track.height = 1920;
     track.fps = 30;
     track.averageBitRate = 10'000'000;
-    if (!writer || !writer->addVideoTrack(track) || !writer->startWriting()) {
-        run.error = writer ? writer->error().value_or("?") : error;
+    Result<> started =
+        writer->addVideoTrack(track).and_then([&] { return writer->startWriting(); });
+    if (!started) {
+        run.error = started.error().message;
         return run;
     }
     const int frames = static_cast<int>(timeline.totalDuration() * 30);
@@ -167,8 +173,8 @@ Run floorOnce(const AnalysisResult& r, const std::string& path,
         while (!writer->isReadyForMoreData() &&
                writer->status() == platform::VideoWriter::Status::writing)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!writer->append(std::move(*frame), {i, 30})) {
-            run.error = writer->error().value_or("append failed");
+        if (Result<> appended = writer->append(std::move(*frame), {i, 30}); !appended) {
+            run.error = appended.error().message;
             return run;
         }
     }
@@ -176,7 +182,7 @@ Run floorOnce(const AnalysisResult& r, const std::string& path,
     while (writer->status() == platform::VideoWriter::Status::finishing)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (writer->status() != platform::VideoWriter::Status::completed)
-        run.error = writer->error().value_or("not completed");
+        run.error = writer->outcome() ? "not completed" : writer->outcome().error().message;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakMB = peakResidentMB();
     return run;

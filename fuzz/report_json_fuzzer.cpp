@@ -19,11 +19,10 @@ std::string encoded(const vesklar::AnalysisResult& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto decoded = vesklar::decodeReport(text);
-    if (const auto* report = std::get_if<vesklar::AnalysisResult>(&decoded)) {
-        const std::string once = encoded(*report);
+    if (decoded) {
+        const std::string once = encoded(*decoded);
         const auto again = vesklar::decodeReport(std::string_view(once));
-        const auto* back = std::get_if<vesklar::AnalysisResult>(&again);
-        if (!back || encoded(*back) != once)
+        if (!again || encoded(*again) != once)
             std::abort();
     }
     return 0;

@@ -2,7 +2,6 @@
 // blobs archived around the sample home's own kinds of text plus the length forms.
 #include "seed_corpus.hpp"
 
-#include "state/json_text.hpp"
 #include "engine/message_store.hpp"
 #include "engine/test_support.hpp"
 #include "engine/time_zone.hpp"
@@ -11,6 +10,7 @@
 #include "random.hpp"
 #include "sample_home.hpp"
 #include "sample_text.hpp"
+#include "state/json_text.hpp"
 
 namespace vesklar::fuzzing {
 namespace {
@@ -26,8 +26,8 @@ std::vector<std::string> cacheFiles() {
     samplehome::generateSampleHome({home.path(), 3000, 5});
     testing::ScopedHome scope(home.path());
     auto loaded = MessageStore::load(true, {});
-    if (auto* store = std::get_if<std::shared_ptr<const MessageStore>>(&loaded)) {
-        const MessageStore& s = **store;
+    if (loaded) {
+        const MessageStore& s = **loaded;
         seeds.push_back(compactReportJSON(s.compute(std::nullopt, false, reportTime)));
         seeds.push_back(compactReportJSON(s.compute(std::nullopt, true, reportTime)));
         if (!s.years.empty())

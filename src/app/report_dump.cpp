@@ -70,10 +70,9 @@ int runDump(std::optional<int64_t> year, const std::optional<std::string>& path)
     const auto started = std::chrono::steady_clock::now();
 
     auto loaded = MessageStore::loadForCommandLine(&printProgress);
-    if (const auto* error = std::get_if<DBError>(&loaded))
-        return fail(error->message, path);
-    const std::shared_ptr<const MessageStore>& store =
-        std::get<std::shared_ptr<const MessageStore>>(loaded);
+    if (!loaded)
+        return fail(loaded.error().message, path);
+    const std::shared_ptr<const MessageStore>& store = *loaded;
     if (!store)
         return fail("no message data", path);
 

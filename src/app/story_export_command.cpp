@@ -23,7 +23,7 @@ void writeSideFile(const std::string& path, const char* suffix, const std::strin
 void exportStoryFromCommandLine(const std::string& path,
                                 const std::function<std::shared_ptr<StoryExportService>()>& prepare,
                                 std::function<void(int)> endProcess) {
-    std::optional<AnalysisResult> cached = readCache();
+    Result<AnalysisResult> cached = readCache();
     if (!cached) {
         writeSideFile(path, ".error", "no cached report");
         endProcess(1);
@@ -39,9 +39,9 @@ void exportStoryFromCommandLine(const std::string& path,
             endProcess(1);
             return;
         }
-        auto done = [path, endProcess, started](std::optional<std::string> error) {
-            if (error) {
-                writeSideFile(path, ".error", "error: " + *error);
+        auto done = [path, endProcess, started](Result<> exported) {
+            if (!exported) {
+                writeSideFile(path, ".error", "error: " + exported.error().message);
                 endProcess(1);
                 return;
             }

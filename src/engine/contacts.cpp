@@ -102,8 +102,7 @@ ContactsMap loadContacts(const std::string& root) {
     std::vector<std::string> paths = addressBookFiles(root);
     std::stable_sort(paths.begin(), paths.end(), addressBookPathOrder);
     for (const auto& path : paths) {
-        auto opened = SQLiteDB::open(path);
-        auto* db = std::get_if<std::unique_ptr<SQLiteDB>>(&opened);
+        auto db = SQLiteDB::open(path);
         if (!db)
             continue;
         readNames(**db,

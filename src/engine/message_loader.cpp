@@ -163,9 +163,8 @@ std::pair<int64_t, int64_t> countInParallel(const SQLiteDB& db, const std::strin
     // The second connection belongs to the thread that opens and uses it.
     std::promise<bool> opened;
     std::thread reader([&] {
-        auto side = SQLiteDB::open(chatDBPath());
-        auto* other = std::get_if<std::unique_ptr<SQLiteDB>>(&side);
-        opened.set_value(other != nullptr);
+        auto other = SQLiteDB::open(chatDBPath());
+        opened.set_value(other.has_value());
         if (!other)
             return;
         totalRows = countRows(**other);
@@ -207,8 +206,8 @@ std::string messageStatement(const std::set<std::string>& columns) {
            "WHERE m.date > 0 ORDER BY m.date";
 }
 
-std::variant<std::shared_ptr<const MessageStore>, DBError>
-loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency) {
+Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
+                                                             const Concurrency& concurrency) {
     const auto report = [&](Stage stage, double fraction) {
         if (sink)
             sink(AnalysisProgress{stage, fraction, {}});
@@ -220,9 +219,9 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency) {
     store->contactsNamed = !contacts.empty();
 
     auto opened = SQLiteDB::open(chatDBPath());
-    if (auto* error = std::get_if<DBError>(&opened))
-        return *error;
-    const SQLiteDB& db = *std::get<std::unique_ptr<SQLiteDB>>(opened);
+    if (!opened)
+        return tl::unexpected(opened.error());
+    const SQLiteDB& db = **opened;
     report(Stage::messages, openedFraction);
 
     const std::string statement = messageStatement(db.columns("message"));
@@ -253,12 +252,12 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency) {
     return std::shared_ptr<const MessageStore>(std::move(store));
 }
 
-std::variant<std::shared_ptr<const MessageStore>, DBError>
-MessageStore::load(bool quiet, const ProgressSink& progress) {
+Result<std::shared_ptr<const MessageStore>> MessageStore::load(bool quiet,
+                                                               const ProgressSink& progress) {
     return loadMessageStore(quiet ? ProgressSink{} : progress, Concurrency::automatic());
 }
 
-std::variant<std::shared_ptr<const MessageStore>, DBError>
+Result<std::shared_ptr<const MessageStore>>
 MessageStore::loadForCommandLine(const ProgressSink& progress) {
     return loadMessageStore(progress, Concurrency::automatic());
 }

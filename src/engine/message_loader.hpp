@@ -12,7 +12,7 @@ std::string messageStatement(const std::set<std::string>& messageColumns);
 
 // Reads chat.db and the contacts into a new store. Every progress report goes to `sink` on the
 // calling thread, in order; the result is the same for every concurrency.
-std::variant<std::shared_ptr<const MessageStore>, DBError>
-loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency);
+Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
+                                                             const Concurrency& concurrency);
 
 } // namespace vesklar

@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 namespace vesklar {
@@ -75,10 +74,10 @@ public:
 
     // Reads chat.db and the contacts. The sink is called on the loading thread (never with
     // quiet true); the only failure is opening the Messages database.
-    static std::variant<std::shared_ptr<const MessageStore>, DBError>
-    load(bool quiet, const ProgressSink& progress);
+    static Result<std::shared_ptr<const MessageStore>> load(bool quiet,
+                                                            const ProgressSink& progress);
     // The same for the command-line dump: every report goes to the sink at once.
-    static std::variant<std::shared_ptr<const MessageStore>, DBError>
+    static Result<std::shared_ptr<const MessageStore>>
     loadForCommandLine(const ProgressSink& progress);
 
     // The summary for one local year (absent: all time), with group chats listed or hidden.

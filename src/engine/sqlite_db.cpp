@@ -90,11 +90,11 @@ std::string sqliteFileURI(std::string_view path) {
     return uri;
 }
 
-std::variant<std::unique_ptr<SQLiteDB>, DBError> SQLiteDB::open(const std::string& path) {
+Result<std::unique_ptr<SQLiteDB>> SQLiteDB::open(const std::string& path) {
     // Opening a FIFO or device would block or read something that is no file; only regular
     // files (or what a link points at) are databases.
     if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return DBError{"unable to open database file"};
+        return failure("unable to open database file");
     const std::string base = sqliteFileURI(path);
     std::vector<std::string> uris;
     if (!isWalWithoutLog(path))
@@ -112,7 +112,7 @@ std::variant<std::unique_ptr<SQLiteDB>, DBError> SQLiteDB::open(const std::strin
         if (db)
             sqlite3_close_v2(db);
     }
-    return DBError{message};
+    return failure(std::move(message));
 }
 
 SQLiteDB::~SQLiteDB() {
@@ -185,8 +185,7 @@ bool canReadMessages() {
     const std::string path = chatDBPath();
     if (!exists(path))
         return false;
-    auto opened = SQLiteDB::open(path);
-    auto* db = std::get_if<std::unique_ptr<SQLiteDB>>(&opened);
+    auto db = SQLiteDB::open(path);
     if (!db)
         return false;
     // A failed first step ends the rows at once, so any row means the first step gave one.

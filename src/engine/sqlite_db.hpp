@@ -1,6 +1,8 @@
 // A thin, strictly read-only layer over SQLite: the only way the program opens a database.
 #pragma once
 
+#include "base/result.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,18 +10,14 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace vesklar {
 
-// The one error of the database layer; its text form is the message itself.
-struct DBError {
-    std::string message;
-    const std::string& description() const { return message; }
-};
+// The database layer's failures: the database's own message.
+using DBError = Error;
 
 // One read-only connection with one owner; used only by the thread that opened it.
 class SQLiteDB {
@@ -45,7 +43,7 @@ public:
     };
 
     // Opens `path` read-only; nothing is ever written or created beside the file.
-    static std::variant<std::unique_ptr<SQLiteDB>, DBError> open(const std::string& path);
+    static Result<std::unique_ptr<SQLiteDB>> open(const std::string& path);
 
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;

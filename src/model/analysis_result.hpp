@@ -2,6 +2,7 @@
 // and the content of the summary cache file.
 #pragma once
 
+#include "model/record_fields.hpp"
 #include "model/report_records.hpp"
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vesklar {
@@ -54,6 +56,50 @@ struct AnalysisResult {
     std::map<std::string, int64_t> tapbacksReceived;
     int64_t attachmentsSent = 0;
     int64_t attachmentsReceived = 0;
+
+    // Every field in declaration order, as the JSON form and the hash see them.
+    static constexpr auto fields() {
+        return std::tuple{
+            field("generated", &AnalysisResult::generated),
+            field("year", &AnalysisResult::year),
+            field("availableYears", &AnalysisResult::availableYears),
+            field("contactsNamed", &AnalysisResult::contactsNamed),
+            field("sent", &AnalysisResult::sent),
+            field("received", &AnalysisResult::received),
+            field("firstDate", &AnalysisResult::firstDate),
+            field("lastDate", &AnalysisResult::lastDate),
+            field("oneOnOneThreads", &AnalysisResult::oneOnOneThreads),
+            field("groupThreads", &AnalysisResult::groupThreads),
+            field("uniqueHandles", &AnalysisResult::uniqueHandles),
+            field("topPeople", &AnalysisResult::topPeople),
+            field("topGroups", &AnalysisResult::topGroups),
+            field("leftOnReadByYou", &AnalysisResult::leftOnReadByYou),
+            field("leftYouOnRead", &AnalysisResult::leftYouOnRead),
+            field("fastestRepliers", &AnalysisResult::fastestRepliers),
+            field("slowestRepliers", &AnalysisResult::slowestRepliers),
+            field("longestStreaks", &AnalysisResult::longestStreaks),
+            field("mostDoubleTexted", &AnalysisResult::mostDoubleTexted),
+            field("newPeopleByYear", &AnalysisResult::newPeopleByYear),
+            field("overallMyMedianReplyMin", &AnalysisResult::overallMyMedianReplyMin),
+            field("overallTheirMedianReplyMin", &AnalysisResult::overallTheirMedianReplyMin),
+            field("byHour", &AnalysisResult::byHour),
+            field("byWeekday", &AnalysisResult::byWeekday),
+            field("byMonth", &AnalysisResult::byMonth),
+            field("busiestDays", &AnalysisResult::busiestDays),
+            field("nightMessages", &AnalysisResult::nightMessages),
+            field("totalMessages", &AnalysisResult::totalMessages),
+            field("emojiTop", &AnalysisResult::emojiTop),
+            field("wordsTop", &AnalysisResult::wordsTop),
+            field("laugh", &AnalysisResult::laugh),
+            field("avgSentLen", &AnalysisResult::avgSentLen),
+            field("medianSentLen", &AnalysisResult::medianSentLen),
+            field("longestSentChars", &AnalysisResult::longestSentChars),
+            field("tapbacksSent", &AnalysisResult::tapbacksSent),
+            field("tapbacksReceived", &AnalysisResult::tapbacksReceived),
+            field("attachmentsSent", &AnalysisResult::attachmentsSent),
+            field("attachmentsReceived", &AnalysisResult::attachmentsReceived)};
+    }
 };
+static_assert(listsEveryMember<AnalysisResult>);
 
 } // namespace vesklar

@@ -13,60 +13,39 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using json = nlohmann::json;
 
-ojson encodePerson(const PersonStat& p) {
-    ojson o = ojson::object();
-    o["key"] = p.key;
-    o["name"] = p.name;
-    o["isNamed"] = p.isNamed;
-    o["total"] = p.total;
-    o["sent"] = p.sent;
-    o["received"] = p.received;
-    o["first"] = p.first;
-    o["last"] = p.last;
-    o["activeDays"] = p.activeDays;
-    o["longestStreakDays"] = p.longestStreakDays;
-    if (p.myMedianReplyMin)
-        o["myMedianReplyMin"] = *p.myMedianReplyMin;
-    if (p.theirMedianReplyMin)
-        o["theirMedianReplyMin"] = *p.theirMedianReplyMin;
-    o["doubleTexts"] = p.doubleTexts;
-    o["lastFromMe"] = p.lastFromMe;
-    o["daysSinceLast"] = p.daysSinceLast;
-    return o;
-}
-
-ojson encodeGroup(const GroupStat& g) {
-    ojson o = ojson::object();
-    o["key"] = g.key;
-    o["name"] = g.name;
-    o["members"] = g.members;
-    o["total"] = g.total;
-    o["sent"] = g.sent;
-    o["received"] = g.received;
-    o["first"] = g.first;
-    o["last"] = g.last;
-    o["activeDays"] = g.activeDays;
-    return o;
-}
-
-ojson encodeItem(const CountItem& c) {
-    ojson o = ojson::object();
-    o["label"] = c.label;
-    o["count"] = c.count;
-    return o;
-}
-
-template <typename T, typename F> ojson encodeList(const std::vector<T>& list, F encode) {
-    ojson a = ojson::array();
-    for (const auto& v : list)
-        a.push_back(encode(v));
-    return a;
-}
-
 ojson encodeCounts(const std::map<std::string, int64_t>& m) {
     ojson o = ojson::object();
     for (const auto& [k, v] : m)
         o[k] = v;
+    return o;
+}
+
+template <WithFields Record> ojson encodeRecord(const Record& r);
+
+// One field's value under its key; an absent optional writes no key.
+template <class T> void put(ojson& o, const char* key, const T& v) {
+    o[key] = v;
+}
+template <class T> void put(ojson& o, const char* key, const std::optional<T>& v) {
+    if (v)
+        put(o, key, *v);
+}
+void put(ojson& o, const char* key, Instant t) {
+    o[key] = formatRfc3339(t);
+}
+void put(ojson& o, const char* key, const std::map<std::string, int64_t>& m) {
+    o[key] = encodeCounts(m);
+}
+template <WithFields Record> void put(ojson& o, const char* key, const std::vector<Record>& list) {
+    ojson a = ojson::array();
+    for (const auto& v : list)
+        a.push_back(encodeRecord(v));
+    o[key] = std::move(a);
+}
+
+template <WithFields Record> ojson encodeRecord(const Record& r) {
+    ojson o = ojson::object();
+    forEachField<Record>([&](const auto& f) { put(o, f.name, r.*f.member); });
     return o;
 }
 
@@ -170,6 +149,23 @@ public:
             out[k] = n;
         }
     }
+    void read(const char* key, Instant& out) {
+        std::string text;
+        read(key, text);
+        if (!ok())
+            return;
+        if (auto t = parseRfc3339(text))
+            out = *t;
+        else
+            fail(key, "is not an RFC 3339 date: " + text);
+    }
+    template <WithFields Record> void read(const char* key, std::vector<Record>& out) {
+        readList(key, out, [](Reader& r, Record& item) { r.readRecord(item); });
+    }
+    template <WithFields Record> void readRecord(Record& r) {
+        forEachField<Record>([&](const auto& f) { read(f.name, r.*f.member); });
+    }
+
     template <typename T, typename F>
     void readList(const char* key, std::vector<T>& out, F decode) {
         out.clear();
@@ -193,7 +189,7 @@ public:
         }
     }
 
-    void fail(const char* key, const char* what) {
+    void fail(const char* key, const std::string& what) {
         if (ok())
             error_ = path_ + key + " " + what;
     }
@@ -237,41 +233,6 @@ private:
     std::string path_;
     std::string& error_;
 };
-
-void decodePerson(Reader& r, PersonStat& p) {
-    r.read("key", p.key);
-    r.read("name", p.name);
-    r.read("isNamed", p.isNamed);
-    r.read("total", p.total);
-    r.read("sent", p.sent);
-    r.read("received", p.received);
-    r.read("first", p.first);
-    r.read("last", p.last);
-    r.read("activeDays", p.activeDays);
-    r.read("longestStreakDays", p.longestStreakDays);
-    r.read("myMedianReplyMin", p.myMedianReplyMin);
-    r.read("theirMedianReplyMin", p.theirMedianReplyMin);
-    r.read("doubleTexts", p.doubleTexts);
-    r.read("lastFromMe", p.lastFromMe);
-    r.read("daysSinceLast", p.daysSinceLast);
-}
-
-void decodeGroup(Reader& r, GroupStat& g) {
-    r.read("key", g.key);
-    r.read("name", g.name);
-    r.read("members", g.members);
-    r.read("total", g.total);
-    r.read("sent", g.sent);
-    r.read("received", g.received);
-    r.read("first", g.first);
-    r.read("last", g.last);
-    r.read("activeDays", g.activeDays);
-}
-
-void decodeItem(Reader& r, CountItem& c) {
-    r.read("label", c.label);
-    r.read("count", c.count);
-}
 
 bool readNumber(std::string_view s, size_t pos, size_t len, unsigned& out) {
     if (pos + len > s.size())
@@ -332,114 +293,25 @@ std::optional<Instant> parseRfc3339(std::string_view s) {
 }
 
 nlohmann::ordered_json encodeReport(const AnalysisResult& r) {
-    ojson o = ojson::object();
-    o["generated"] = formatRfc3339(r.generated);
-    if (r.year)
-        o["year"] = *r.year;
-    o["availableYears"] = r.availableYears;
-    o["contactsNamed"] = r.contactsNamed;
-    o["sent"] = r.sent;
-    o["received"] = r.received;
-    if (r.firstDate)
-        o["firstDate"] = *r.firstDate;
-    if (r.lastDate)
-        o["lastDate"] = *r.lastDate;
-    o["oneOnOneThreads"] = r.oneOnOneThreads;
-    o["groupThreads"] = r.groupThreads;
-    o["uniqueHandles"] = r.uniqueHandles;
-    o["topPeople"] = encodeList(r.topPeople, encodePerson);
-    o["topGroups"] = encodeList(r.topGroups, encodeGroup);
-    o["leftOnReadByYou"] = encodeList(r.leftOnReadByYou, encodePerson);
-    o["leftYouOnRead"] = encodeList(r.leftYouOnRead, encodePerson);
-    o["fastestRepliers"] = encodeList(r.fastestRepliers, encodePerson);
-    o["slowestRepliers"] = encodeList(r.slowestRepliers, encodePerson);
-    o["longestStreaks"] = encodeList(r.longestStreaks, encodePerson);
-    o["mostDoubleTexted"] = encodeList(r.mostDoubleTexted, encodePerson);
-    o["newPeopleByYear"] = encodeList(r.newPeopleByYear, encodeItem);
-    if (r.overallMyMedianReplyMin)
-        o["overallMyMedianReplyMin"] = *r.overallMyMedianReplyMin;
-    if (r.overallTheirMedianReplyMin)
-        o["overallTheirMedianReplyMin"] = *r.overallTheirMedianReplyMin;
-    o["byHour"] = r.byHour;
-    o["byWeekday"] = r.byWeekday;
-    o["byMonth"] = encodeList(r.byMonth, encodeItem);
-    o["busiestDays"] = encodeList(r.busiestDays, encodeItem);
-    o["nightMessages"] = r.nightMessages;
-    o["totalMessages"] = r.totalMessages;
-    o["emojiTop"] = encodeList(r.emojiTop, encodeItem);
-    o["wordsTop"] = encodeList(r.wordsTop, encodeItem);
-    o["laugh"] = encodeList(r.laugh, encodeItem);
-    o["avgSentLen"] = r.avgSentLen;
-    o["medianSentLen"] = r.medianSentLen;
-    o["longestSentChars"] = r.longestSentChars;
-    o["tapbacksSent"] = encodeCounts(r.tapbacksSent);
-    o["tapbacksReceived"] = encodeCounts(r.tapbacksReceived);
-    o["attachmentsSent"] = r.attachmentsSent;
-    o["attachmentsReceived"] = r.attachmentsReceived;
-    return o;
+    return encodeRecord(r);
 }
 
-std::variant<AnalysisResult, DecodeError> decodeReport(const nlohmann::json& j) {
+Result<AnalysisResult> decodeReport(const nlohmann::json& j) {
     if (!j.is_object())
-        return DecodeError{"the report is not a JSON object"};
+        return failure("the report is not a JSON object");
     std::string error;
     Reader rd(j, "", error);
     AnalysisResult r;
-
-    std::string generated;
-    rd.read("generated", generated);
-    if (rd.ok()) {
-        auto t = parseRfc3339(generated);
-        if (!t)
-            return DecodeError{"generated is not an RFC 3339 date: " + generated};
-        r.generated = *t;
-    }
-    rd.read("year", r.year);
-    rd.read("availableYears", r.availableYears);
-    rd.read("contactsNamed", r.contactsNamed);
-    rd.read("sent", r.sent);
-    rd.read("received", r.received);
-    rd.read("firstDate", r.firstDate);
-    rd.read("lastDate", r.lastDate);
-    rd.read("oneOnOneThreads", r.oneOnOneThreads);
-    rd.read("groupThreads", r.groupThreads);
-    rd.read("uniqueHandles", r.uniqueHandles);
-    rd.readList("topPeople", r.topPeople, decodePerson);
-    rd.readList("topGroups", r.topGroups, decodeGroup);
-    rd.readList("leftOnReadByYou", r.leftOnReadByYou, decodePerson);
-    rd.readList("leftYouOnRead", r.leftYouOnRead, decodePerson);
-    rd.readList("fastestRepliers", r.fastestRepliers, decodePerson);
-    rd.readList("slowestRepliers", r.slowestRepliers, decodePerson);
-    rd.readList("longestStreaks", r.longestStreaks, decodePerson);
-    rd.readList("mostDoubleTexted", r.mostDoubleTexted, decodePerson);
-    rd.readList("newPeopleByYear", r.newPeopleByYear, decodeItem);
-    rd.read("overallMyMedianReplyMin", r.overallMyMedianReplyMin);
-    rd.read("overallTheirMedianReplyMin", r.overallTheirMedianReplyMin);
-    rd.read("byHour", r.byHour);
-    rd.read("byWeekday", r.byWeekday);
-    rd.readList("byMonth", r.byMonth, decodeItem);
-    rd.readList("busiestDays", r.busiestDays, decodeItem);
-    rd.read("nightMessages", r.nightMessages);
-    rd.read("totalMessages", r.totalMessages);
-    rd.readList("emojiTop", r.emojiTop, decodeItem);
-    rd.readList("wordsTop", r.wordsTop, decodeItem);
-    rd.readList("laugh", r.laugh, decodeItem);
-    rd.read("avgSentLen", r.avgSentLen);
-    rd.read("medianSentLen", r.medianSentLen);
-    rd.read("longestSentChars", r.longestSentChars);
-    rd.read("tapbacksSent", r.tapbacksSent);
-    rd.read("tapbacksReceived", r.tapbacksReceived);
-    rd.read("attachmentsSent", r.attachmentsSent);
-    rd.read("attachmentsReceived", r.attachmentsReceived);
+    rd.readRecord(r);
     if (!rd.ok())
-        return DecodeError{error};
+        return failure(std::move(error));
     return r;
 }
 
-std::variant<AnalysisResult, DecodeError> decodeReport(std::string_view text) {
+Result<AnalysisResult> decodeReport(std::string_view text) {
     json j = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded())
-        return DecodeError{"the report is not valid JSON"};
+        return failure("the report is not valid JSON");
     return decodeReport(j);
 }
 

@@ -1,4 +1,4 @@
-// Hashes of the report's element records, over every field in declaration order.
+// Hashes of the report's element records, over every field of their lists.
 #include "model/report_records.hpp"
 
 #include <functional>
@@ -26,47 +26,22 @@ private:
     std::size_t seed_ = 0;
 };
 
+template <class Record> std::size_t hashFields(const Record& r) {
+    Hasher h;
+    forEachField<Record>([&](const auto& f) { h.add(r.*f.member); });
+    return h.value();
+}
+
 } // namespace
 
 std::size_t hashValue(const PersonStat& p) {
-    Hasher h;
-    h.add(p.key);
-    h.add(p.name);
-    h.add(p.isNamed);
-    h.add(p.total);
-    h.add(p.sent);
-    h.add(p.received);
-    h.add(p.first);
-    h.add(p.last);
-    h.add(p.activeDays);
-    h.add(p.longestStreakDays);
-    h.add(p.myMedianReplyMin);
-    h.add(p.theirMedianReplyMin);
-    h.add(p.doubleTexts);
-    h.add(p.lastFromMe);
-    h.add(p.daysSinceLast);
-    return h.value();
+    return hashFields(p);
 }
-
 std::size_t hashValue(const GroupStat& g) {
-    Hasher h;
-    h.add(g.key);
-    h.add(g.name);
-    h.add(g.members);
-    h.add(g.total);
-    h.add(g.sent);
-    h.add(g.received);
-    h.add(g.first);
-    h.add(g.last);
-    h.add(g.activeDays);
-    return h.value();
+    return hashFields(g);
 }
-
 std::size_t hashValue(const CountItem& c) {
-    Hasher h;
-    h.add(c.label);
-    h.add(c.count);
-    return h.value();
+    return hashFields(c);
 }
 
 } // namespace vesklar

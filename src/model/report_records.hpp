@@ -1,10 +1,13 @@
 // The element records of a report: one person, one group chat, one labelled count.
 #pragma once
 
+#include "model/record_fields.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace vesklar {
 
@@ -28,7 +31,27 @@ struct PersonStat {
 
     const std::string& id() const { return key; }
     bool operator==(const PersonStat&) const = default;
+
+    // Every field in declaration order, as the JSON form and the hash see them.
+    static constexpr auto fields() {
+        return std::tuple{field("key", &PersonStat::key),
+                          field("name", &PersonStat::name),
+                          field("isNamed", &PersonStat::isNamed),
+                          field("total", &PersonStat::total),
+                          field("sent", &PersonStat::sent),
+                          field("received", &PersonStat::received),
+                          field("first", &PersonStat::first),
+                          field("last", &PersonStat::last),
+                          field("activeDays", &PersonStat::activeDays),
+                          field("longestStreakDays", &PersonStat::longestStreakDays),
+                          field("myMedianReplyMin", &PersonStat::myMedianReplyMin),
+                          field("theirMedianReplyMin", &PersonStat::theirMedianReplyMin),
+                          field("doubleTexts", &PersonStat::doubleTexts),
+                          field("lastFromMe", &PersonStat::lastFromMe),
+                          field("daysSinceLast", &PersonStat::daysSinceLast)};
+    }
 };
+static_assert(listsEveryMember<PersonStat>);
 
 // One group chat.
 struct GroupStat {
@@ -44,7 +67,21 @@ struct GroupStat {
 
     const std::string& id() const { return key; }
     bool operator==(const GroupStat&) const = default;
+
+    // Every field in declaration order, as the JSON form and the hash see them.
+    static constexpr auto fields() {
+        return std::tuple{field("key", &GroupStat::key),
+                          field("name", &GroupStat::name),
+                          field("members", &GroupStat::members),
+                          field("total", &GroupStat::total),
+                          field("sent", &GroupStat::sent),
+                          field("received", &GroupStat::received),
+                          field("first", &GroupStat::first),
+                          field("last", &GroupStat::last),
+                          field("activeDays", &GroupStat::activeDays)};
+    }
 };
+static_assert(listsEveryMember<GroupStat>);
 
 // A labelled count: a month, day, year, emoji, word or laugh.
 struct CountItem {
@@ -53,9 +90,15 @@ struct CountItem {
 
     const std::string& id() const { return label; }
     bool operator==(const CountItem&) const = default;
-};
 
-// Hashes over all fields in declaration order; an optional adds a presence flag, 0.0 == -0.0.
+    // Every field in declaration order, as the JSON form and the hash see them.
+    static constexpr auto fields() {
+        return std::tuple{field("label", &CountItem::label), field("count", &CountItem::count)};
+    }
+};
+static_assert(listsEveryMember<CountItem>);
+
+// Hashes over every listed field; an optional adds a presence flag, 0.0 == -0.0.
 std::size_t hashValue(const PersonStat& p);
 std::size_t hashValue(const GroupStat& g);
 std::size_t hashValue(const CountItem& c);

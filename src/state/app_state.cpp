@@ -106,7 +106,7 @@ platform::Workspace& AppState::workspace() const {
 // MARK: analysis
 
 void AppState::start() {
-    if (std::optional<AnalysisResult> cached = readCache()) {
+    if (Result<AnalysisResult> cached = readCache()) {
         result_ = std::move(*cached);
         Q_EMIT changed();
         setPhase(Phase::report());
@@ -142,12 +142,11 @@ struct AppState::AnalysisTask {
 
     void run() const {
         auto loaded = loadWithProgress();
-        if (const auto* error = std::get_if<DBError>(&loaded)) {
-            reportFailure(error->message);
+        if (!loaded) {
+            reportFailure(loaded.error().message);
             return;
         }
-        std::shared_ptr<const MessageStore> store =
-            std::get<std::shared_ptr<const MessageStore>>(std::move(loaded));
+        std::shared_ptr<const MessageStore> store = std::move(*loaded);
         if (!store)
             return;
         markBuildingReport();
@@ -164,7 +163,7 @@ struct AppState::AnalysisTask {
     }
 
     // A quiet refresh reports nothing; a full analysis shows every report of the loader.
-    std::variant<std::shared_ptr<const MessageStore>, DBError> loadWithProgress() const {
+    Result<std::shared_ptr<const MessageStore>> loadWithProgress() const {
         if (refreshing)
             return load(true, [](const AnalysisProgress&) {});
         return load(false, [this](const AnalysisProgress& p) {
@@ -350,14 +349,14 @@ void AppState::exportStory() {
                 Q_EMIT s->changed();
             }
         };
-        auto done = [self, path, lifetime, ws](std::optional<std::string> error) {
-            if (!error)
+        auto done = [self, path, lifetime, ws](Result<> exported) {
+            if (exported)
                 ws->revealFile(QString::fromStdString(path));
             AppState* s = self.data();
             if (s == nullptr)
                 return;
-            if (error) {
-                s->storyExportMessage_ = "Export failed: " + *error;
+            if (!exported) {
+                s->storyExportMessage_ = "Export failed: " + exported.error().message;
             } else {
                 s->storyExportMessage_ =
                     "Saved " + QFileInfo(QString::fromStdString(path)).fileName().toStdString() +

@@ -56,7 +56,7 @@ public:
     };
 
     using Clock = std::function<std::chrono::system_clock::time_point()>;
-    using Loader = std::function<std::variant<std::shared_ptr<const MessageStore>, DBError>(
+    using Loader = std::function<Result<std::shared_ptr<const MessageStore>>(
         bool quiet, const ProgressSink& progress)>;
 
     // What the state reaches outside itself; every empty member means the real thing.

@@ -21,7 +21,7 @@ void AppState::runScreenshot(const std::string& phase, std::function<void()> lay
     } else if (phase == "analyzing") {
         setPhase(Phase::analyzing());
         setProgress(AnalysisProgress{AnalysisProgress::Stage::messages, 0.42, "84,000 of 197,000"});
-    } else if (std::optional<AnalysisResult> cached = readCache()) {
+    } else if (Result<AnalysisResult> cached = readCache()) {
         result_ = std::move(*cached);
         Q_EMIT changed();
         setPhase(Phase::report());

@@ -5,18 +5,18 @@
 
 namespace vesklar {
 
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return failure(file.errorString().toStdString());
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return error;
+        return failure(error.toStdString());
     }
     if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+        return failure(file.errorString().toStdString());
+    return {};
 }
 
 } // namespace vesklar

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
-#include <variant>
 
 namespace vesklar {
 
@@ -19,8 +18,9 @@ namespace {
 // A real cache is tens of kilobytes; anything far larger is not ours and is not read.
 constexpr qint64 maxCacheBytes = 64LL * 1024 * 1024;
 
-void logSaveFailure(const QString& description) {
-    logLine("[Vesklar/cache] save failed: " + description.toStdString());
+Result<> saveFailed(const std::string& description) {
+    logLine("[Vesklar/cache] save failed: " + description);
+    return failure(description);
 }
 } // namespace
 
@@ -38,27 +38,23 @@ std::optional<QString> cacheFilePath() {
     return *dir + QStringLiteral("/report.json");
 }
 
-void saveCache(const AnalysisResult& result) {
+Result<> saveCache(const AnalysisResult& result) {
     const std::optional<QString> dir = cacheDirectory();
-    if (!dir) {
-        logSaveFailure(QStringLiteral("no Application Support folder"));
-        return;
-    }
-    if (!QDir().mkpath(*dir) || !QFileInfo(*dir).isDir()) {
-        logSaveFailure(QStringLiteral("could not create the folder %1").arg(*dir));
-        return;
-    }
+    if (!dir)
+        return saveFailed("no Application Support folder");
+    if (!QDir().mkpath(*dir) || !QFileInfo(*dir).isDir())
+        return saveFailed("could not create the folder " + dir->toStdString());
     std::string text;
     try {
         text = compactReportJSON(result);
     } catch (const std::exception& e) {
-        logSaveFailure(QString::fromUtf8(e.what()));
-        return;
+        return saveFailed(e.what());
     }
-    if (auto error = writeFileAtomically(*dir + QStringLiteral("/report.json"),
-                                         QByteArray::fromStdString(text))) {
-        logSaveFailure(*error);
-    }
+    auto written =
+        writeFileAtomically(*dir + QStringLiteral("/report.json"), QByteArray::fromStdString(text));
+    if (!written)
+        return saveFailed(written.error().message);
+    return {};
 }
 
 void deleteCache() {
@@ -66,26 +62,24 @@ void deleteCache() {
         QDir(*dir).removeRecursively();
 }
 
-std::optional<AnalysisResult> readCache() {
+Result<AnalysisResult> readCache() {
     const std::optional<QString> path = cacheFilePath();
     if (!path)
-        return std::nullopt;
+        return failure("no Application Support folder");
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return failure(file.errorString().toStdString());
     if (file.size() > maxCacheBytes)
-        return std::nullopt;
+        return failure("the cache file is too large");
     const QByteArray bytes = file.read(maxCacheBytes + 1);
     if (bytes.size() > maxCacheBytes)
-        return std::nullopt;
+        return failure("the cache file is too large");
     try {
-        auto decoded = decodeReport(std::string_view(bytes.constData(), bytes.size()));
-        if (auto* r = std::get_if<AnalysisResult>(&decoded))
-            return std::move(*r);
-    } catch (const std::exception&) {
+        return decodeReport(std::string_view(bytes.constData(), bytes.size()));
+    } catch (const std::exception& e) {
         // A decoder that throws on damaged text still means no cache.
+        return failure(e.what());
     }
-    return std::nullopt;
 }
 
 } // namespace vesklar

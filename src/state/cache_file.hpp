@@ -2,6 +2,7 @@
 // so the report opens at once on the next launch. Losing it loses nothing.
 #pragma once
 
+#include "base/result.hpp"
 #include "model/analysis_result.hpp"
 
 #include <QString>
@@ -16,15 +17,15 @@ std::optional<QString> cacheDirectory();
 // cacheDirectory() + "/report.json".
 std::optional<QString> cacheFilePath();
 
-// Writes the result compactly and atomically, creating the folder. Never fails outward: a
-// failure leaves the old file and writes one "[Vesklar/cache] save failed: ..." log line.
-void saveCache(const AnalysisResult& result);
+// Writes the result compactly and atomically, creating the folder. A failure leaves the old
+// file and writes one "[Vesklar/cache] save failed: ..." log line; callers may go on.
+Result<> saveCache(const AnalysisResult& result);
 
 // Removes the whole cache folder; errors are ignored.
 void deleteCache();
 
-// The cached result, or nothing for any failure at all (no folder, no file, unreadable,
-// not JSON, a missing key or a wrong type). Logs nothing.
-std::optional<AnalysisResult> readCache();
+// The cached result, or why there is none (no folder, no file, unreadable, not JSON, a missing
+// key or a wrong type): every failure alike means no cache. Logs nothing.
+Result<AnalysisResult> readCache();
 
 } // namespace vesklar

@@ -2,6 +2,7 @@
 // is exported and where the outcome goes, the service renders and writes the file.
 #pragma once
 
+#include "base/result.hpp"
 #include "engine/name_style.hpp"
 #include "model/analysis_result.hpp"
 
@@ -23,11 +24,11 @@ public:
     virtual std::string outputPath(std::optional<int64_t> year) = 0;
 
     // Exports the story of `r` to exactly `path` at `fps` frames per second. Called on the main
-    // thread; `progress` (fractions 0 to 1) and `done` (absent error: success) are called on the
-    // main thread too, `done` exactly once. May return before the export ends.
+    // thread; `progress` (fractions 0 to 1) and `done` (with the export's outcome) are called
+    // on the main thread too, `done` exactly once. May return before the export ends.
     virtual void run(AnalysisResult r, NameStyle names, std::string path, int fps,
                      std::function<void(double)> progress,
-                     std::function<void(std::optional<std::string> error)> done) = 0;
+                     std::function<void(Result<> exported)> done) = 0;
 };
 
 } // namespace vesklar

@@ -20,7 +20,7 @@ public:
         std::string path;
         int fps;
         std::function<void(double)> progress;
-        std::function<void(std::optional<std::string>)> done;
+        std::function<void(Result<>)> done;
     };
 
     std::string outputPath(std::optional<int64_t> year) override {
@@ -30,7 +30,7 @@ public:
     }
     void run(AnalysisResult r, NameStyle names, std::string path, int fps,
              std::function<void(double)> progress,
-             std::function<void(std::optional<std::string>)> done) override {
+             std::function<void(Result<>)> done) override {
         runs.push_back(
             {std::move(r), names, std::move(path), fps, std::move(progress), std::move(done)});
     }
@@ -82,7 +82,7 @@ TEST_F(StoryExportTest, SuccessShowsTheFileNameRevealsItAndClearsLater) {
 
     run.progress(0.5);
     EXPECT_EQ(s.storyExportProgress(), 0.5);
-    run.done(std::nullopt);
+    run.done({});
     EXPECT_EQ(s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
     EXPECT_FALSE(s.storyExportProgress());
     EXPECT_EQ(workspace.revealed, (std::vector<QString>{"/desk/Vesklar story all time.mp4"}));
@@ -94,7 +94,7 @@ TEST_F(StoryExportTest, FailureShowsTheErrorAndRevealsNothing) {
     s.exportStory();
     runQueued();
     ASSERT_EQ(service->runs.size(), 1u);
-    service->runs[0].done("frame 0 failed to render");
+    service->runs[0].done(failure("frame 0 failed to render"));
     EXPECT_EQ(s.storyExportMessage(), "Export failed: frame 0 failed to render");
     EXPECT_FALSE(s.storyExportProgress());
     EXPECT_TRUE(workspace.revealed.empty());
@@ -113,7 +113,7 @@ TEST_F(StoryExportTest, StoredNameStyleChoosesTheNames) {
         runQueued();
         ASSERT_FALSE(service->runs.empty());
         EXPECT_EQ(service->runs.back().names, names) << raw;
-        service->runs.back().done(std::nullopt);
+        service->runs.back().done({});
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
     AppState& s = stateWithResult();
     s.exportStory();
     runQueued();
-    service->runs[0].done(std::nullopt); // the first clearing is due one lifetime from now
+    service->runs[0].done({}); // the first clearing is due one lifetime from now
     // A timer of the same delay, started between the two clearings: it fires after the first
     // and before the second.
     std::optional<std::optional<std::string>> messageBetween;
@@ -130,7 +130,7 @@ TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
     EXPECT_FALSE(s.storyExportMessage()) << "a new export clears the old message";
     runQueued();
     ASSERT_EQ(service->runs.size(), 2u);
-    service->runs[1].done("disk full");
+    service->runs[1].done(failure("disk full"));
     EXPECT_EQ(s.storyExportMessage(), "Export failed: disk full");
     ASSERT_TRUE(waitFor([&] { return messageBetween.has_value(); }));
     EXPECT_EQ(*messageBetween, std::nullopt) << "the first export's clearing took the second's";
@@ -165,7 +165,7 @@ TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
     EXPECT_EQ(service->runs[0].names, NameStyle::first);
     EXPECT_EQ(service->runs[0].fps, 30);
     EXPECT_TRUE(service->askedYears.empty()) << "the Desktop is not used";
-    service->runs[0].done(std::nullopt);
+    service->runs[0].done({});
     EXPECT_EQ(ends, std::vector<int>{0});
     EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds\\n$")
                     .match(QString::fromUtf8(readFile(path + ".time")))
@@ -176,7 +176,7 @@ TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
         path.toStdString(), [&] { return service; }, endProcess);
     runQueued();
     ASSERT_EQ(service->runs.size(), 2u);
-    service->runs[1].done("could not start the video writer");
+    service->runs[1].done(failure("could not start the video writer"));
     EXPECT_EQ(ends, std::vector<int>{1});
     EXPECT_EQ(readFile(path + ".error"), "error: could not start the video writer");
 }

@@ -30,11 +30,11 @@ protected:
             if (reports)
                 reports->push_back(p);
         });
-        if (auto* e = std::get_if<DBError>(&loaded)) {
-            ADD_FAILURE() << e->message;
+        if (!loaded) {
+            ADD_FAILURE() << loaded.error().message;
             return nullptr;
         }
-        return std::get<std::shared_ptr<const MessageStore>>(loaded);
+        return *loaded;
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(LoaderTest, ReportsProgressEvery4000Rows) {
     std::vector<AnalysisProgress> dump;
     auto forDump =
         MessageStore::loadForCommandLine([&](const AnalysisProgress& p) { dump.push_back(p); });
-    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<const MessageStore>>(forDump));
+    EXPECT_TRUE(forDump.has_value());
     EXPECT_EQ(dump, expected);
 }
 
@@ -77,8 +77,8 @@ TEST_F(LoaderTest, AMissingDatabaseFailsAfterTheContactsReport) {
     std::vector<AnalysisProgress> reports;
     auto loaded =
         MessageStore::load(false, [&](const AnalysisProgress& p) { reports.push_back(p); });
-    ASSERT_TRUE(std::holds_alternative<DBError>(loaded));
-    EXPECT_EQ(std::get<DBError>(loaded).message, "unable to open database file");
+    ASSERT_TRUE(!loaded.has_value());
+    EXPECT_EQ(loaded.error().message, "unable to open database file");
     EXPECT_EQ(reports, (std::vector<AnalysisProgress>{{Stage::contacts, 0.02, ""}}));
 }
 
@@ -332,7 +332,7 @@ TEST_F(LoaderTest, DamagedRowsNeverBreakTheLoader) {
     EXPECT_EQ(r.tapbacksReceived.at("love"), 1);
     EXPECT_EQ(r.byHour.size(), 24u);
     const std::string json = encodeReport(r).dump();
-    EXPECT_TRUE(std::holds_alternative<AnalysisResult>(decodeReport(std::string_view(json))));
+    EXPECT_TRUE((decodeReport(std::string_view(json))).has_value());
 }
 
 } // namespace

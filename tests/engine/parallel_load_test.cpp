@@ -29,10 +29,10 @@ Loaded load(const Concurrency& concurrency) {
             out.reports.push_back(p);
         },
         concurrency);
-    if (auto* error = std::get_if<DBError>(&loaded))
-        ADD_FAILURE() << error->message;
+    if (!loaded)
+        ADD_FAILURE() << loaded.error().message;
     else
-        out.store = std::get<std::shared_ptr<const MessageStore>>(loaded);
+        out.store = *loaded;
     return out;
 }
 

@@ -19,11 +19,11 @@ using testing::ScopedHome;
 
 std::unique_ptr<SQLiteDB> openOk(const std::string& path) {
     auto opened = SQLiteDB::open(path);
-    if (auto* e = std::get_if<DBError>(&opened)) {
-        ADD_FAILURE() << "open failed: " << e->message;
+    if (!opened) {
+        ADD_FAILURE() << "open failed: " << opened.error().message;
         return nullptr;
     }
-    return std::move(std::get<std::unique_ptr<SQLiteDB>>(opened));
+    return std::move(*opened);
 }
 
 void writeFile(const std::string& path, const std::string& content) {
@@ -62,21 +62,21 @@ TEST(SQLiteDBTest, FailuresCarryTheLastAttemptsMessage) {
     fixtures::HomeFolder home;
     writeFile(home.path() + "/junk.db", std::string(4096, 'j'));
     auto junk = SQLiteDB::open(home.path() + "/junk.db");
-    ASSERT_TRUE(std::holds_alternative<DBError>(junk));
-    EXPECT_EQ(std::get<DBError>(junk).description(), "file is not a database");
+    ASSERT_TRUE(!junk.has_value());
+    EXPECT_EQ(junk.error().message, "file is not a database");
 
     // Neither a folder nor a FIFO (which would block a reader) is opened.
     ASSERT_EQ(::mkfifo((home.path() + "/fifo.db").c_str(), 0600), 0);
     for (const char* name : {"/fifo.db", ""}) {
         auto odd = SQLiteDB::open(home.path() + name);
-        ASSERT_TRUE(std::holds_alternative<DBError>(odd)) << name;
-        EXPECT_EQ(std::get<DBError>(odd).message, "unable to open database file");
+        ASSERT_TRUE(!odd.has_value()) << name;
+        EXPECT_EQ(odd.error().message, "unable to open database file");
     }
     std::filesystem::remove(home.path() + "/fifo.db");
 
     auto missing = SQLiteDB::open(home.path() + "/nothing.db");
-    ASSERT_TRUE(std::holds_alternative<DBError>(missing));
-    EXPECT_EQ(std::get<DBError>(missing).message, "unable to open database file");
+    ASSERT_TRUE(!missing.has_value());
+    EXPECT_EQ(missing.error().message, "unable to open database file");
     EXPECT_EQ(folderListing(home.path()), (std::set<std::string>{"junk.db"}));
 }
 

@@ -1,5 +1,6 @@
 // The layers' order holds in the sources: no file includes a header of a layer above its own or
-// of a sibling layer, the model and the engine use no Qt, and the platform knows no Vesklar.
+// of a sibling layer, the base, the model and the engine use no Qt, and the platform knows no
+// Vesklar beyond the base's failure vocabulary.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,9 +17,10 @@ namespace fs = std::filesystem;
 // Lowest first. Folders of one rank are siblings and must not use each other.
 const std::vector<std::pair<std::string, int>>& layers() {
     static const std::vector<std::pair<std::string, int>> order{
-        {"model", 0},          {"engine", 1},    {"platform/system", 2}, {"platform/view", 3},
-        {"platform/media", 3}, {"state", 4},     {"ui/kit", 5},          {"ui/share", 6},
-        {"ui/story", 6},          {"ui/report", 7}, {"ui/screens", 8},      {"app", 9},
+        {"base", 0},          {"model", 1},          {"engine", 2},    {"platform/system", 3},
+        {"platform/view", 4}, {"platform/media", 4}, {"state", 5},     {"ui/kit", 6},
+        {"ui/share", 7},      {"ui/story", 7},       {"ui/report", 8}, {"ui/screens", 9},
+        {"app", 10},
     };
     return order;
 }
@@ -63,7 +65,7 @@ std::vector<Finding> scan(const fs::path& src) {
             const std::string target = m[2];
             if (m[1] == "<") {
                 const bool qt = target.rfind("Q", 0) == 0 || target.rfind("qt", 0) == 0;
-                if (qt && (layer == "model" || layer == "engine"))
+                if (qt && (layer == "base" || layer == "model" || layer == "engine"))
                     out.push_back({rel, lineNo, "uses Qt: <" + target + ">"});
                 continue;
             }
@@ -74,7 +76,8 @@ std::vector<Finding> scan(const fs::path& src) {
                 out.push_back({rel, lineNo, "includes \"" + target + "\" from no layer"});
             else if (used != layer && usedRank >= rank)
                 out.push_back({rel, lineNo, layer + " includes " + used + ": \"" + target + "\""});
-            else if (layer.rfind("platform/", 0) == 0 && used.rfind("platform/", 0) != 0)
+            else if (layer.rfind("platform/", 0) == 0 && used.rfind("platform/", 0) != 0 &&
+                     used != "base")
                 out.push_back({rel, lineNo, "the platform uses Vesklar: \"" + target + "\""});
         }
     }
@@ -104,12 +107,15 @@ TEST(LayerOrder, TheCheckCatchesEachKindOfFault) {
     write("model/qt.hpp", "#include <QString>\n");
     write("ui/share/side.cpp", "  #  include \"ui/story/story_player.hpp\"\n");
     write("platform/view/v.cpp", "#include \"engine/log.hpp\"\n");
+    write("platform/media/m.cpp", "#include \"base/result.hpp\"\n");
+    write("base/b.hpp", "#include <QByteArray>\n#include <string>\n");
     write("elsewhere/z.cpp", "\n");
     std::map<std::string, int> faults;
     for (const Finding& f : scan(root))
         ++faults[f.file];
     fs::remove_all(root);
-    EXPECT_EQ(faults, (std::map<std::string, int>{{"elsewhere/z.cpp", 1},
+    EXPECT_EQ(faults, (std::map<std::string, int>{{"base/b.hpp", 1},
+                                                  {"elsewhere/z.cpp", 1},
                                                   {"engine/up.cpp", 1},
                                                   {"model/qt.hpp", 1},
                                                   {"platform/view/v.cpp", 1},

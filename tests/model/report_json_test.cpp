@@ -111,9 +111,11 @@ std::vector<std::string> keysOf(const ordered_json& o) {
 
 AnalysisResult decodeOk(const json& j) {
     auto decoded = decodeReport(j);
-    if (auto* e = std::get_if<DecodeError>(&decoded))
-        ADD_FAILURE() << e->message;
-    return std::get<AnalysisResult>(decoded);
+    if (!decoded) {
+        ADD_FAILURE() << decoded.error().message;
+        return {};
+    }
+    return *decoded;
 }
 
 TEST(ReportJson, KeysInFieldOrderAndOptionalKeysLeftOut) {
@@ -165,18 +167,18 @@ TEST(ReportJson, EveryAlwaysWrittenKeyIsRequired) {
             continue;
         json missing = full;
         missing.erase(key);
-        EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeReport(missing))) << key;
+        EXPECT_TRUE(!(decodeReport(missing)).has_value()) << key;
         json null = full;
         null[key] = nullptr;
-        EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeReport(null))) << key;
+        EXPECT_TRUE(!(decodeReport(null)).has_value()) << key;
     }
     for (const auto& key : optionalKeys) {
         json missing = full;
         missing.erase(key);
-        EXPECT_TRUE(std::holds_alternative<AnalysisResult>(decodeReport(missing))) << key;
+        EXPECT_TRUE((decodeReport(missing)).has_value()) << key;
         json null = full;
         null[key] = nullptr;
-        EXPECT_TRUE(std::holds_alternative<AnalysisResult>(decodeReport(null))) << key;
+        EXPECT_TRUE((decodeReport(null)).has_value()) << key;
     }
 }
 
@@ -206,10 +208,10 @@ TEST(ReportJson, NestedRecordsAreCheckedToo) {
     for (const auto& c : cases) {
         json damaged = full;
         c.damage(damaged);
-        EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeReport(damaged))) << c.what;
+        EXPECT_TRUE(!(decodeReport(damaged)).has_value()) << c.what;
     }
-    EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeReport(std::string_view("{\"sent\":"))));
-    EXPECT_TRUE(std::holds_alternative<DecodeError>(decodeReport(std::string_view("[]"))));
+    EXPECT_TRUE(!(decodeReport(std::string_view("{\"sent\":"))).has_value());
+    EXPECT_TRUE(!(decodeReport(std::string_view("[]"))).has_value());
 }
 
 TEST(ReportJson, UnknownKeysAreIgnoredAndNothingElseIsChecked) {

@@ -33,7 +33,7 @@ TEST(CacheFile, FirstSaveCreatesTheFolderAndReadsBack) {
     TestHome home;
     QDir(home.dataHome()).removeRecursively(); // a first launch: not even the data folder
     LogCapture log;
-    EXPECT_EQ(readCache(), std::nullopt);
+    EXPECT_FALSE(readCache());
 
     saveCache(sampleResult());
     const QByteArray text = readFile(home.cacheFile());
@@ -78,13 +78,13 @@ TEST(CacheFile, DamagedFilesReadAsMissingWithoutLogging) {
     LogCapture log;
     for (const auto& [what, bytes] : cases) {
         writeFile(home.cacheFile(), bytes);
-        EXPECT_EQ(readCache(), std::nullopt) << what;
+        EXPECT_FALSE(readCache()) << what;
     }
     EXPECT_TRUE(log.lines.empty());
 
     QFile::remove(home.cacheFile());
     QDir().mkpath(home.cacheFile()); // a folder where the file should be
-    EXPECT_EQ(readCache(), std::nullopt);
+    EXPECT_FALSE(readCache());
 }
 
 TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
@@ -114,7 +114,7 @@ TEST(CacheFile, DeleteRemovesTheWholeFolderAndIgnoresAMissingOne) {
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + "/Vesklar"));
     EXPECT_TRUE(QDir(home.dataHome()).exists());
     deleteCache(); // nothing there: no error
-    EXPECT_EQ(readCache(), std::nullopt);
+    EXPECT_FALSE(readCache());
 }
 
 } // namespace vesklar::testing

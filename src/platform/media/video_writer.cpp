@@ -94,7 +94,7 @@ public:
             av_frame_free(&f);
     }
 
-    bool addVideoTrack(const VideoTrackSettings& s) override {
+    Result<> addVideoTrack(const VideoTrackSettings& s) override {
         if (codec_ || status() != Status::created)
             return fail("the video track was already added");
         // yuv420p halves both chroma axes, so odd sizes cannot be encoded.
@@ -159,10 +159,10 @@ public:
         settings_.queueCapacity = std::max(1, s.queueCapacity);
         stream_ = stream;
         codec_ = std::move(ctx);
-        return true;
+        return {};
     }
 
-    bool startWriting() override {
+    Result<> startWriting() override {
         if (status() != Status::created)
             return fail("writing has already started");
         if (!codec_)
@@ -178,7 +178,7 @@ public:
         for (auto& sws : scalers_)
             converters_.emplace_back([this, scaler = sws.get()] { convertLoop(scaler); });
         encoder_ = std::thread([this] { encodeLoop(); });
-        return true;
+        return {};
     }
 
     VideoFramePool* framePool() override {
@@ -190,7 +190,7 @@ public:
         return status_ == Status::writing && waitingLocked() < settings_.queueCapacity;
     }
 
-    bool append(VideoFrame frame, PresentationTime time) override {
+    Result<> append(VideoFrame frame, PresentationTime time) override {
         if (frame.width() != settings_.width || frame.height() != settings_.height || !frame.bits())
             return fail("frame size does not match the video track");
         if (time.timescale <= 0)
@@ -200,7 +200,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (status_ != Status::writing)
-                return false;
+                return failure(error_ ? error_->message : "the writer is not writing");
             if (waitingLocked() >= settings_.queueCapacity)
                 return failLocked("frame appended while the writer was not ready");
             if (lastPts_ && pts <= *lastPts_)
@@ -209,7 +209,7 @@ public:
             queue_.push_back(QueuedFrame{appended_++, std::move(frame), pts});
         }
         wake_.notify_all();
-        return true;
+        return {};
     }
 
     void finishWriting() override {
@@ -231,9 +231,11 @@ public:
         return status_;
     }
 
-    std::optional<std::string> error() const override {
+    Result<> outcome() const override {
         std::lock_guard lock(mutex_);
-        return error_;
+        if (error_)
+            return tl::unexpected(*error_);
+        return {};
     }
 
 private:
@@ -258,38 +260,38 @@ private:
     // Frames accepted and not yet taken by the encoder.
     int waitingLocked() const { return static_cast<int>(appended_ - encoded_); }
 
-    bool fail(std::string message) {
+    Result<> fail(std::string message) {
         std::lock_guard lock(mutex_);
-        return failLocked(std::move(message));
+        return failLocked(Error{std::move(message)});
     }
 
-    bool failLocked(std::string message) {
+    // Records the first failure and stops the threads; gives the failure to pass on.
+    Result<> failLocked(Error error) {
         if (!error_)
-            error_ = std::move(message);
+            error_ = std::move(error);
         status_ = Status::failed;
         wake_.notify_all();
-        return false;
+        return tl::unexpected(*error_);
     }
+    Result<> failLocked(std::string message) { return failLocked(Error{std::move(message)}); }
 
     bool stoppedLocked() const { return abort_ || status_ == Status::failed; }
 
-    AVFrame* takeYuvLocked(std::string& problem) {
+    // A spare or new YUV frame; null when none can be allocated.
+    AVFrame* takeYuvLocked() {
         AVFrame* yuv = nullptr;
         if (!spareYuv_.empty()) {
             yuv = spareYuv_.back();
             spareYuv_.pop_back();
         } else {
             yuv = av_frame_alloc();
-            if (!yuv) {
-                problem = "cannot allocate frames";
+            if (!yuv)
                 return nullptr;
-            }
             yuv->format = AV_PIX_FMT_YUV420P;
             yuv->width = settings_.width;
             yuv->height = settings_.height;
             if (av_frame_get_buffer(yuv, 0) < 0) {
                 av_frame_free(&yuv);
-                problem = "cannot allocate frames";
                 return nullptr;
             }
         }
@@ -305,7 +307,6 @@ private:
         for (;;) {
             std::optional<QueuedFrame> item;
             AVFrame* yuv = nullptr;
-            std::string problem;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] {
@@ -315,23 +316,21 @@ private:
                     return; // stopped, or finishing with nothing left
                 item.emplace(std::move(queue_.front()));
                 queue_.pop_front();
-                yuv = bgra ? takeYuvLocked(problem) : nullptr;
-                if (!bgra)
-                    problem = "cannot allocate frames";
+                yuv = bgra ? takeYuvLocked() : nullptr;
                 if (!yuv) {
-                    failLocked(std::move(problem));
+                    failLocked("cannot allocate frames");
                     return;
                 }
             }
-            const int rc = convert(scaler, bgra.get(), item->frame, yuv, problem);
+            Result<> converted = convert(scaler, bgra.get(), item->frame, yuv);
             {
                 // Converted: the memory goes back to the pool before the encoder runs.
                 VideoFrame done = std::move(item->frame);
             }
             std::lock_guard lock(mutex_);
-            if (rc < 0) {
+            if (!converted) {
                 spareYuv_.push_back(yuv);
-                failLocked(std::move(problem));
+                failLocked(std::move(converted.error()));
                 return;
             }
             yuv->pts = item->pts;
@@ -340,13 +339,10 @@ private:
         }
     }
 
-    int convert(SwsContext* scaler, AVFrame* bgra, VideoFrame& f, AVFrame* yuv,
-                std::string& problem) {
+    Result<> convert(SwsContext* scaler, AVFrame* bgra, VideoFrame& f, AVFrame* yuv) {
         int rc = av_frame_make_writable(yuv);
-        if (rc < 0) {
-            problem = "cannot reuse the encoder frame: " + avErrorText(rc);
-            return rc;
-        }
+        if (rc < 0)
+            return failure("cannot reuse the encoder frame: " + avErrorText(rc));
         const std::size_t bytes =
             static_cast<std::size_t>(f.bytesPerRow()) * static_cast<std::size_t>(f.height());
         bgra->format = AV_PIX_FMT_BGRA;
@@ -356,15 +352,13 @@ private:
         bgra->linesize[0] = f.bytesPerRow();
         // The converter wants reference-counted input; the pool still owns the memory.
         bgra->buf[0] = av_buffer_create(f.bits(), bytes, noFree, nullptr, 0);
-        if (!bgra->buf[0]) {
-            problem = "cannot wrap the frame";
-            return AVERROR(ENOMEM);
-        }
+        if (!bgra->buf[0])
+            return failure("cannot wrap the frame");
         rc = sws_scale_frame(scaler, yuv, bgra);
         av_frame_unref(bgra);
         if (rc < 0)
-            problem = "cannot convert the frame: " + avErrorText(rc);
-        return rc;
+            return failure("cannot convert the frame: " + avErrorText(rc));
+        return {};
     }
 
     void encodeLoop() {
@@ -386,71 +380,57 @@ private:
                 ++encoded_;
             }
             wake_.notify_all();
-            std::string problem;
-            const bool ok = encodeOne(next.yuv, problem);
+            Result<> encoded = encodeOne(next.yuv);
             std::lock_guard lock(mutex_);
             spareYuv_.push_back(next.yuv);
-            if (!ok) {
-                failLocked(std::move(problem));
+            if (!encoded) {
+                failLocked(std::move(encoded.error()));
                 return;
             }
         }
-        std::string problem;
-        const bool ok = drainAndClose(problem);
+        Result<> closed = drainAndClose();
         std::lock_guard lock(mutex_);
-        if (!ok)
-            failLocked(std::move(problem));
+        if (!closed)
+            failLocked(std::move(closed.error()));
         else if (status_ == Status::finishing)
             status_ = Status::completed;
     }
 
-    bool encodeOne(AVFrame* yuv, std::string& problem) {
+    Result<> encodeOne(AVFrame* yuv) {
         const int rc = avcodec_send_frame(codec_.get(), yuv);
-        if (rc < 0) {
-            problem = "cannot encode the frame: " + avErrorText(rc);
-            return false;
-        }
-        return writePackets(problem);
+        if (rc < 0)
+            return failure("cannot encode the frame: " + avErrorText(rc));
+        return writePackets();
     }
 
-    bool writePackets(std::string& problem) {
+    Result<> writePackets() {
         for (;;) {
             int rc = avcodec_receive_packet(codec_.get(), packet_.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-                return true;
-            if (rc < 0) {
-                problem = "cannot encode the frame: " + avErrorText(rc);
-                return false;
-            }
+                return {};
+            if (rc < 0)
+                return failure("cannot encode the frame: " + avErrorText(rc));
             av_packet_rescale_ts(packet_.get(), codec_->time_base, stream_->time_base);
             packet_->stream_index = stream_->index;
             rc = av_interleaved_write_frame(format_.get(), packet_.get());
-            if (rc < 0) {
-                problem = "cannot write to the file: " + avErrorText(rc);
-                return false;
-            }
+            if (rc < 0)
+                return failure("cannot write to the file: " + avErrorText(rc));
         }
     }
 
-    bool drainAndClose(std::string& problem) {
+    Result<> drainAndClose() {
         int rc = avcodec_send_frame(codec_.get(), nullptr);
-        if (rc < 0 && rc != AVERROR_EOF) {
-            problem = "cannot finish encoding: " + avErrorText(rc);
-            return false;
-        }
-        if (!writePackets(problem))
-            return false;
+        if (rc < 0 && rc != AVERROR_EOF)
+            return failure("cannot finish encoding: " + avErrorText(rc));
+        if (Result<> written = writePackets(); !written)
+            return written;
         rc = av_write_trailer(format_.get());
-        if (rc < 0) {
-            problem = "cannot finish the file: " + avErrorText(rc);
-            return false;
-        }
+        if (rc < 0)
+            return failure("cannot finish the file: " + avErrorText(rc));
         rc = avio_closep(&format_->pb);
-        if (rc < 0) {
-            problem = "cannot close the file: " + avErrorText(rc);
-            return false;
-        }
-        return true;
+        if (rc < 0)
+            return failure("cannot close the file: " + avErrorText(rc));
+        return {};
     }
 
     std::unique_ptr<AVFormatContext, FormatDeleter> format_;
@@ -469,7 +449,7 @@ private:
     uint64_t appended_ = 0; // frames accepted
     uint64_t encoded_ = 0;  // frames handed to the encoder
     Status status_ = Status::created;
-    std::optional<std::string> error_;
+    std::optional<Error> error_;
     std::optional<int64_t> lastPts_;
     bool abort_ = false;
     std::vector<std::thread> converters_;
@@ -478,27 +458,21 @@ private:
 
 } // namespace
 
-std::unique_ptr<VideoWriter> VideoWriter::create(const std::string& path, std::string& error) {
+Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const std::string& path) {
     quietenLibraryLog();
-    if (path.empty()) {
-        error = "no file path given";
-        return nullptr;
-    }
+    if (path.empty())
+        return failure("no file path given");
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr);
     std::unique_ptr<AVFormatContext, FormatDeleter> format(raw);
-    if (rc < 0 || !format) {
-        error = "cannot set up an MP4 file: " + avErrorText(rc);
-        return nullptr;
-    }
+    if (rc < 0 || !format)
+        return failure("cannot set up an MP4 file: " + avErrorText(rc));
     // Always the file protocol: a path such as "http:x" or "pipe:1" must stay a file name.
     const std::string url = "file:" + path;
     rc = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) {
-        error = "cannot create " + path + ": " + avErrorText(rc);
-        return nullptr;
-    }
-    return std::make_unique<FfmpegVideoWriter>(std::move(format));
+    if (rc < 0)
+        return failure("cannot create " + path + ": " + avErrorText(rc));
+    return std::unique_ptr<VideoWriter>(std::make_unique<FfmpegVideoWriter>(std::move(format)));
 }
 
 } // namespace vesklar::platform

@@ -2,6 +2,7 @@
 // run on threads of the writer's own, behind a short queue.
 #pragma once
 
+#include "base/result.hpp"
 #include "platform/media/video_frame_pool.hpp"
 
 #include <cstdint>
@@ -43,27 +44,26 @@ public:
 
     virtual ~VideoWriter() = default;
 
-    // Opens `path` for an MPEG-4 file (creating or truncating it). Null, with `error` set,
-    // when that fails.
-    static std::unique_ptr<VideoWriter> create(const std::string& path, std::string& error);
+    // Opens `path` for an MPEG-4 file (creating or truncating it).
+    static Result<std::unique_ptr<VideoWriter>> create(const std::string& path);
 
-    // H.264 High profile at an automatic level, yuv420p; false when no encoder accepts the
-    // settings (error() says why).
-    virtual bool addVideoTrack(const VideoTrackSettings& settings) = 0;
+    // H.264 High profile at an automatic level, yuv420p; fails when no encoder accepts the
+    // settings.
+    virtual Result<> addVideoTrack(const VideoTrackSettings& settings) = 0;
     // Writes the file header and starts the encoder thread.
-    virtual bool startWriting() = 0;
+    virtual Result<> startWriting() = 0;
     // Frames of the track's size; null until writing has started.
     virtual VideoFramePool* framePool() = 0;
     // True while writing and fewer than queueCapacity frames wait to be encoded.
     virtual bool isReadyForMoreData() const = 0;
-    // Queues one frame; times must increase. False once the writer has failed, when not ready,
+    // Queues one frame; times must increase. Fails once the writer has failed, when not ready,
     // or for a frame of the wrong size.
-    virtual bool append(VideoFrame frame, PresentationTime time) = 0;
+    virtual Result<> append(VideoFrame frame, PresentationTime time) = 0;
     // Ends the input; the encoder drains and the file is completed in the background.
     virtual void finishWriting() = 0;
     virtual Status status() const = 0;
-    // The first failure's message, if any.
-    virtual std::optional<std::string> error() const = 0;
+    // Success so far, or the first failure.
+    virtual Result<> outcome() const = 0;
 };
 
 } // namespace vesklar::platform

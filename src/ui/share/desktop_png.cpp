@@ -16,13 +16,13 @@ QString cardFileBaseName(std::string_view title, std::optional<int64_t> year) {
     return QStringLiteral("Vesklar ") + uiText(title) + QLatin1Char(' ') + yearText;
 }
 
-std::optional<QByteArray> encodePNG(const QImage& image) {
+Result<QByteArray> encodePNG(const QImage& image) {
     if (image.isNull())
-        return std::nullopt;
+        return failure("there is no picture to encode");
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || bytes.isEmpty())
-        return std::nullopt;
+        return failure("the picture cannot be encoded as PNG");
     return bytes;
 }
 
@@ -36,14 +36,16 @@ bool isTaken(const QString& path) {
 
 } // namespace
 
-std::optional<QString> savePNGToFolder(const QImage& image, const QString& folder,
-                                       const QString& baseName) {
+Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
+                                const QString& baseName) {
     const auto png = encodePNG(image);
-    if (!png || folder.isEmpty())
-        return std::nullopt;
+    if (!png)
+        return tl::unexpected(png.error());
+    if (folder.isEmpty())
+        return failure("there is no Desktop folder");
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir())
-        return std::nullopt;
+        return failure(folder.toStdString() + " is not a folder");
 
     for (int64_t n = 1;; ++n) {
         const QString name =
@@ -57,14 +59,16 @@ std::optional<QString> savePNGToFolder(const QImage& image, const QString& folde
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (isTaken(path))
                 continue; // someone else took the name in between
-            return std::nullopt;
+            return failure("cannot create " + path.toStdString() + ": " +
+                           file.errorString().toStdString());
         }
         const bool written = file.write(*png) == png->size() && file.flush();
+        const QString problem = file.errorString();
         file.close();
         if (!written || file.error() != QFileDevice::NoError) {
             // A half-written picture is worse than none.
             QFile::remove(path);
-            return std::nullopt;
+            return failure("cannot write " + path.toStdString() + ": " + problem.toStdString());
         }
         return path;
     }
@@ -75,8 +79,8 @@ QString desktopFolder() {
     return platform::desktopDirectory().value_or(QString());
 }
 
-std::optional<QString> savePNGToDesktop(const QImage& image, ShareCard card,
-                                        std::optional<int64_t> year, const QString& folder) {
+Result<QString> savePNGToDesktop(const QImage& image, ShareCard card, std::optional<int64_t> year,
+                                 const QString& folder) {
     return savePNGToFolder(image, folder, cardFileBaseName(shareCard::title(card), year));
 }
 

@@ -1,6 +1,7 @@
 // Writing a rendered card as a PNG file on the Desktop under a name that never overwrites.
 #pragma once
 
+#include "base/result.hpp"
 #include "model/share_card.hpp"
 
 #include <QImage>
@@ -14,21 +15,20 @@ namespace vesklar {
 // "Vesklar <title> 2024" or "Vesklar <title> all-time": the saved file's name before any number.
 QString cardFileBaseName(std::string_view title, std::optional<int64_t> year);
 
-// The PNG bytes of an image, or nothing when it cannot be encoded.
-std::optional<QByteArray> encodePNG(const QImage& image);
+// The PNG bytes of an image.
+Result<QByteArray> encodePNG(const QImage& image);
 
 // Writes the image into `folder` as base + ".png", or base + " 2.png", " 3.png", ... for the
 // first name that is free. The folder is never created and nothing is written anywhere else.
-// Gives the written file's path, or nothing when encoding or writing failed.
-std::optional<QString> savePNGToFolder(const QImage& image, const QString& folder,
-                                       const QString& baseName);
+// Gives the written file's path.
+Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
+                                const QString& baseName);
 
 // The user's Desktop folder, or empty when the platform names none.
 QString desktopFolder();
 
 // Saves a card as "Vesklar <title> <year or all-time>[ n].png" in `folder`.
-std::optional<QString> savePNGToDesktop(const QImage& image, ShareCard card,
-                                        std::optional<int64_t> year,
-                                        const QString& folder = desktopFolder());
+Result<QString> savePNGToDesktop(const QImage& image, ShareCard card, std::optional<int64_t> year,
+                                 const QString& folder = desktopFolder());
 
 } // namespace vesklar

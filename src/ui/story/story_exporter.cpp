@@ -64,10 +64,8 @@ void drawInto(const QImage& image, platform::VideoFrame& frame) {
     painter.drawImage(QRect(0, 0, frame.width(), frame.height()), image);
 }
 
-struct Produced {
-    std::optional<platform::VideoFrame> frame;
-    std::string error; // when there is no frame
-};
+// A drawn frame, or why there is none.
+using Produced = Result<platform::VideoFrame>;
 
 class ExportJob final : public QObject {
 public:
@@ -98,10 +96,12 @@ public:
         // Most often there is nothing to remove; whatever stays is the writer's problem.
         QFile::remove(path_);
 
-        std::string error;
-        writer_ = options_.makeWriter(QFile::encodeName(path_).toStdString(), error);
-        if (!writer_)
-            return fail(error.empty() ? "cannot create " + path_.toStdString() : error);
+        auto made = options_.makeWriter(QFile::encodeName(path_).toStdString());
+        if (!made)
+            return fail(std::move(made.error().message));
+        if (!*made)
+            return fail("cannot create " + path_.toStdString());
+        writer_ = std::move(*made);
 
         platform::VideoTrackSettings track =
             options_.track.value_or(StoryExporter::defaultTrackSettings());
@@ -111,8 +111,8 @@ public:
         track.averageBitRate = averageBitRate;
         if (!writer_->addVideoTrack(track))
             return fail("cannot add video input");
-        if (!writer_->startWriting())
-            return fail(writer_->error().value_or("cannot start writing"));
+        if (Result<> started = writer_->startWriting(); !started)
+            return fail(std::move(started.error().message));
         pool_ = writer_->framePool();
 
         for (int t = 0; t < renderThreads_; ++t)
@@ -140,24 +140,23 @@ private:
                     consumed_ = next_ + 1;
                 }
                 workAvailable_.notify_all();
-                if (!produced->frame)
-                    return fail(produced->error);
-                pending_ = std::move(produced->frame);
+                if (!*produced)
+                    return fail(std::move(produced->error().message));
+                pending_ = std::move(**produced);
             }
             if (!writer_->isReadyForMoreData()) {
                 // A failed writer never becomes ready again.
                 if (writer_->status() == platform::VideoWriter::Status::failed)
-                    return fail(writer_->error().value_or("append failed at frame " +
-                                                          std::to_string(next_)));
+                    return fail(failureOf(writer_->outcome(),
+                                          "append failed at frame " + std::to_string(next_)));
                 QTimer::singleShot(encoderPoll, this, [this] { pump(); });
                 return;
             }
             const int i = next_;
             platform::VideoFrame frame = std::move(*pending_);
             pending_.reset();
-            if (!writer_->append(std::move(frame), {i, fps_}))
-                return fail(
-                    writer_->error().value_or("append failed at frame " + std::to_string(i)));
+            if (Result<> appended = writer_->append(std::move(frame), {i, fps_}); !appended)
+                return fail(std::move(appended.error().message));
             ++next_;
             if (i % 3 == 0) {
                 if (progress_)
@@ -180,12 +179,12 @@ private:
             return;
         }
         if (status != Status::completed)
-            return fail(writer_->error().value_or("cannot finish writing"));
+            return fail(failureOf(writer_->outcome(), "cannot finish writing"));
         ended_ = true;
         writer_.reset();
         if (progress_)
             progress_(1.0);
-        complete(std::nullopt);
+        complete({});
     }
 
     void fail(std::string message) {
@@ -194,16 +193,21 @@ private:
         pending_.reset();
         // Dropped unfinished: the next export to this path removes what is left.
         writer_.reset();
-        complete(StoryExporter::ExportError{std::move(message)});
+        complete(failure(std::move(message)));
     }
 
-    void complete(std::optional<StoryExporter::ExportError> error) {
+    // A failed writer's own message, else `otherwise`.
+    static std::string failureOf(const Result<>& outcome, std::string otherwise) {
+        return outcome ? std::move(otherwise) : outcome.error().message;
+    }
+
+    void complete(Result<> exported) {
         auto done = std::move(done_);
         done_ = nullptr;
         progress_ = nullptr;
         deleteLater();
         if (done)
-            done(std::move(error));
+            done(std::move(exported));
     }
 
     void stopWorkers() {
@@ -262,14 +266,14 @@ private:
             }
         }
         if (image.isNull())
-            return {std::nullopt, "frame " + std::to_string(i) + " failed to render"};
+            return failure("frame " + std::to_string(i) + " failed to render");
         if (!pool_)
-            return {std::nullopt, "no pixel buffer pool"};
+            return failure("no pixel buffer pool");
         std::optional<platform::VideoFrame> frame = pool_->take();
         if (!frame)
-            return {std::nullopt, "no pixel buffer"};
+            return failure("no pixel buffer");
         drawInto(image, *frame);
-        return {std::move(frame), {}};
+        return std::move(*frame);
     }
 
     const AnalysisResult result_;

@@ -21,19 +21,16 @@ class StoryExporter {
 public:
     StoryExporter() = delete;
 
-    // Why an export ended early; the description is the whole message shown to the user.
-    struct ExportError {
-        std::string description;
-        bool operator==(const ExportError&) const = default;
-    };
+    // Why an export ended early; its message is the whole text shown to the user.
+    using ExportError = Error;
 
     using Progress = std::function<void(double fraction)>;
-    using Completion = std::function<void(std::optional<ExportError> error)>;
+    using Completion = std::function<void(Result<> exported)>;
     // Draws one frame (1080 × 1920 pixels). Called on worker threads, several at once; a null
     // image means the frame could not be drawn.
     using FrameRenderer = std::function<QImage(const StoryCanvas& canvas)>;
-    using WriterFactory = std::function<std::unique_ptr<platform::VideoWriter>(
-        const std::string& path, std::string& error)>;
+    using WriterFactory =
+        std::function<Result<std::unique_ptr<platform::VideoWriter>>(const std::string& path)>;
 
     // Seams for tests and the benchmark; the defaults are what the program uses.
     struct Options {
@@ -53,8 +50,8 @@ public:
 
     // Starts exporting `result` to `path` and returns at once; the work runs on the calling
     // (main) thread's event loop, handing it back every third frame and while the encoder is
-    // busy. `progress` receives 0, 3/N, 6/N, … and finally 1.0; `done` is called once, with
-    // nothing on success. Both are called on the calling thread. An export still running when
+    // busy. `progress` receives 0, 3/N, 6/N, … and finally 1.0; `done` is called once, with the
+    // outcome. Both are called on the calling thread. An export still running when
     // the application object is destroyed stops without calling back.
     static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
                             int fps, Progress progress, Completion done);

@@ -13,18 +13,9 @@ std::string StoryVideoExport::outputPath(std::optional<int64_t> year) {
 
 void StoryVideoExport::run(AnalysisResult r, NameStyle names, std::string path, int fps,
                            std::function<void(double)> progress,
-                           std::function<void(std::optional<std::string> error)> done) {
-    StoryExporter::exportStory(
-        r, names, QFile::decodeName(QByteArray::fromStdString(path)), fps, std::move(progress),
-        [done = std::move(done)](std::optional<StoryExporter::ExportError> error) {
-            if (!done)
-                return;
-            if (error)
-                done(std::move(error->description));
-            else
-                done(std::nullopt);
-        },
-        options_);
+                           std::function<void(Result<> exported)> done) {
+    StoryExporter::exportStory(r, names, QFile::decodeName(QByteArray::fromStdString(path)), fps,
+                               std::move(progress), std::move(done), options_);
 }
 
 } // namespace vesklar

@@ -15,7 +15,7 @@ public:
     std::string outputPath(std::optional<int64_t> year) override;
     void run(AnalysisResult r, NameStyle names, std::string path, int fps,
              std::function<void(double)> progress,
-             std::function<void(std::optional<std::string> error)> done) override;
+             std::function<void(Result<> exported)> done) override;
 
 private:
     StoryExporter::Options options_;

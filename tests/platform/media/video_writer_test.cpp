@@ -85,14 +85,18 @@ template <typename Work> testing::AssertionResult endsInTime(Work work) {
     return testing::AssertionFailure() << "still running after " << deadline.count() << " s";
 }
 
+template <class T> std::string failureText(const vesklar::Result<T>& r) {
+    return r ? std::string() : r.error().message;
+}
+
 std::unique_ptr<VideoWriter> startedWriter(const fs::path& path, const VideoTrackSettings& s) {
-    std::string error;
-    auto w = VideoWriter::create(path.string(), error);
-    EXPECT_TRUE(w) << error;
-    if (!w)
+    auto made = VideoWriter::create(path.string());
+    EXPECT_TRUE(made) << made.error().message;
+    if (!made)
         return nullptr;
-    EXPECT_TRUE(w->addVideoTrack(s)) << w->error().value_or("");
-    EXPECT_TRUE(w->startWriting()) << w->error().value_or("");
+    std::unique_ptr<VideoWriter> w = std::move(*made);
+    EXPECT_TRUE(w->addVideoTrack(s)) << failureText(w->outcome());
+    EXPECT_TRUE(w->startWriting()) << failureText(w->outcome());
     return w;
 }
 
@@ -110,10 +114,10 @@ TEST(VideoWriter, WritesHighProfilePortraitH264WithoutAudio) {
         const auto* c = colours[i / 10];
         fill(*frame, c[0], c[1], c[2]);
         ASSERT_TRUE(readyOrFailed(*w));
-        ASSERT_TRUE(w->append(std::move(*frame), {i, 30})) << w->error().value_or("");
+        ASSERT_TRUE(w->append(std::move(*frame), {i, 30})) << failureText(w->outcome());
     }
     w->finishWriting();
-    ASSERT_EQ(finished(*w), VideoWriter::Status::completed) << w->error().value_or("");
+    ASSERT_EQ(finished(*w), VideoWriter::Status::completed) << failureText(w->outcome());
 
     const auto p = vesklar::testing::probeVideo(path.string(), true);
     ASSERT_TRUE(p.opened);
@@ -168,13 +172,14 @@ TEST(VideoWriter, ReadinessFollowsTheQueueAndTimesMustIncrease) {
     ASSERT_TRUE(repeat);
     EXPECT_FALSE(w->append(std::move(*repeat), {appended - 1, 24}));
     EXPECT_EQ(w->status(), VideoWriter::Status::failed);
-    EXPECT_EQ(w->error(), "presentation times must increase");
+    EXPECT_EQ(failureText(w->outcome()), "presentation times must increase");
     EXPECT_FALSE(w->isReadyForMoreData());
 }
 
 TEST(VideoWriter, RejectsWhatItCannotWrite) {
-    std::string error;
-    EXPECT_FALSE(VideoWriter::create((outputDir() / "no such folder" / "x.mp4").string(), error));
+    auto refused = VideoWriter::create((outputDir() / "no such folder" / "x.mp4").string());
+    ASSERT_FALSE(refused);
+    const std::string error = refused.error().message;
     EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 
@@ -184,8 +189,8 @@ TEST(VideoWriter, RejectsWhatItCannotWrite) {
     fs::current_path(dir);
     fs::remove(dir / "pipe:1");
     {
-        auto w = VideoWriter::create("pipe:1", error);
-        ASSERT_TRUE(w) << error;
+        auto w = VideoWriter::create("pipe:1");
+        ASSERT_TRUE(w) << failureText(w);
     }
     EXPECT_TRUE(fs::exists(dir / "pipe:1"));
     fs::remove(dir / "pipe:1");
@@ -197,15 +202,16 @@ TEST(VideoWriter, RejectsWhatItCannotWrite) {
     };
     for (const Case c : {Case{1081, 1920, 30, 1}, Case{0, 1920, 30, 1}, Case{1080, 1920, 0, 1},
                          Case{1080, 1920, 30, 0}}) {
-        auto w = VideoWriter::create((dir / "rejected.mp4").string(), error);
-        ASSERT_TRUE(w);
+        auto made = VideoWriter::create((dir / "rejected.mp4").string());
+        ASSERT_TRUE(made);
+        auto& w = *made;
         VideoTrackSettings s;
         s.width = c.width;
         s.height = c.height;
         s.fps = c.fps;
         s.averageBitRate = c.bitRate;
         EXPECT_FALSE(w->addVideoTrack(s)) << c.width << "x" << c.height;
-        EXPECT_TRUE(w->error());
+        EXPECT_FALSE(w->outcome());
         EXPECT_FALSE(w->startWriting());
         EXPECT_EQ(w->framePool(), nullptr);
     }
@@ -239,7 +245,7 @@ TEST(VideoWriter, DroppedMidwayReturnsPromptlyAndFinishingEmptyTrackWorks) {
     auto w = startedWriter(dir / "empty.mp4", portrait());
     ASSERT_TRUE(w);
     w->finishWriting();
-    EXPECT_EQ(finished(*w), VideoWriter::Status::completed) << w->error().value_or("");
+    EXPECT_EQ(finished(*w), VideoWriter::Status::completed) << failureText(w->outcome());
     EXPECT_FALSE(w->isReadyForMoreData());
     auto frame = w->framePool()->take();
     ASSERT_TRUE(frame);

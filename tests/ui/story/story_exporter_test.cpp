@@ -101,7 +101,7 @@ StoryExporter::FrameRenderer colourRenderer(const AnalysisResult& r, int fps) {
 
 struct Outcome {
     std::vector<double> progress;
-    std::optional<StoryExporter::ExportError> error;
+    std::optional<Error> error;
     int doneCalls = 0;
     bool yieldedAfterEveryProgress = true;
 };
@@ -125,9 +125,10 @@ Outcome runExport(const AnalysisResult& r, const fs::path& path, int fps,
                 &guard, [markerPending] { *markerPending = false; }, Qt::QueuedConnection);
             out.progress.push_back(f);
         },
-        [&out, &loop](std::optional<StoryExporter::ExportError> e) {
+        [&out, &loop](Result<> exported) {
             ++out.doneCalls;
-            out.error = std::move(e);
+            if (!exported)
+                out.error = std::move(exported.error());
             loop.quit();
         },
         std::move(options));
@@ -152,12 +153,11 @@ std::vector<double> expectedProgress(int frames) {
 // A writer whose every step can be made to fail, recording what it was given.
 struct FakeWriterScript {
     bool failAdd = false;
-    bool failStart = false;
-    std::optional<std::string> startError;
+    std::optional<std::string> startError; // fails to start with this message
     bool noPool = false;
     bool emptyPool = false;
     int failAppendAt = -1;
-    std::optional<std::string> appendError;
+    std::string appendError = "encoder exploded";
     int notReadyPolls = 0; // per frame, before it becomes ready
     int failWhileWaitingAt = -1;
     std::optional<std::string> finishError;
@@ -170,19 +170,21 @@ struct FakeWriterScript {
 class FakeWriter final : public platform::VideoWriter {
 public:
     explicit FakeWriter(FakeWriterScript& s) : s_(s), pool_(1080, 1920), empty_(0, 0) {}
-    bool addVideoTrack(const platform::VideoTrackSettings& t) override {
+    Result<> addVideoTrack(const platform::VideoTrackSettings& t) override {
         EXPECT_EQ(t.width, 1080);
         EXPECT_EQ(t.height, 1920);
         EXPECT_EQ(t.averageBitRate, 10'000'000);
-        return !s_.failAdd;
+        if (s_.failAdd)
+            return failure("no such encoder");
+        return {};
     }
-    bool startWriting() override {
-        if (s_.failStart) {
+    Result<> startWriting() override {
+        if (s_.startError) {
             error_ = s_.startError;
-            return false;
+            return failure(*s_.startError);
         }
         started_ = true;
-        return true;
+        return {};
     }
     platform::VideoFramePool* framePool() override {
         if (!started_ || s_.noPool)
@@ -204,15 +206,15 @@ public:
         }
         return true;
     }
-    bool append(platform::VideoFrame, platform::PresentationTime t) override {
+    Result<> append(platform::VideoFrame, platform::PresentationTime t) override {
         waited_ = 0;
         if (t.value == s_.failAppendAt) {
             error_ = s_.appendError;
             failed_ = true;
-            return false;
+            return failure(s_.appendError);
         }
         s_.appended.push_back(t.value);
-        return true;
+        return {};
     }
     void finishWriting() override { s_.finished = true; }
     Status status() const override {
@@ -222,8 +224,12 @@ public:
             return s_.finishError ? Status::failed : Status::completed;
         return Status::writing;
     }
-    std::optional<std::string> error() const override {
-        return s_.finished && s_.finishError ? s_.finishError : error_;
+    Result<> outcome() const override {
+        const std::optional<std::string> e =
+            s_.finished && s_.finishError ? s_.finishError : error_;
+        if (e)
+            return failure(*e);
+        return {};
     }
 
 private:
@@ -240,13 +246,10 @@ StoryExporter::Options fakeOptions(FakeWriterScript& script, const AnalysisResul
                                    std::optional<std::string> createError = std::nullopt) {
     StoryExporter::Options o;
     o.renderer = colourRenderer(r, fps);
-    o.makeWriter = [&script,
-                    createError](const std::string&,
-                                 std::string& error) -> std::unique_ptr<platform::VideoWriter> {
-        if (createError) {
-            error = *createError;
-            return nullptr;
-        }
+    o.makeWriter = [&script, createError](
+                       const std::string&) -> Result<std::unique_ptr<platform::VideoWriter>> {
+        if (createError)
+            return failure(*createError);
         return std::make_unique<FakeWriter>(script);
     };
     return o;
@@ -274,7 +277,7 @@ TEST(StoryExporter, ShortestStoryReadsBackAsHighProfilePortraitVideo) {
         return image;
     };
     const Outcome out = runExport(r, path, 30, options);
-    ASSERT_FALSE(out.error) << out.error->description;
+    ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_EQ(out.doneCalls, 1);
     EXPECT_EQ(out.progress, expectedProgress(900));
     EXPECT_EQ(out.progress.size(), 301u);
@@ -314,7 +317,7 @@ TEST(StoryExporter, FramesReachTheFileInOrder) {
     StoryExporter::Options options;
     options.renderer = colourRenderer(r, 10);
     const Outcome out = runExport(r, path, 10, options);
-    ASSERT_FALSE(out.error) << out.error->description;
+    ASSERT_FALSE(out.error) << out.error->message;
     const auto p = vesklar::testing::probeVideo(path.string(), true);
     ASSERT_EQ(p.centrePixels.size(), 300u);
     int wrong = 0;
@@ -366,7 +369,7 @@ TEST(StoryExporter, LongestStoryHasTwentyThreeHundredTwentyFiveFrames) {
     ASSERT_EQ(StoryTimeline(r).slides.size(), 13u);
     FakeWriterScript script;
     const Outcome out = runExport(r, outputDir() / "fake.mp4", 30, fakeOptions(script, r, 30));
-    ASSERT_FALSE(out.error) << out.error->description;
+    ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_EQ(out.progress, expectedProgress(2325));
     ASSERT_EQ(script.appended.size(), 2325u);
     EXPECT_EQ(script.appended.back(), 2324);
@@ -388,7 +391,7 @@ TEST(StoryExporter, ReplacesWhateverIsAtTheDestination) {
     StoryExporter::Options options;
     options.renderer = colourRenderer(r, 1);
     const Outcome out = runExport(r, path, 1, options);
-    ASSERT_FALSE(out.error) << out.error->description;
+    ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(fs::file_size(victim), 7u);
     const auto p = vesklar::testing::probeVideo(path.string());
@@ -412,7 +415,7 @@ TEST(StoryExporter, RendererFailureNamesTheFrameAndStopsProgress) {
         };
         const Outcome out = runExport(r, path, 1, options);
         ASSERT_TRUE(out.error);
-        EXPECT_EQ(out.error->description, "frame " + std::to_string(failAt) + " failed to render");
+        EXPECT_EQ(out.error->message, "frame " + std::to_string(failAt) + " failed to render");
         EXPECT_EQ(out.doneCalls, 1);
         // Reports stop with the failure: none for the failing frame or after it.
         std::vector<double> want;
@@ -435,30 +438,10 @@ TEST(StoryExporter, WriterFailuresGiveTheirMessages) {
     const std::vector<Case> cases = {
         {"create", [](auto&) {}, "Permission denied", "Permission denied", 0},
         {"add", [](auto& s) { s.failAdd = true; }, {}, "cannot add video input", 0},
-        {"start with error",
-         [](auto& s) {
-             s.failStart = true;
-             s.startError = "no space left";
-         },
-         {},
-         "no space left",
-         0},
-        {"start without error", [](auto& s) { s.failStart = true; }, {}, "cannot start writing", 0},
+        {"start", [](auto& s) { s.startError = "no space left"; }, {}, "no space left", 0},
         {"no pool", [](auto& s) { s.noPool = true; }, {}, "no pixel buffer pool", 0},
         {"no buffer", [](auto& s) { s.emptyPool = true; }, {}, "no pixel buffer", 0},
-        {"append without error",
-         [](auto& s) { s.failAppendAt = 4; },
-         {},
-         "append failed at frame 4",
-         4},
-        {"append with error",
-         [](auto& s) {
-             s.failAppendAt = 4;
-             s.appendError = "encoder exploded";
-         },
-         {},
-         "encoder exploded",
-         4},
+        {"append", [](auto& s) { s.failAppendAt = 4; }, {}, "encoder exploded", 4},
         {"fails while waiting",
          [](auto& s) { s.failWhileWaitingAt = 5; },
          {},
@@ -477,7 +460,7 @@ TEST(StoryExporter, WriterFailuresGiveTheirMessages) {
         const Outcome out =
             runExport(r, outputDir() / "fake.mp4", 1, fakeOptions(script, r, 1, c.createError));
         ASSERT_TRUE(out.error);
-        EXPECT_EQ(out.error->description, c.message);
+        EXPECT_EQ(out.error->message, c.message);
         EXPECT_EQ(out.doneCalls, 1);
         EXPECT_EQ(script.appended.size(), c.appended);
         EXPECT_TRUE(out.progress.empty() || out.progress.back() < 1.0);
@@ -494,7 +477,7 @@ TEST(StoryExporter, WaitsForABusyWriterWithoutBlockingTheEventLoop) {
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(1);
     const Outcome out = runExport(r, outputDir() / "fake.mp4", 1, fakeOptions(script, r, 1));
-    ASSERT_FALSE(out.error) << out.error->description;
+    ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_EQ(out.progress, expectedProgress(30));
     EXPECT_EQ(script.appended.size(), 30u);
     EXPECT_GE(script.readinessPolls, 90);
@@ -540,18 +523,19 @@ TEST(StoryVideoExport, RunsTheExporterAndPassesItsMessageOn) {
     script.failAppendAt = 5;
     StoryVideoExport service(fakeOptions(script, r, 1));
     std::vector<double> progress;
-    std::optional<std::optional<std::string>> outcome;
+    std::optional<Result<>> outcome;
     QEventLoop loop;
     service.run(
         r, NameStyle::full, (outputDir() / "fake.mp4").string(), 1,
         [&progress](double f) { progress.push_back(f); },
-        [&](std::optional<std::string> error) {
-            outcome = std::move(error);
+        [&](Result<> exported) {
+            outcome = std::move(exported);
             loop.quit();
         });
     loop.exec();
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(*outcome, "append failed at frame 5");
+    ASSERT_FALSE(*outcome);
+    EXPECT_EQ(outcome->error().message, "encoder exploded");
     EXPECT_EQ(progress, (std::vector<double>{0.0, 0.1}));
 
     QTemporaryDir home;

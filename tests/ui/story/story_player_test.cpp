@@ -61,7 +61,7 @@ public:
     }
     void run(AnalysisResult, NameStyle names, std::string, int,
              std::function<void(double)> progress,
-             std::function<void(std::optional<std::string>)> done) override {
+             std::function<void(Result<>)> done) override {
         ++runs;
         lastNames = names;
         this->progress = std::move(progress);
@@ -70,7 +70,7 @@ public:
     int runs = 0;
     NameStyle lastNames = NameStyle::full;
     std::function<void(double)> progress;
-    std::function<void(std::optional<std::string>)> done;
+    std::function<void(Result<>)> done;
 };
 
 class StoryPlayerTest : public ::testing::Test {
@@ -301,7 +301,7 @@ TEST_F(StoryPlayerTest, ExportButtonStartsOneExportAndShowsItsProgress) {
     settle();
     host->grab().save(QStringLiteral(VESKLAR_TEST_OUTPUT_DIR) + "/story/player_exporting.png");
     EXPECT_NEAR(rects().at("exportProgress").width(), 70, 0.01);
-    exporter->done(std::nullopt);
+    exporter->done({});
     settle();
     EXPECT_EQ(rects().count("exportProgress"), 0u);
     EXPECT_EQ(rects().count("exportMessage"), 1u);
