@@ -217,5 +217,35 @@ TEST(DualBarsTest, SidesScaleToTheLargestTotalAndKeepTwoPointSlivers) {
     expectText(DualBars{people}, {600, 300}, "dualBars.name.0", "Maya", nameFont);
 }
 
+// The 84-point value column keeps a count on one line, shrinking it when it is too long,
+// in the ranked bars and the dual bars alike.
+TEST(RankedBarsTest, ValueColumnKeepsLongCountsOnOneLine) {
+    const Font valueFont = Font::rounded(12, Weight::bold);
+    const qreal line =
+        rectOf(tagRects(Text("0").font(valueFont).fixedSize().tag("t"), {100, 100}), "t").height();
+    const int64_t counts[] = {5, 987654321, 98765432109876};
+    std::vector<RankedBars::Row> rows;
+    std::vector<PersonStat> people;
+    for (size_t i = 0; i < std::size(counts); ++i) {
+        rows.push_back({QString::number(i), "Maya", counts[i],
+                        countText(counts[i]) + QStringLiteral("\u00D7")});
+        people.push_back(
+            person(std::to_string(i), "Maya Lindqvist", counts[i] / 2, counts[i] - counts[i] / 2));
+    }
+    const qreal width = 420;
+    const Rects ranked = tagRects(RankedBars{rows, Palette::green}, {width, 300});
+    const Rects dual = tagRects(DualBars{people, NameStyle::full}, {width, 300});
+    for (size_t i = 0; i < std::size(counts); ++i) {
+        for (const auto& [r, prefix] : {std::pair{&ranked, "rankedBars"}, {&dual, "dualBars"}}) {
+            SCOPED_TRACE(std::string(prefix) + " " + std::to_string(counts[i]));
+            const QRectF value = rectOf(*r, QStringLiteral("%1.value.%2").arg(prefix).arg(i));
+            EXPECT_LE(value.height(), line + 0.01) << "one line";
+            EXPECT_GE(value.left(), width - 84 - 0.01);
+            EXPECT_LE(value.right(), width + 0.01);
+            EXPECT_EQ(value.height() < line - 0.01, i == 2) << "only the longest shrinks";
+        }
+    }
+}
+
 } // namespace
 } // namespace vesklar
