@@ -1,9 +1,10 @@
 // Story text styles and effects on views.
 #include "ui/story/story_style.hpp"
 
-#include "ui/story/story_effects.hpp"
 #include "ui/kit/app_icon_view.hpp"
+#include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/story/story_effects.hpp"
 
 namespace vesklar {
 
@@ -35,7 +36,7 @@ View headline(const QString& text, qreal size, bool dark) {
 }
 
 View bodyLine(const QString& text, qreal size, bool dark) {
-    return Text(text)
+    return Text(keepUnitsTogether(text))
         .font(Font::rounded(size, Weight::regular))
         .foreground(storySecondaryColor(dark))
         .fixedSize(false, true);
