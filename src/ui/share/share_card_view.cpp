@@ -3,12 +3,12 @@
 
 #include "engine/derived.hpp"
 #include "engine/formatters.hpp"
+#include "ui/share/card_texts.hpp"
 #include "ui/kit/brand_frame.hpp"
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/kit/ui_text.hpp"
-#include "ui/share/card_texts.hpp"
 
 namespace vesklar {
 

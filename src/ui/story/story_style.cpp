@@ -1,10 +1,10 @@
 // Story text styles and effects on views.
 #include "ui/story/story_style.hpp"
 
+#include "ui/story/story_effects.hpp"
 #include "ui/kit/app_icon_view.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
-#include "ui/story/story_effects.hpp"
 
 namespace vesklar {
 
@@ -61,6 +61,10 @@ View slideColumn(qreal spacing, Views elements) {
         elements[i] = elements[i].tag("element" + QString::number(i));
     return VStack(HAlign::leading, spacing, std::move(elements))
         .maxWidth(infinity, Alignment::leading());
+}
+
+Text oneLine(Text text) {
+    return text.lineLimit(1).minimumScaleFactor(0.4);
 }
 
 QString plainDigits(std::int64_t n) {
