@@ -237,6 +237,29 @@ TEST(StoryCanvas, LargeCountsKeepOneLine) {
     render(K::emoji, 5, r, 2).save(outputDir() + "/emoji-large-counts.png");
 }
 
+// The top person's name with an emoji sequence heads the slide as one emoji, in the headline
+// and in the ranked rows.
+TEST(StoryCanvas, EmojiSequencesInNamesDrawWhole) {
+    auto shown = vesklar::testing::yearResult();
+    auto plain = shown;
+    shown.topPeople[0].name = "Alex \U0001F3F3\uFE0F\u200D\U0001F308 Rivera";
+    plain.topPeople[0].name = "Alex \U0001F600 Rivera";
+    shown.topPeople[1].name = "Sam \u2764\uFE0F\u200D\U0001F525";
+    shown.topPeople[2].name = "Kim 1\uFE0F\u20E3";
+    const auto a = tagRects(
+        StoryCanvas{slideOf(K::topPerson), 5, shown, NameStyle::full, 44}.body(), canvasSize);
+    const auto b = tagRects(
+        StoryCanvas{slideOf(K::topPerson), 5, plain, NameStyle::full, 44}.body(), canvasSize);
+    EXPECT_NEAR(a.at("element2").width(), b.at("element2").width(), 2);
+    EXPECT_NEAR(a.at("element2").height(), b.at("element2").height(), 0.5) << "one line";
+    renderImage(StoryCanvas{slideOf(K::topPerson), 5, shown, NameStyle::full, 44}.body(),
+                canvasSize, 2)
+        .save(outputDir() + "/topPerson-emoji-name.png");
+    renderImage(StoryCanvas{slideOf(K::topPeople), 5, shown, NameStyle::full, 44}.body(),
+                canvasSize, 2)
+        .save(outputDir() + "/topPeople-emoji-names.png");
+}
+
 TEST(StoryCanvas, ListsAreCutToTheirSlideLengths) {
     auto r = vesklar::testing::yearResult();
     // Three people the user waits on: three rows; eight the user keeps waiting: three rows.
