@@ -4,6 +4,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/card_style.hpp"
 #include "ui/kit/icon_badge.hpp"
+#include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
 
 namespace vesklar {
@@ -17,7 +18,9 @@ View Section::body() const {
         VStack(HAlign::leading, 1,
                {
                    Text(title).font(Font::rounded(20, Weight::bold)).foreground(Palette::ink),
-                   caption ? View(Text(*caption).font(Font::rounded(12)).foreground(Palette::faint))
+                   caption ? View(Text(keepUnitsTogether(*caption))
+                                      .font(Font::rounded(12))
+                                      .foreground(Palette::faint))
                            : View(),
                });
 

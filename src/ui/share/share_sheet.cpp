@@ -10,6 +10,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/row_or_column.hpp"
 #include "ui/kit/ui_text.hpp"
 
 #include <memory>
@@ -124,18 +125,23 @@ View ShareSheet::body() const {
                                           .foreground(Palette::green)
                                           .tag("toast"))
                                : View(),
-                HStack(
-                    VAlign::center, 8,
-                    {View(PrimaryButton{
-                              QStringLiteral("Copy image"), QStringLiteral("doc.on.doc"),
-                              withModel([current](ShareSheetModel& m) { m.copyImage(*current); })})
-                         .tag("copy"),
-                     View(SoftButton{QStringLiteral("Save to Desktop"),
-                                     QStringLiteral("square.and.arrow.down"),
-                                     withModel([current](ShareSheetModel& m) {
-                                         m.saveToDesktop(*current);
-                                     })})
-                         .tag("save")}),
+                // Each label keeps its line: where the two do not fit side by side in the
+                // column, they stack at its full width.
+                RowOrColumn(8, {View(PrimaryButton{QStringLiteral("Copy image"),
+                                                   QStringLiteral("doc.on.doc"),
+                                                   withModel([current](ShareSheetModel& m) {
+                                                       m.copyImage(*current);
+                                                   }),
+                                                   true})
+                                    .tag("copy"),
+                                View(SoftButton{QStringLiteral("Save to Desktop"),
+                                                QStringLiteral("square.and.arrow.down"),
+                                                withModel([current](ShareSheetModel& m) {
+                                                    m.saveToDesktop(*current);
+                                                }),
+                                                true})
+                                    .tag("save")})
+                    .tag("exportButtons"),
                 View(SoftButton{QStringLiteral("Done"), std::nullopt,
                                 [close] {
                                     if (close)

@@ -130,7 +130,10 @@ View progressRow(const StoryPlayback& p, const StoryTimeline& timeline, double n
                                        .tag("fill" + QString::number(i))})
                                .tag("segment" + QString::number(i)));
     }
-    return HStack(VAlign::center, 4, std::move(segments)).padding(EdgeInsets{14, 16, 0, 16});
+    // A faint shadow lets the white marks read on the light slides too.
+    return HStack(VAlign::center, 4, std::move(segments))
+        .shadow(QColor(0, 0, 0, 90), 1.5, 0, 0.5)
+        .padding(EdgeInsets{14, 16, 0, 16});
 }
 
 View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state) {
