@@ -120,6 +120,7 @@ void ScreenshotWindowSteps::layoutScreenshotWindow() {
     platform::ViewHost* content = contentView(window);
     if (content != nullptr) {
         // The asked size, also below the minimum a person could drag the window to.
+        content->setMinimumFromContent(std::nullopt);
         content->setMinimumSize(0, 0);
         resizeForContent(*window, *content, size);
         content->rebuildNow();

@@ -4,6 +4,7 @@
 #include "fixtures/app_state_harness.hpp"
 #include "fixtures/gui_test_support.hpp"
 #include "fixtures/sample_results.hpp"
+#include "fixtures/test_output.hpp"
 #include "state/app_delegate.hpp"
 #include "state/cache_file.hpp"
 #include "state/screenshot_mode.hpp"
@@ -84,6 +85,38 @@ TEST_F(WindowTest, TitleSizesAndMenus) {
     for (QAction* menu : menus)
         for (QAction* a : menu->menu()->actions())
             EXPECT_FALSE(a->text().startsWith("New")) << "no New item";
+}
+
+TEST_F(WindowTest, AtItsMinimumTheWindowStillShowsTheWholePermissionColumn) {
+    AppState& s = makeState();
+    MainWindow& w = show(s);
+    advance(std::chrono::seconds(31));
+    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    const QPoint why = onScreen().at("permission.whyLabel").center().toPoint();
+    QTest::mouseClick(&w.host(), Qt::LeftButton, {}, why);
+    ASSERT_TRUE(waitFor([&] { return onScreen().count("permission.why") != 0; }));
+    QTest::qWait(400); // the hint has faded in
+
+    // As small as a person can drag it: the minimum follows the column, hint and text shown.
+    auto fitsAtMinimum = [&] {
+        w.resize(100, 100);
+        const auto r = onScreen();
+        return w.host().height() >= 620 && r.at("permission.icon").top() >= 0 &&
+               r.at("permission.why").bottom() <= w.host().height();
+    };
+    EXPECT_TRUE(waitFor(fitsAtMinimum))
+        << "column " << onScreen().at("permission.content").height() << " in " << w.host().height();
+    EXPECT_GE(w.host().width(), 860);
+    const int tall = w.host().height();
+    w.host().grab().save(testOutputPath("screens/window-minimum-permission.png"));
+
+    // Closing the text gives the space back.
+    QTest::mouseClick(&w.host(), Qt::LeftButton, {},
+                      onScreen().at("permission.whyLabel").center().toPoint());
+    EXPECT_TRUE(waitFor([&] {
+        w.resize(100, 100);
+        return w.host().height() < tall;
+    }));
 }
 
 TEST_F(WindowTest, CommandRInThePermissionPhaseKeepsTheScreenAndWaitsFromThen) {

@@ -329,6 +329,8 @@ bool ViewHost::advanceFrame() {
 
 void ViewHost::setMinimumFromContent(std::optional<QSize> floor) {
     minimumFloor_ = floor;
+    if (floor && scene_.empty())
+        setMinimumSize(*floor); // until the content is laid out
     updateMinimum();
 }
 

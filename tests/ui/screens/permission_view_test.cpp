@@ -4,6 +4,8 @@
 #include "state/screenshot_mode.hpp"
 #include "ui/screens/permission_view.hpp"
 
+#include <QElapsedTimer>
+
 namespace vesklar::testing {
 
 class PermissionViewTest : public AppStateTest {};
@@ -98,6 +100,37 @@ TEST_F(PermissionViewTest, HintFadesInAfterThirtySecondsAndOutAfterOpeningSettin
     EXPECT_TRUE(shown.has("permission.hint")) << "fading out";
     EXPECT_TRUE(shown.waitFor([&] { return !shown.has("permission.hint"); }));
     saveScreen(RootView{s}, {1040, 760}, "permission.png");
+}
+
+TEST_F(PermissionViewTest, TheColumnMakesRoomForTheHintSmoothly) {
+    AppState& s = makeState();
+    s.start();
+    Shown shown(s);
+    const qreal before = shown.rect("permission.open").top();
+    advance(std::chrono::seconds(31));
+    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    // The column re-centres: the button rises by half the hint over 0.25 s, ease in and out.
+    std::vector<std::pair<qint64, qreal>> path;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 450) {
+        path.emplace_back(clock.elapsed(), shown.rect("permission.open").top());
+        QTest::qWait(15);
+    }
+    const qreal after = path.back().second;
+    ASSERT_LT(after, before - 15) << "the hint takes room";
+    EXPECT_LT(before - path.front().second, 0.15 * (before - after)) << "no jump at the start";
+    int between = 0;
+    for (size_t i = 1; i < path.size(); ++i) {
+        EXPECT_LE(path[i].second, path[i - 1].second + 0.01) << "one way only";
+        const qreal done = (before - path[i].second) / (before - after);
+        if (done > 0.2 && done < 0.8)
+            ++between;
+        if (path[i].first < 150) {
+            EXPECT_LT(done, 0.9) << "still moving at " << path[i].first << " ms";
+        }
+    }
+    EXPECT_GE(between, 3) << "several frames on the way";
 }
 
 TEST_F(PermissionViewTest, ShowingItPollsExceptInScreenshotMode) {

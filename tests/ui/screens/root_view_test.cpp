@@ -23,6 +23,36 @@ std::string screenOf(AppState& s) {
     return screenOf(platform::tagRects(RootView{s}, {1040, 760}));
 }
 
+// An export that ends when the test says so.
+class HeldExport : public StoryExportService {
+public:
+    std::string outputPath(std::optional<int64_t>) override { return "/desk/story.mp4"; }
+    void run(AnalysisResult, NameStyle, std::string, int, std::function<void(double)>,
+             std::function<void(std::optional<std::string>)> finish) override {
+        done = std::move(finish);
+    }
+    std::function<void(std::optional<std::string>)> done;
+};
+
+// What can lie over the screen: a view only it shows, how it is asked for, whether it is.
+struct Front {
+    const char* name;
+    const char* tag;
+    std::function<void(AppState&)> open;
+    std::function<bool(const AppState&)> isOpen;
+};
+
+const Front fronts[] = {
+    {"settings", "settings.sheet", [](AppState& s) { s.setShowSettings(true); },
+     [](const AppState& s) { return s.showSettings(); }},
+    {"privacy", "privacy.sheet", [](AppState& s) { s.setShowPrivacy(true); },
+     [](const AppState& s) { return s.showPrivacy(); }},
+    {"share", "preview", [](AppState& s) { s.setShareCard(ShareCard::streak); },
+     [](const AppState& s) { return s.shareCard().has_value(); }},
+    {"story", "playPause", [](AppState& s) { s.setShowStory(true); },
+     [](const AppState& s) { return s.showStory(); }},
+};
+
 } // namespace
 
 class RootViewTest : public AppStateTest {};
@@ -115,6 +145,96 @@ TEST_F(RootViewTest, SheetsOpenFromTheFlagsAndClosingClearsThem) {
     shown.click("done");
     EXPECT_FALSE(s.shareCard());
     EXPECT_FALSE(shown.sheetShown());
+}
+
+TEST_F(RootViewTest, OneThingInFrontTheNewest) {
+    saveCache(richResult());
+    for (const Front& first : fronts) {
+        for (const Front& second : fronts) {
+            if (&first == &second)
+                continue;
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            const bool story =
+                std::string(first.name) == "story" || std::string(second.name) == "story";
+            AppState& s = makeState();
+            s.start();
+            Shown shown(s);
+            first.open(s);
+            ASSERT_TRUE(shown.waitFor([&] { return shown.has(first.tag); }));
+            const QRectF firstRect = shown.rect(first.tag);
+            second.open(s);
+            ASSERT_TRUE(shown.waitFor([&] { return shown.has(second.tag); }));
+            // One sheet at a time; the story lies over or under the other one.
+            EXPECT_EQ(shown.has(first.tag), story);
+            if (std::string(second.name) == "story") {
+                // Over the sheet: the story's dark veil on the panel, beside the slide.
+                const QRectF stage = shown.rect("stage");
+                QPoint panel;
+                for (QPointF p : {firstRect.topLeft() + QPointF(10, 10),
+                                  firstRect.topRight() + QPointF(-10, 10)})
+                    if (!stage.contains(p))
+                        panel = p.toPoint();
+                ASSERT_FALSE(panel.isNull());
+                EXPECT_TRUE(shown.waitFor(
+                    [&] { return shown.grab().pixelColor(panel).lightness() < 40; }, 1500));
+            }
+            shown.grab().save(
+                screensOutput(QStringLiteral("front-%1-then-%2.png").arg(first.name, second.name)));
+            // The one in front takes the keys: Escape closes it and only it.
+            QTest::keyClick(&shown.host(), Qt::Key_Escape);
+            EXPECT_FALSE(second.isOpen(s));
+            EXPECT_TRUE(first.isOpen(s));
+            EXPECT_TRUE(shown.waitFor([&] { return shown.has(first.tag); }))
+                << "what was behind shows again";
+            dropStates();
+        }
+    }
+}
+
+TEST_F(RootViewTest, StoryControlsKeepStillForTheExportMessage) {
+    saveCache(richResult());
+    const std::string longHome = "/home/" + std::string(150, 'x');
+    const std::string failure =
+        "cannot create " + longHome + "/Desktop/Vesklar story 2024.mp4: No such file or directory";
+    for (QSize window : {QSize(1040, 760), QSize(860, 620)}) {
+        SCOPED_TRACE(window.width());
+        AppState& s = makeState();
+        s.start();
+        auto service = std::make_shared<HeldExport>();
+        s.setStoryExportService(service);
+        s.setShowStory(true);
+        Shown shown(s, window);
+        ASSERT_TRUE(shown.waitFor([&] { return shown.has("playPause"); }));
+        auto controls = [&] {
+            std::map<QString, QRectF> out;
+            const auto r = shown.rects();
+            for (const char* tag : {"playPause", "previous", "next", "counter", "close"})
+                out[tag] = r.at(tag);
+            return out;
+        };
+        const auto before = controls();
+        for (const std::optional<std::string>& outcome :
+             {std::optional<std::string>(), std::optional<std::string>(failure)}) {
+            s.exportStory();
+            ASSERT_TRUE(waitFor([&] { return service->done != nullptr; }));
+            std::exchange(service->done, nullptr)(outcome);
+            ASSERT_TRUE(s.storyExportMessage());
+            EXPECT_EQ(controls(), before) << "the buttons stay where they were";
+            const QRectF message = shown.rect("exportMessage");
+            EXPECT_GE(message.left(), 0);
+            EXPECT_LE(message.right(), window.width());
+            EXPECT_LE(message.bottom(), window.height()) << "on screen, under the bar";
+            EXPECT_GE(message.top(), before.at("close").bottom());
+        }
+        // The failure keeps its reason in sight; the long path gives way in the middle.
+        const QString drawn = DrawnTexts::joined(RootView{s}, QSizeF(window));
+        EXPECT_TRUE(drawn.contains("Export failed: cannot create /home/xxx"))
+            << drawn.toStdString();
+        EXPECT_TRUE(drawn.contains("No such file or directory"));
+        saveScreen(RootView{s}, QSizeF(window),
+                   QStringLiteral("story-export-failed-%1.png").arg(window.width()));
+        dropStates();
+    }
 }
 
 } // namespace vesklar::testing
