@@ -29,6 +29,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     setCentralWidget(host_);
 
     buildMenus();
+    // The update check's box belongs to this window.
+    if (AppDelegate* delegate = AppDelegate::shared(); delegate && delegate->updater())
+        delegate->updater()->setWindow(this);
     resizeForContent(*this, *host_, defaultContentSize);
 }
 

@@ -159,14 +159,30 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
         p.end();
         EXPECT_TRUE(img.save(screensOutput("settings-confirm-delete.png")));
     }
-    QPushButton* cancel = dialogButton(box, "Cancel");
-    ASSERT_NE(cancel, nullptr);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_TRUE(shown.waitFor([&] { return shown.host().activeDialog() == nullptr; }));
-    EXPECT_TRUE(QFile::exists(home.cacheFile()));
-    EXPECT_TRUE(s.result());
-    EXPECT_TRUE(s.showSettings());
-    EXPECT_EQ(loader.calls(), 0);
+    // Return takes the default, which is Cancel; Escape and the Cancel button cancel too.
+    const std::pair<const char*, std::function<void(QMessageBox*)>> answers[] = {
+        {"Return", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }},
+        {"Escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }},
+        {"Cancel",
+         [](QMessageBox* b) { QTest::mouseClick(dialogButton(b, "Cancel"), Qt::LeftButton); }},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        if (!box) {
+            shown.click("settings.delete");
+            shown.rects();
+            box = shown.host().activeDialog();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        }
+        answer(box);
+        box = nullptr;
+        EXPECT_TRUE(shown.waitFor([&] { return shown.host().activeDialog() == nullptr; }));
+        EXPECT_TRUE(QFile::exists(home.cacheFile()));
+        EXPECT_TRUE(s.result());
+        EXPECT_TRUE(s.showSettings());
+        EXPECT_EQ(loader.calls(), 0);
+    }
 
     readable = true;
     shown.click("settings.delete");
