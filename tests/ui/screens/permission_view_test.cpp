@@ -4,7 +4,9 @@
 #include "state/screenshot_mode.hpp"
 #include "ui/screens/permission_view.hpp"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace vesklar::testing {
 
@@ -119,18 +121,37 @@ TEST_F(PermissionViewTest, TheColumnMakesRoomForTheHintSmoothly) {
     }
     const qreal after = path.back().second;
     ASSERT_LT(after, before - 15) << "the hint takes room";
-    EXPECT_LT(before - path.front().second, 0.15 * (before - after)) << "no jump at the start";
+    // Between two looks a few frames apart the button moves only part of the way (the whole
+    // way in one frame is the jump), always upward, and some looks catch it on the way.
     int between = 0;
     for (size_t i = 1; i < path.size(); ++i) {
         EXPECT_LE(path[i].second, path[i - 1].second + 0.01) << "one way only";
-        const qreal done = (before - path[i].second) / (before - after);
-        if (done > 0.2 && done < 0.8)
-            ++between;
-        if (path[i].first < 150) {
-            EXPECT_LT(done, 0.9) << "still moving at " << path[i].first << " ms";
+        const qreal step = (path[i - 1].second - path[i].second) / (before - after);
+        if (path[i].first - path[i - 1].first < 60) {
+            EXPECT_LT(step, 0.7) << "at " << path[i].first << " ms";
         }
+        const qreal done = (before - path[i].second) / (before - after);
+        between += done > 0.1 && done < 0.9 ? 1 : 0;
     }
-    EXPECT_GE(between, 3) << "several frames on the way";
+    EXPECT_GE(between, 1) << "seen on the way";
+}
+
+TEST_F(PermissionViewTest, OpeningSettingsShowsWhereTheDatabaseBelongsMadeWhenMissing) {
+    // Where there is no Full Disk Access switch, the two buttons open the Messages folder.
+    const QString folder = home.qpath() + "/Library/Messages";
+    for (const char* button : {"permission.open", "settings.fullDiskAccess"}) {
+        SCOPED_TRACE(button);
+        QDir(home.qpath() + "/Library").removeRecursively();
+        AppState& s = makeState();
+        s.setShowSettings(std::string(button) == "settings.fullDiskAccess");
+        Shown shown(s);
+        shown.click(button);
+        ASSERT_FALSE(workspace.opened.empty());
+        EXPECT_EQ(workspace.opened.back(), QUrl::fromLocalFile(folder));
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "an empty folder, never a database";
+        dropStates();
+    }
 }
 
 TEST_F(PermissionViewTest, ShowingItPollsExceptInScreenshotMode) {

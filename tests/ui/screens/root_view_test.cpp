@@ -1,7 +1,11 @@
 // The root view: one screen per phase over the backdrop, the story laid over everything once a
 // result exists, and the three sheets presented from the state's flags and closed into them.
 #include "screens_support.hpp"
+#include "ui/story/story_canvas.hpp"
+#include "ui/story/story_video_export.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace vesklar::testing {
@@ -235,6 +239,62 @@ TEST_F(RootViewTest, StoryControlsKeepStillForTheExportMessage) {
                    QStringLiteral("story-export-failed-%1.png").arg(window.width()));
         dropStates();
     }
+}
+
+TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
+    saveCache(emptyResult());
+    const QString desktop = home.qpath() + "/Desktop";
+    ASSERT_FALSE(QFileInfo::exists(desktop));
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(s.result());
+    // The real exporter and writer, drawing plain frames so that the test is quick.
+    StoryExporter::Options plain;
+    plain.renderer = [](const StoryCanvas&) {
+        QImage frame(1080, 1920, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        return frame;
+    };
+    s.setStoryExportService(std::make_shared<StoryVideoExport>(plain));
+    Shown shown(s);
+
+    // The card, through the share sheet's own button: saved, and said so in green.
+    s.setShareCard(ShareCard::topPeople);
+    shown.click("save");
+    ASSERT_TRUE(shown.has("toast"));
+    EXPECT_EQ(s.result()->year, std::nullopt);
+    EXPECT_TRUE(QFileInfo(desktop + "/Vesklar Top people all-time.png").isFile());
+    auto toastColour = [&] {
+        // The toast's most saturated pixel: its ink.
+        const QRect r = shown.rect("toast").toAlignedRect();
+        const QImage img = shown.grab();
+        QColor ink = Qt::white;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (img.pixelColor(x, y).hsvSaturation() > ink.hsvSaturation())
+                    ink = img.pixelColor(x, y);
+        return ink;
+    };
+    EXPECT_TRUE(near(toastColour(), Palette::green, 40)) << "success in green";
+
+    // Where the Desktop cannot be made, the failure is never drawn in the colour of success.
+    QDir(desktop).removeRecursively();
+    writeFile(desktop, "a file, not a folder");
+    shown.click("save");
+    ASSERT_TRUE(shown.has("toast"));
+    const QColor failure = toastColour();
+    EXPECT_FALSE(near(failure, Palette::green, 60)) << failure.name().toStdString();
+    shown.grab().save(screensOutput("share-couldnt-save.png"));
+    shown.click("done");
+    QFile::remove(desktop);
+
+    // The video, through the story's own button.
+    s.setShowStory(true);
+    ASSERT_TRUE(shown.waitFor([&] { return shown.has("export"); }));
+    shown.click("export");
+    ASSERT_TRUE(waitFor([&] { return s.storyExportMessage().has_value(); }, 60000));
+    EXPECT_EQ(*s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
+    EXPECT_EQ(readFile(desktop + "/Vesklar story all time.mp4").mid(4, 4), "ftyp");
 }
 
 } // namespace vesklar::testing

@@ -4,6 +4,7 @@
 #include "fixtures/gui_test_support.hpp"
 #include "screens_support.hpp"
 #include "state/app_delegate.hpp"
+#include "ui/screens/privacy_sheet.hpp"
 #include "ui/screens/settings_sheet.hpp"
 #include "vesklar_config.hpp"
 
@@ -114,6 +115,24 @@ TEST_F(SettingsSheetTest, CacheAndAccessButtonsGoThroughTheWorkspace) {
     EXPECT_EQ(workspace.opened[0], QUrl::fromLocalFile(home.qpath() + "/Library/Messages"));
     EXPECT_TRUE(s.waitedTooLong()) << "the permission wait is not touched";
     EXPECT_TRUE(s.isPolling());
+}
+
+TEST_F(SettingsSheetTest, YourDataAndThePrivacySheetNameTheRealFolder) {
+    AppState& s = makeState();
+    for (const QString& data : {home.dataHome(), home.qpath() + "/elsewhere/data"}) {
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        const QString folder = "~" + data.mid(home.qpath().size()) + "/Vesklar";
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_EQ(cacheFilePath(), data + "/Vesklar/report.json");
+        // Drawn texts may be cut into runs; compare without the breaks between them.
+        auto squeezed = [](QString t) { return t.remove(' ').remove('\n'); };
+        const QString settings = squeezed(DrawnTexts::joined(SettingsSheet{s, {}}, {520, 760}));
+        const QString privacy = squeezed(DrawnTexts::joined(PrivacySheet{{}}, {520, 760}));
+        EXPECT_TRUE(settings.contains(squeezed("It lives in " + folder + " and never leaves")))
+            << settings.toStdString();
+        EXPECT_FALSE(settings.contains("ApplicationSupport"));
+        EXPECT_TRUE(privacy.contains(squeezed(folder))) << privacy.toStdString();
+    }
 }
 
 TEST_F(SettingsSheetTest, VersionLineAndTheUpdateCheck) {
