@@ -154,6 +154,24 @@ TEST_F(PermissionViewTest, OpeningSettingsShowsWhereTheDatabaseBelongsMadeWhenMi
     }
 }
 
+TEST_F(PermissionViewTest, WhileWaitingOnlyTheSpinnerIsDrawnAndOnlyAsOftenAsItTurns) {
+    AppState& s = makeState();
+    s.start();
+    Shown shown(s);
+    const QRectF row = shown.rect("permission.waiting");
+    QTest::qWait(300); // the first whole frames are painted
+    const int rebuilds = shown.host().rebuildCount(), frames = shown.host().partialFrameCount();
+    QTest::qWait(1000);
+    EXPECT_EQ(shown.host().rebuildCount(), rebuilds) << "nothing else is built again";
+    const int turned = shown.host().partialFrameCount() - frames;
+    EXPECT_GE(turned, 8);
+    EXPECT_LE(turned, 13) << "its twelve pictures a second, not sixty";
+    const QRect painted = shown.host().lastPaintedRegion().boundingRect();
+    EXPECT_TRUE(row.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
+        << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
+    EXPECT_LE(painted.width() * painted.height(), 30 * 30) << "the spinner alone";
+}
+
 TEST_F(PermissionViewTest, ShowingItPollsExceptInScreenshotMode) {
     AppState& s = makeState();
     {

@@ -195,6 +195,25 @@ TEST_F(RootViewTest, OneThingInFrontTheNewest) {
     }
 }
 
+TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
+    saveCache(richResult());
+    AppState& s = makeState();
+    s.start();
+    s.setShowStory(true);
+    Shown shown(s);
+    QTest::qWait(600); // faded in
+    const QRectF stage = shown.rect("stage");
+    const int rebuilds = shown.host().rebuildCount(), frames = shown.host().partialFrameCount();
+    QTest::qWait(1000);
+    EXPECT_EQ(shown.host().rebuildCount(), rebuilds) << "the report beneath is not built again";
+    const int drawn = shown.host().partialFrameCount() - frames;
+    EXPECT_GE(drawn, 20);
+    EXPECT_LE(drawn, 31) << "30 frames a second, as its video";
+    const QRect painted = shown.host().lastPaintedRegion().boundingRect();
+    EXPECT_TRUE(stage.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
+        << "the stage, not the window: " << painted.width() << "x" << painted.height();
+}
+
 TEST_F(RootViewTest, StoryControlsKeepStillForTheExportMessage) {
     saveCache(richResult());
     const std::string longHome = "/home/" + std::string(150, 'x');
