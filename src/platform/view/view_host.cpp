@@ -268,6 +268,7 @@ bool ViewHost::advanceFrame() {
     const size_t keys = host_.keyHandlers.size(), sheets = host_.sheets.size(),
                  dialogs = host_.dialogs.size();
     std::vector<QRectF> dirty;
+    std::vector<Spot> next;
     for (const Spot& spot : spots_) {
         if (spot.layer >= scene_.layers.size() || spot.path.empty())
             return false;
@@ -289,17 +290,40 @@ bool ViewHost::advanceFrame() {
         fresh.data = layouter;
         QTransform toWidget;
         QRectF clip = rect();
+        // The outermost shadow or blur around the builder: it changes as a whole with it.
+        const Placed* spread = nullptr;
+        QTransform spreadToWidget;
+        QRectF spreadClip;
         for (size_t i = 0; i + 1 < spot.path.size(); ++i) {
             const Placed& a = *spot.path[i];
+            if (!spread && a.node->paintOverflow() > 0) {
+                spread = &a;
+                spreadToWidget = toWidget;
+                spreadClip = clip;
+            }
             if (a.node->clipsChildren())
                 clip &= toWidget.mapRect(a.frame);
             toWidget = childTransform(a, toWidget);
         }
+        const size_t mark = dirty.size();
         differences(old, fresh, toWidget, clip, dirty);
+        const bool changed = dirty.size() > mark;
+        if (spread && changed) {
+            dirty.resize(mark);
+            dirty.push_back(visualRect(*spread, spreadToWidget) & spreadClip); // as it was
+        }
         old = std::move(fresh);
+        if (spread && changed)
+            dirty.push_back(visualRect(*spread, spreadToWidget) & spreadClip); // as it is
         // Layers cached by a fingerprint of what they hold must see the new subtree.
         for (Placed* p : spot.path)
             p->fingerprint = {};
+        // Nothing else changed: the next frame's animating builders are in this subtree.
+        std::vector<Placed*> path(spot.path.begin(), spot.path.end() - 1);
+        std::vector<std::vector<Placed*>> found;
+        collectSpots(old, path, found);
+        for (auto& f : found)
+            next.push_back(Spot{spot.layer, std::move(f)});
     }
     // A cover that has faded out is dropped by a whole rebuild.
     for (const detail::SceneLayer& layer : scene_.layers)
@@ -308,7 +332,8 @@ bool ViewHost::advanceFrame() {
     ++partialFrames_;
     lastRebuildMs_ = clock_.elapsed();
     animating_ = host_.wantsFrames();
-    findSpots();
+    spots_ = std::move(next);
+    lowestAnimatedLayer_ = spots_.empty() ? 0 : spots_.front().layer;
     QRegion region;
     for (const QRectF& r : dirty)
         region += r.toAlignedRect().adjusted(-2, -2, 2, 2);
