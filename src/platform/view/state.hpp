@@ -55,12 +55,21 @@ View StateView(const QString& key, T initial, Builder builder) {
 }
 
 // Rebuilt on every frame of the host's clock while not paused; `now` is the clock in seconds.
-View TimelineView(bool paused, std::function<View(double now)> content);
+// With an `interval`, only when the clock crosses a multiple of it: for pictures that change a
+// few times a second, drawn no more often than they change.
+View TimelineView(bool paused, std::function<View(double now)> content, double interval = 0);
+
+// How a transition treats the space of what it shows.
+enum class TransitionLayout {
+    fixed,   // the content takes its whole space at once; only its opacity changes
+    animated // its space along the enclosing stack's axis grows and shrinks with the fade,
+             // so that its neighbours move there smoothly
+};
 
 // Shows `content` while `visible`, fading in and out with an ease-in-out over `duration`
 // seconds when `visible` changes. While fading out it shows the last content it was given.
 View Transition(const QString& key, bool visible, std::function<View()> content,
-                double duration = 0.25);
+                double duration = 0.25, TransitionLayout layout = TransitionLayout::fixed);
 
 // The ease-in-out timing curve (cubic Bézier 0.42, 0, 0.58, 1) at progress p in [0, 1].
 double easeInOut(double p);

@@ -113,10 +113,12 @@ public:
     View onTapGesture(std::function<void()> action) const;
     View disabled(bool disabled = true) const;
 
-    // Presentation and keys (see controls.hpp): a modal sheet while `presented`, a native
-    // confirmation dialog while `presented`, key presses while this view is on screen.
+    // Presentation and keys (see controls.hpp): a modal sheet while `presented`, a layer over
+    // the whole window, a native confirmation dialog while `presented`, key presses while this
+    // view is on screen.
     View sheet(bool presented, std::function<View(std::function<void()> dismiss)> content,
                std::function<void()> onDismiss) const;
+    View cover(std::function<View()> content) const;
     View confirmationDialog(bool presented, const ConfirmationDialog& dialog) const;
     View onKeyDown(std::function<bool(const QKeyEvent&)> handler) const;
 

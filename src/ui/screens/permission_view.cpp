@@ -142,9 +142,12 @@ View PermissionView::body() const {
                                                      .foreground(Palette::muted),
                                              })
                                           .tag("permission.waiting"),
-                                      Transition(QStringLiteral("permission.hintFade"),
-                                                 s->waitedTooLong(),
-                                                 [s] { return hint(s).padding(Edge::top, 18); }),
+                                      // The column makes room for the hint, or closes
+                                      // it, as smoothly as the hint fades.
+                                      Transition(
+                                          QStringLiteral("permission.hintFade"), s->waitedTooLong(),
+                                          [s] { return hint(s).padding(Edge::top, 18); }, 0.25,
+                                          TransitionLayout::animated),
                                   }),
                            whyDisclosure(showWhy, setShowWhy),
                        })

@@ -122,7 +122,8 @@ View ShareSheet::body() const {
                 Spacer(),
                 model->toast() ? View(Text(uiText(*model->toast()))
                                           .font(Font::rounded(12, Weight::semibold))
-                                          .foreground(Palette::green)
+                                          .foreground(model->toastIsFailure() ? Palette::accent
+                                                                              : Palette::green)
                                           .tag("toast"))
                                : View(),
                 // Each label keeps its line: where the two do not fit side by side in the

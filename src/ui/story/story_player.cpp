@@ -5,12 +5,15 @@
 #include "platform/view/containers.hpp"
 #include "platform/view/controls.hpp"
 #include "platform/view/state.hpp"
+#include "platform/view/text_fonts.hpp"
 #include "state/app_state.hpp"
+#include "state/story_export_service.hpp"
 #include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/story/story_canvas.hpp"
 #include "ui/story/story_keys.hpp"
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <algorithm>
 
@@ -136,7 +139,8 @@ View progressRow(const StoryPlayback& p, const StoryTimeline& timeline, double n
         .padding(EdgeInsets{14, 16, 0, 16});
 }
 
-View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state) {
+View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state,
+                 QSizeF window) {
     const auto progress = state ? state->storyExportProgress() : std::nullopt;
     const auto message = state ? state->storyExportMessage() : std::nullopt;
     const View gap = Spacer().frame(10, std::nullopt);
@@ -162,18 +166,27 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
             .help(QString::fromUtf8(
                 "Writes a 1080\u00d71920 MP4 of this story to your Desktop, entirely on this Mac"))
             .tag("export"),
+        gap,
+        Button([actions] { actions.close(); }, iconLabel("xmark")).help("Close (esc)").tag("close"),
     };
-    if (message)
-        items.push_back(Text(QString::fromStdString(*message))
-                            .font(Font::rounded(12))
-                            .foreground(withOpacity(Qt::white, 0.85))
-                            .lineLimit(1)
-                            .tag("exportMessage"));
-    items.push_back(gap);
-    items.push_back(Button([actions] { actions.close(); }, iconLabel("xmark"))
-                        .help("Close (esc)")
-                        .tag("close"));
-    return HStack(VAlign::center, 10, std::move(items));
+    View bar = HStack(VAlign::center, 10, std::move(items));
+    if (!message)
+        return bar;
+    // The export's message has a line of its own just under the bar, so the buttons never
+    // move for it. One line as wide as the window allows; a longer one (a failure naming a
+    // long path) loses the middle, so that the reason at its end stays visible.
+    const qreal width = std::max<qreal>(0, window.width() - 40);
+    const Text line = Text(QString()).font(Font::rounded(12));
+    const QString text = QFontMetricsF(detail::textFont(line.style(), 1))
+                             .elidedText(QString::fromStdString(*message), Qt::ElideMiddle, width);
+    return bar.overlay(Text(text)
+                           .font(Font::rounded(12))
+                           .foreground(withOpacity(Qt::white, 0.85))
+                           .lineLimit(1)
+                           .tag("exportMessage")
+                           .padding(Edge::top, 4)
+                           .frame(width, 0, Alignment::top()),
+                       Alignment::bottom());
 }
 
 View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPlayback& p,
@@ -205,7 +218,8 @@ View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPl
                            .frame(slideWidth * s, slideHeight * s)
                            .tag("stage")
                            .overlay(tapZones);
-    return VStack(HAlign::center, 10, {stage, controlsBar(actions, p, state).padding(Edge::top, 4)})
+    return VStack(HAlign::center, 10,
+                  {stage, controlsBar(actions, p, state, window).padding(Edge::top, 4)})
         .frame(window.width(), window.height());
 }
 
@@ -231,11 +245,16 @@ View StoryPlayer::body() const {
                 std::function<void(std::shared_ptr<StoryPlayback>)> set) {
             const PlayerActions actions(model, playback, set);
             const View timelineView =
-                TimelineView(playback->paused, [model, actions, playback](double) {
-                    return GeometryReader([model, actions, playback](QSizeF size) {
-                        return playerFrame(*model, actions, *playback, size);
-                    });
-                });
+                // Drawn at the rate of the story's video: every frame it holds is one shown
+                // here, and the window's work stays that of a 30 frame-per-second picture.
+                TimelineView(
+                    playback->paused,
+                    [model, actions, playback](double) {
+                        return GeometryReader([model, actions, playback](QSizeF size) {
+                            return playerFrame(*model, actions, *playback, size);
+                        });
+                    },
+                    1.0 / storyFramesPerSecond);
             return KeyCatcher(ZStack({Color(withOpacity(Qt::black, 0.92)), timelineView}),
                               [actions](const QKeyEvent& e) { return actions.handleKey(e); });
         });

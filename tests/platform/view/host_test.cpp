@@ -321,3 +321,66 @@ TEST(Host, ConfirmationDialogRunsTheChosenButton) {
     s.host.rebuildNow();
     EXPECT_EQ(s.host.activeDialog(), nullptr);
 }
+
+TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
+    // Five times a second: a square that jumps to and fro; a shadowed square inside the
+    // animation that comes and goes; a jumping square whose shadow is cast from outside the
+    // animating view. Still text beside them.
+    int frames[3] = {0, 0, 0};
+    auto animated = [&](int i, std::function<View(bool)> content) {
+        return TimelineView(
+            false,
+            [&frame = frames[i], content](double) {
+                ++frame;
+                return content(frame % 2 != 0).frame(100, 40, Alignment::leading());
+            },
+            0.2);
+    };
+    auto square = [](QColor colour) { return Rectangle().fill(colour).frame(20, 20); };
+    Shown s(
+        [&] {
+            return VStack(
+                       HAlign::center, 30,
+                       {Text("Still").padding(10).shadow(QColor(0, 0, 0, 90), 4, 0, 2),
+                        animated(0,
+                                 [&](bool odd) { return square(Qt::red).offset(odd ? 60 : 0, 0); }),
+                        animated(1,
+                                 [&](bool odd) {
+                                     return square(odd ? QColor(Qt::blue) : QColor(Qt::transparent))
+                                         .shadow(QColor(0, 0, 0, 160), 8, 0, 4);
+                                 }),
+                        animated(
+                            2,
+                            [&](bool odd) { return square(Qt::darkGreen).offset(odd ? 60 : 0, 0); })
+                            .shadow(QColor(0, 0, 0, 160), 8, 0, 4)})
+                .frame(400, 300)
+                .background(Color(QColor(240, 230, 220)));
+        },
+        {400, 300});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int frames = s.host.partialFrameCount();
+        const QImage before = s.host.grab().toImage();
+        const QRegion full = s.host.lastPaintedRegion();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return s.host.partialFrameCount() > frames && s.host.lastPaintedRegion() != full;
+            },
+            3000));
+        ASSERT_EQ(s.host.partialFrameCount(), frames + 1);
+        const QRegion painted = s.host.lastPaintedRegion();
+        const QImage after = s.host.grab().toImage();
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    ++changed;
+                    ASSERT_TRUE(painted.contains(QPoint(x, y)))
+                        << x << "," << y << " not repainted";
+                }
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(painted.boundingRect().width() * painted.boundingRect().height(), 400 * 300 / 2)
+            << "the squares, not the window";
+    }
+}

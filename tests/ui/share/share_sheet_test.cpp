@@ -217,15 +217,8 @@ TEST_F(ShareSheetTest, RealPasteboardAndDesktop) {
     click("copy");
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1080, 1920));
 
-    // No Desktop folder: a notice, and nothing written anywhere in the home.
-    const QStringList before =
-        QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    click("save");
-    EXPECT_TRUE(host.tagRects().count("toast"));
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              before);
-
-    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    // No Desktop folder yet: it is made, and the cards go there.
+    ASSERT_FALSE(QFileInfo::exists(home.filePath("Desktop")));
     click("save");
     click("save");
     EXPECT_EQ(QImage(home.filePath("Desktop/Vesklar Top people 2024.png")).size(),
