@@ -181,7 +181,8 @@ View Sheet(View base, bool presented, std::function<View(std::function<void()>)>
     if (!presented)
         return base;
     return View(std::make_shared<const SheetNode>(
-        base.node(), SheetRequest{std::move(content), std::move(onDismiss)}));
+        base.node(), SheetRequest{std::move(content), std::move(onDismiss), false,
+                                  placeFor(QStringLiteral("sheet"))}));
 }
 
 View Cover(View base, std::function<View()> content) {
@@ -190,6 +191,7 @@ View Cover(View base, std::function<View()> content) {
         return content ? content() : View();
     };
     request.cover = true;
+    request.place = placeFor(QStringLiteral("cover"));
     return View(std::make_shared<const SheetNode>(base.node(), std::move(request)));
 }
 

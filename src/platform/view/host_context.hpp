@@ -80,6 +80,8 @@ struct SheetRequest {
     // A cover is a layer of its own content over the whole window, without a panel or dimming;
     // it takes the input only while it shows something.
     bool cover = false;
+    // Where it was asked for: its content is made under this place.
+    QString place;
 };
 
 // A key handler and the layer of the scene it was asked for in (0 the root, then each

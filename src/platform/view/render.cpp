@@ -80,6 +80,7 @@ Scene buildScene(const View& root, QSizeF size, HostContext& host) {
         const size_t end = host.sheets.size();
         for (; done < end; ++done) {
             SheetRequest req = host.sheets[done];
+            BuildScope scope(req.place);
             if (req.cover) {
                 std::function<void()> dismiss = req.onDismiss;
                 SceneLayer& layer = addLayer(req.content ? req.content([dismiss] {

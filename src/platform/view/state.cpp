@@ -10,6 +10,7 @@ const Node& BuilderNode::child(Layouter& l) const {
     return l.built(this, 0, 0, [&] {
         HostContext& host = l.host();
         const int asked = host.frameRequests;
+        BuildScope scope(place);
         View v = make(host);
         if (host.frameRequests != asked)
             l.markAnimating(this);
@@ -81,25 +82,46 @@ double easeInOut(double p) {
 }
 
 View TimelineView(bool paused, std::function<View(double)> content, double interval) {
-    return View(std::make_shared<const detail::BuilderNode>([paused, content = std::move(content),
-                                                             interval](detail::HostContext& host) {
-        if (!paused) {
-            host.requestFrame(interval > 0 ? (std::floor(host.now / interval + 1e-9) + 1) * interval
-                                           : host.now);
-        }
-        return content(host.now);
-    }));
+    return View(std::make_shared<const detail::BuilderNode>(
+        detail::placeFor(QStringLiteral("timeline")),
+        [paused, content = std::move(content), interval](detail::HostContext& host) {
+            if (!paused) {
+                host.requestFrame(interval > 0
+                                      ? (std::floor(host.now / interval + 1e-9) + 1) * interval
+                                      : host.now);
+            }
+            return content(host.now);
+        }));
+}
+
+View View::onAppear(std::function<void()> action) const {
+    // The mark lives in local state, which goes when the view leaves the screen.
+    struct Seen {
+        bool yes = false;
+    };
+    return ObjectView<Seen>(
+        QStringLiteral("appear"), [](const Owned<Seen>&) { return std::make_unique<Seen>(); },
+        [content = *this, action = std::move(action)](Seen& seen, const Owned<Seen>&) {
+            if (!seen.yes) {
+                seen.yes = true;
+                if (action)
+                    action();
+            }
+            return content;
+        });
 }
 
 View Transition(const QString& key, bool visible, std::function<View()> content, double duration,
                 TransitionLayout layout) {
+    QString place = detail::placeFor(key);
     return View(std::make_shared<const detail::BuilderNode>(
-        [key, visible, content = std::move(content), duration,
+        place,
+        [place, visible, content = std::move(content), duration,
          layout](detail::HostContext& host) -> View {
             if (host.settled)
                 return visible && content ? content() : View();
             auto st = host.store->get<detail::TransitionState>(
-                key, detail::TransitionState{visible, -1e300, View()});
+                place, detail::TransitionState{visible, -1e300, View()});
             if (st->visible != visible) {
                 st->visible = visible;
                 st->changedAt = host.now;

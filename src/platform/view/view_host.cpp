@@ -3,6 +3,7 @@
 
 #include "platform/view/controls.hpp"
 #include "platform/view/scroll_node.hpp"
+#include "platform/view/view_place.hpp"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -146,7 +147,13 @@ void ViewHost::rebuild(bool repaint) {
     host_.beginPass();
     host_.now = double(clock_.nsecsElapsed()) / 1e9;
     const QSizeF size = this->size().isEmpty() ? QSizeF(1, 1) : QSizeF(this->size());
-    detail::Scene next = detail::buildScene(root_ ? root_() : View(), size, host_);
+    View root;
+    {
+        // A new count of names for each pass, so that each view keeps its place.
+        detail::BuildScope scope{QString()};
+        root = root_ ? root_() : View();
+    }
+    detail::Scene next = detail::buildScene(root, size, host_);
     // The old scene is dropped only now: actions copied from it may still be running.
     scene_ = std::move(next);
     underlayValid_ = false;

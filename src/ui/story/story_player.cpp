@@ -34,9 +34,8 @@ struct PlayerModel {
 // several actions between two rebuilds (key repeats) each see the previous one's result.
 class PlayerActions {
 public:
-    PlayerActions(std::shared_ptr<const PlayerModel> model, std::shared_ptr<StoryPlayback> playback,
-                  std::function<void(std::shared_ptr<StoryPlayback>)> set)
-        : model_(std::move(model)), playback_(std::move(playback)), set_(std::move(set)) {}
+    PlayerActions(std::shared_ptr<const PlayerModel> model, Owned<StoryPlayback> playback)
+        : model_(std::move(model)), playback_(std::move(playback)) {}
 
     int slideCount() const { return int(model_->timeline.slides.size()); }
     double now() const { return model_->clock(); }
@@ -84,14 +83,16 @@ public:
 
 private:
     template <typename F> void change(F&& f) const {
-        playback_->keepIndexIn(slideCount());
-        f(*playback_);
-        set_(playback_); // the same object: this only asks the host to rebuild
+        StoryPlayback* p = playback_.get();
+        if (!p)
+            return;
+        p->keepIndexIn(slideCount());
+        f(*p);
+        playback_.changed();
     }
 
     std::shared_ptr<const PlayerModel> model_;
-    std::shared_ptr<StoryPlayback> playback_;
-    std::function<void(std::shared_ptr<StoryPlayback>)> set_;
+    Owned<StoryPlayback> playback_;
 };
 
 constexpr double slideWidth = StoryCanvas::width;
@@ -238,20 +239,22 @@ double StoryPlayer::stageScale(QSizeF window) {
 
 View StoryPlayer::body() const {
     auto model = std::make_shared<const PlayerModel>(PlayerModel{&state, result, timeline, clock});
-    auto initial = std::make_shared<StoryPlayback>(StoryPlayback::startingAt(clock()));
-    return StateView<std::shared_ptr<StoryPlayback>>(
-        stateKey, initial,
-        [model](const std::shared_ptr<StoryPlayback>& playback,
-                std::function<void(std::shared_ptr<StoryPlayback>)> set) {
-            const PlayerActions actions(model, playback, set);
+    return ObjectView<StoryPlayback>(
+        stateKey,
+        [clock = clock](const Owned<StoryPlayback>&) {
+            return std::make_unique<StoryPlayback>(StoryPlayback::startingAt(clock()));
+        },
+        [model](StoryPlayback& playback, const Owned<StoryPlayback>& owned) {
+            const PlayerActions actions(model, owned);
             const View timelineView =
                 // Drawn at the rate of the story's video: every frame it holds is one shown
                 // here, and the window's work stays that of a 30 frame-per-second picture.
                 TimelineView(
-                    playback->paused,
-                    [model, actions, playback](double) {
-                        return GeometryReader([model, actions, playback](QSizeF size) {
-                            return playerFrame(*model, actions, *playback, size);
+                    playback.paused,
+                    [model, actions, owned](double) {
+                        return GeometryReader([model, actions, owned](QSizeF size) {
+                            StoryPlayback* p = owned.get();
+                            return p ? playerFrame(*model, actions, *p, size) : View();
                         });
                     },
                     1.0 / storyFramesPerSecond);

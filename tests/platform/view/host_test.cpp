@@ -219,6 +219,71 @@ TEST(Host, LocalStateLivesWhileItsViewIsShown) {
     EXPECT_TRUE(s.host.tagRects().count("n0")); // made anew: the old value was dropped
 }
 
+// Two instances of one view keep a state each: in one stack, and nested in a sheet.
+TEST(Host, LocalStateBelongsToEachInstanceOfAView) {
+    auto tapper = [](const char* tag) {
+        return StateView<int>("taps", 0, [tag](const int& n, std::function<void(int)> set) {
+            return button(tag, [n, set] { set(n + 1); })
+                .overlay(Text(QString::number(n)).tag(QString("%1=%2").arg(tag).arg(n)));
+        });
+    };
+    Shown s([&] {
+        return VStack(HAlign::center, 10, {tapper("a"), tapper("b")})
+            .sheet(true, [&](auto) { return tapper("c"); }, {});
+    });
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("c"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("c=1") > 0; }, 2000));
+    const auto rects = s.host.tagRects();
+    EXPECT_TRUE(rects.count("a=0") && rects.count("b=0"))
+        << "a tap in the sheet changes no other instance";
+}
+
+// An object a view owns: made once per stay, its change redraws, and an action that outlives
+// the view finds nothing.
+TEST(Host, AViewOwnsItsObjectWhileItIsShown) {
+    struct Model {
+        int value = 0;
+    };
+    bool shown = true;
+    int made = 0, appeared = 0;
+    std::function<void()> keptAction;
+    Shown s([&] {
+        if (!shown)
+            return View();
+        return ObjectView<Model>(
+                   "model",
+                   [&](const Owned<Model>&) {
+                       ++made;
+                       return std::make_unique<Model>();
+                   },
+                   [&](const Model& m, const Owned<Model>& owned) {
+                       auto bump = owned.with([](Model& model) { ++model.value; });
+                       std::function<void()> changed = [owned, bump] {
+                           bump();
+                           owned.changed();
+                       };
+                       keptAction = changed;
+                       return button("b", changed)
+                           .overlay(
+                               Text(QString::number(m.value)).tag(QString("v%1").arg(m.value)));
+                   })
+            .onAppear([&] { ++appeared; });
+    });
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("v1") > 0; }, 2000));
+    s.host.rebuildNow();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(appeared, 1);
+    shown = false;
+    s.host.rebuildNow();
+    keptAction(); // the object is gone: nothing happens, nothing is redrawn for it
+    shown = true;
+    s.host.rebuildNow();
+    EXPECT_TRUE(s.host.tagRects().count("v0"));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(appeared, 2);
+}
+
 TEST(Host, KeysGoToTheCatcherOnlyWhileItIsShown) {
     bool catching = true;
     std::vector<int> keys;
