@@ -94,13 +94,21 @@ public:
                 out = std::move(value);
         }
     }
+    // The array under `key`; null (having failed) when it is missing or is something else.
+    const json* array(const char* key) {
+        const json* v = required(key);
+        if (v && !v->is_array()) {
+            fail(key, "is not an array");
+            return nullptr;
+        }
+        return v;
+    }
+
     void read(const char* key, std::vector<int64_t>& out) {
         out.clear();
-        const json* v = required(key);
+        const json* v = array(key);
         if (!v)
             return;
-        if (!v->is_array())
-            return fail(key, "is not an array");
         out.reserve(v->size());
         for (const auto& e : *v) {
             int64_t n = 0;
@@ -143,11 +151,9 @@ public:
     template <typename T, typename F>
     void readList(const char* key, std::vector<T>& out, F decode) {
         out.clear();
-        const json* v = required(key);
+        const json* v = array(key);
         if (!v)
             return;
-        if (!v->is_array())
-            return fail(key, "is not an array");
         out.reserve(v->size());
         for (size_t i = 0; i < v->size(); ++i) {
             const json& e = (*v)[i];

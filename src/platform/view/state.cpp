@@ -113,11 +113,10 @@ View View::onAppear(std::function<void()> action) const {
 
 View Transition(const QString& key, bool visible, std::function<View()> content, double duration,
                 TransitionLayout layout) {
-    QString place = detail::placeFor(key);
-    return View(std::make_shared<const detail::BuilderNode>(
-        place,
-        [place, visible, content = std::move(content), duration,
-         layout](detail::HostContext& host) -> View {
+    return detail::placedBuilder(
+        key,
+        [visible, content = std::move(content), duration, layout](detail::HostContext& host,
+                                                                  const QString& place) -> View {
             if (host.settled)
                 return visible && content ? content() : View();
             auto st = host.store->get<detail::TransitionState>(
@@ -143,7 +142,7 @@ View Transition(const QString& key, bool visible, std::function<View()> content,
             if (layout == TransitionLayout::animated)
                 shown = View(std::make_shared<const detail::RevealNode>(shown.node(), opacity));
             return shown;
-        }));
+        });
 }
 
 } // namespace vesklar::platform

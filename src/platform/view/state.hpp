@@ -44,6 +44,14 @@ inline void invalidate(const std::weak_ptr<StateStore>& store) {
         s->invalidate();
 }
 
+// A builder for a view named `key` in the place it is made: `make(host, place)` builds it.
+template <typename Make> View placedBuilder(const QString& key, Make make) {
+    QString place = placeFor(key);
+    return View(std::make_shared<const BuilderNode>(
+        place,
+        [place, make = std::move(make)](HostContext& host) -> View { return make(host, place); }));
+}
+
 } // namespace detail
 
 // A view built from local state under `key`: created with `initial` the first time the view
@@ -51,24 +59,22 @@ inline void invalidate(const std::weak_ptr<StateStore>& store) {
 // makes the host rebuild; it does nothing once the host is gone.
 template <typename T, typename Builder>
 View StateView(const QString& key, T initial, Builder builder) {
-    QString place = detail::placeFor(key);
-    return View(std::make_shared<const detail::BuilderNode>(
-        place,
-        [place, initial = std::move(initial),
-         builder = std::move(builder)](detail::HostContext& host) -> View {
-            std::shared_ptr<T> value = host.store->get<T>(place, initial);
-            std::weak_ptr<detail::StateStore> store = host.store;
-            std::weak_ptr<T> slot = value;
-            std::function<void(T)> set = [store, slot](T v) {
-                if (store.expired())
-                    return;
-                if (auto p = slot.lock()) {
-                    *p = std::move(v);
-                    detail::invalidate(store);
-                }
-            };
-            return builder(static_cast<const T&>(*value), set);
-        }));
+    return detail::placedBuilder(key,
+                                 [initial = std::move(initial), builder = std::move(builder)](
+                                     detail::HostContext& host, const QString& place) -> View {
+                                     std::shared_ptr<T> value = host.store->get<T>(place, initial);
+                                     std::weak_ptr<detail::StateStore> store = host.store;
+                                     std::weak_ptr<T> slot = value;
+                                     std::function<void(T)> set = [store, slot](T v) {
+                                         if (store.expired())
+                                             return;
+                                         if (auto p = slot.lock()) {
+                                             *p = std::move(v);
+                                             detail::invalidate(store);
+                                         }
+                                     };
+                                     return builder(static_cast<const T&>(*value), set);
+                                 });
 }
 
 // A handle to an object that its view owns: made when the view appears, dropped when it leaves.
@@ -100,20 +106,18 @@ private:
 // the first time the view appears; `builder(object, handle)` builds the view on every pass.
 template <typename T, typename Make, typename Builder>
 View ObjectView(const QString& key, Make make, Builder builder) {
-    QString place = detail::placeFor(key);
-    return View(std::make_shared<const detail::BuilderNode>(
-        place,
-        [place, make = std::move(make),
-         builder = std::move(builder)](detail::HostContext& host) -> View {
-            std::shared_ptr<std::shared_ptr<T>> slot =
-                host.store->get<std::shared_ptr<T>>(place, nullptr);
-            Owned<T> handle;
-            handle.slot_ = slot;
-            handle.store_ = host.store;
-            if (!*slot)
-                *slot = std::shared_ptr<T>(make(handle));
-            return builder(**slot, handle);
-        }));
+    return detail::placedBuilder(key,
+                                 [make = std::move(make), builder = std::move(builder)](
+                                     detail::HostContext& host, const QString& place) -> View {
+                                     std::shared_ptr<std::shared_ptr<T>> slot =
+                                         host.store->get<std::shared_ptr<T>>(place, nullptr);
+                                     Owned<T> handle;
+                                     handle.slot_ = slot;
+                                     handle.store_ = host.store;
+                                     if (!*slot)
+                                         *slot = std::shared_ptr<T>(make(handle));
+                                     return builder(**slot, handle);
+                                 });
 }
 
 // Rebuilt on every frame of the host's clock while not paused; `now` is the clock in seconds.
