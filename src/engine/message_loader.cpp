@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
-#include <thread>
 #include <unordered_set>
 
 namespace vesklar {
@@ -113,11 +111,13 @@ void dropSlack(MessageStore& store, const Concurrency& concurrency) {
 }
 
 // Handles, chats and attachments: the threads of the store and the tables the rows read.
-void readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
-                IngestTables& tables) {
+Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
+                    IngestTables& tables) {
     std::unordered_map<int64_t, std::string> handles;
-    db.query("SELECT ROWID, id FROM handle",
-             [&](const SQLiteDB::Row& r) { handles[r.integer(0)] = r.text(1); });
+    if (auto read = db.query("SELECT ROWID, id FROM handle",
+                             [&](const SQLiteDB::Row& r) { handles[r.integer(0)] = r.text(1); });
+        !read)
+        return read;
     {
         std::unordered_set<std::string> distinct;
         for (const auto& [rowId, id] : handles)
@@ -126,73 +126,97 @@ void readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& cont
     }
 
     std::map<int64_t, ChatInfo> chats;
-    db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
-             [&](const SQLiteDB::Row& r) {
-                 chats[r.integer(0)] = ChatInfo{r.integer(1), r.text(2), r.text(3), {}};
-             });
-    db.query("SELECT chat_id, handle_id FROM chat_handle_join", [&](const SQLiteDB::Row& r) {
-        if (auto it = chats.find(r.integer(0)); it != chats.end())
-            it->second.members.push_back(r.integer(1));
-    });
+    if (auto read =
+            db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
+                     [&](const SQLiteDB::Row& r) {
+                         chats[r.integer(0)] = ChatInfo{r.integer(1), r.text(2), r.text(3), {}};
+                     });
+        !read)
+        return read;
+    if (auto read = db.query("SELECT chat_id, handle_id FROM chat_handle_join",
+                             [&](const SQLiteDB::Row& r) {
+                                 if (auto it = chats.find(r.integer(0)); it != chats.end())
+                                     it->second.members.push_back(r.integer(1));
+                             });
+        !read)
+        return read;
 
-    db.query("SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
-             [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
+    if (auto read = db.query(
+            "SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
+            [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
+        !read)
+        return read;
     indexAttachments(tables);
 
     for (const auto& [chatId, key] : makeThreads(store, chats, handles, contacts))
         if (auto it = store.threads.find(key); it != store.threads.end())
             tables.chatThreads[chatId] = &it->second;
-    chats.clear();
-    handles.clear();
+    return {};
 }
 
-int64_t countRows(const SQLiteDB& db) {
-    return std::max<int64_t>(db.scalarInt("SELECT count(*) FROM message WHERE date > 0"), 1);
-}
-
-// The rows stepped here and counted on the workers, while a second connection reads the row
-// total and the tables: the workers wait for the tables, the row reports for the total (they
-// are made in order, on this thread, once it is known).
-std::pair<int64_t, int64_t> countInParallel(const SQLiteDB& db, const std::string& statement,
-                                            MessageStore& store, const ContactsMap& contacts,
-                                            IngestTables& tables, const LocalZone& zone,
-                                            const ProgressSink& sink,
-                                            const Concurrency& concurrency) {
-    RowPipeline pipeline(store, zone, tables, concurrency.workers);
-    std::atomic<int64_t> totalRows{0}; // 0 until counted
-    // The second connection belongs to the thread that opens and uses it.
-    std::promise<bool> opened;
-    std::thread reader([&] {
-        auto other = SQLiteDB::open(chatDBPath());
-        opened.set_value(other.has_value());
-        if (!other)
-            return;
-        totalRows = countRows(**other);
-        readTables(**other, store, contacts, tables);
-        pipeline.tablesReady();
+Result<int64_t> countRows(const SQLiteDB& db) {
+    return db.scalarInt("SELECT count(*) FROM message WHERE date > 0").map([](int64_t n) {
+        return std::max<int64_t>(n, 1);
     });
-    if (!opened.get_future().get()) {
-        totalRows = countRows(db);
-        readTables(db, store, contacts, tables);
-        pipeline.tablesReady();
-    }
+}
 
-    int64_t rowCounter = 0, reported = 0;
-    const auto reportUpTo = [&](int64_t rows, int64_t total) {
-        for (; reported + rowsPerProgressReport <= rows; reported += rowsPerProgressReport)
-            if (sink)
-                sink(rowProgress(reported + rowsPerProgressReport, total));
-    };
-    db.query(statement, [&](const SQLiteDB::Row& r) {
-        ++rowCounter;
-        if (rowCounter % rowsPerProgressReport == 0)
-            if (const int64_t total = totalRows.load(std::memory_order_acquire))
-                reportUpTo(rowCounter, total);
+// The rows stepped here and counted on the workers; the row reports are made in order, on
+// this thread.
+Result<std::pair<int64_t, int64_t>>
+countInParallel(const SQLiteDB& db, const std::string& statement, MessageStore& store,
+                const IngestTables& tables, const LocalZone& zone, int64_t totalRows,
+                const ProgressSink& sink, const Concurrency& concurrency) {
+    RowPipeline pipeline(store, zone, tables, concurrency.workers);
+    int64_t rowCounter = 0;
+    const Result<> read = db.query(statement, [&](const SQLiteDB::Row& r) {
+        if (++rowCounter % rowsPerProgressReport == 0 && sink)
+            sink(rowProgress(rowCounter, totalRows));
         pipeline.add(r);
     });
-    reader.join();
-    reportUpTo(rowCounter, totalRows.load());
-    return pipeline.finish();
+    const auto times = pipeline.finish();
+    if (!read)
+        return tl::unexpected(read.error());
+    return times;
+}
+
+// Everything the store is made of, read in one transaction: one committed state of chat.db.
+Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
+                      LocalZone& zone, const ProgressSink& sink, const Concurrency& concurrency) {
+    auto columns = db.columns("message");
+    if (!columns)
+        return tl::unexpected(columns.error());
+    const std::string statement = messageStatement(*columns);
+    auto totalRows = countRows(db);
+    if (!totalRows)
+        return tl::unexpected(totalRows.error());
+    IngestTables tables;
+    if (auto read = readTables(db, store, contacts, tables); !read)
+        return read;
+
+    int64_t minTime = 0, maxTime = 0;
+    if (concurrency.workers == 0) {
+        IngestState st(store, std::move(zone), tables);
+        st.progress = sink;
+        st.totalRows = *totalRows;
+        const Result<> read =
+            db.query(statement, [&](const SQLiteDB::Row& r) { ingestRow(readMessageRow(r), st); });
+        zone = std::move(st.zone);
+        if (!read)
+            return read;
+        minTime = st.minTime;
+        maxTime = st.maxTime;
+    } else {
+        auto times =
+            countInParallel(db, statement, store, tables, zone, *totalRows, sink, concurrency);
+        if (!times)
+            return tl::unexpected(times.error());
+        std::tie(minTime, maxTime) = *times;
+    }
+    if (minTime <= maxTime) {
+        store.firstDate = dayString(minTime, zone);
+        store.lastDate = dayString(maxTime, zone);
+    }
+    return {};
 }
 
 } // namespace
@@ -206,55 +230,45 @@ std::string messageStatement(const std::set<std::string>& columns) {
            "WHERE m.date > 0 ORDER BY m.date";
 }
 
-Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
-                                                             const Concurrency& concurrency) {
+Result<std::shared_ptr<const MessageStore>>
+loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::stop_token stop) {
     const auto report = [&](Stage stage, double fraction) {
         if (sink)
             sink(AnalysisProgress{stage, fraction, {}});
     };
+    const auto cancelled = [] { return failure("cancelled"); };
     auto store = std::make_shared<MessageStore>();
     report(Stage::contacts, contactsFraction);
 
     const ContactsMap contacts = loadContacts();
     store->contactsNamed = !contacts.empty();
+    if (stop.stop_requested())
+        return cancelled();
 
     auto opened = SQLiteDB::open(chatDBPath());
     if (!opened)
         return tl::unexpected(opened.error());
-    const SQLiteDB& db = **opened;
+    SQLiteDB& db = **opened;
+    db.interruptOn(stop);
     report(Stage::messages, openedFraction);
 
-    const std::string statement = messageStatement(db.columns("message"));
-    IngestTables tables;
     LocalZone zone = LocalZone::current();
-    int64_t minTime = 0, maxTime = 0;
-    if (concurrency.workers == 0) {
-        readTables(db, *store, contacts, tables);
-        IngestState st(*store, std::move(zone), tables);
-        st.progress = sink;
-        st.totalRows = countRows(db);
-        db.query(statement, [&](const SQLiteDB::Row& r) { ingestRow(readMessageRow(r), st); });
-        minTime = st.minTime;
-        maxTime = st.maxTime;
-        zone = std::move(st.zone);
-    } else {
-        std::tie(minTime, maxTime) =
-            countInParallel(db, statement, *store, contacts, tables, zone, sink, concurrency);
-    }
+    const Result<> read = db.readTransaction(
+        [&] { return readMessages(db, *store, contacts, zone, sink, concurrency); });
+    if (stop.stop_requested())
+        return cancelled();
+    if (!read)
+        return tl::unexpected(read.error());
 
     dropSlack(*store, concurrency);
-
-    if (minTime <= maxTime) {
-        store->firstDate = dayString(minTime, zone);
-        store->lastDate = dayString(maxTime, zone);
-    }
     report(Stage::stats, loadedFraction);
     return std::shared_ptr<const MessageStore>(std::move(store));
 }
 
-Result<std::shared_ptr<const MessageStore>> MessageStore::load(bool quiet,
-                                                               const ProgressSink& progress) {
-    return loadMessageStore(quiet ? ProgressSink{} : progress, Concurrency::automatic());
+Result<std::shared_ptr<const MessageStore>>
+MessageStore::load(bool quiet, const ProgressSink& progress, std::stop_token stop) {
+    return loadMessageStore(quiet ? ProgressSink{} : progress, Concurrency::automatic(),
+                            std::move(stop));
 }
 
 Result<std::shared_ptr<const MessageStore>>

@@ -11,8 +11,9 @@ namespace vesklar {
 namespace {
 
 constexpr size_t rowsPerBatch = 2048;
-// Batches the stepping may fill ahead while the tables are read: a few hundred thousand rows.
-constexpr size_t maxBatchesBeforeTables = 128;
+// Texts and bodies a batch takes before it is closed early: a normal batch holds a few hundred
+// kilobytes, and a row longer than this is a batch of its own.
+constexpr size_t bytesPerBatch = 4u << 20;
 
 } // namespace
 
@@ -33,6 +34,9 @@ struct RowPipeline::Batch {
     void clear() {
         rows.clear();
         bytes.clear();
+        // One huge text must not keep its room in every batch for the rest of the load.
+        if (bytes.capacity() > 2 * bytesPerBatch)
+            std::string().swap(bytes);
         events.clear();
         sentLens.clear();
     }
@@ -86,7 +90,7 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
         packed.bodySize = row.body.size();
         filling_->bytes.append(reinterpret_cast<const char*>(row.body.data()), row.body.size());
     }
-    if (filling_->rows.size() == rowsPerBatch) {
+    if (filling_->rows.size() == rowsPerBatch || filling_->bytes.size() >= bytesPerBatch) {
         submit(filling_);
         filling_ = nullptr;
     }
@@ -94,10 +98,6 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
 
 RowPipeline::Batch* RowPipeline::takeFreeBatch() {
     std::unique_lock lock(queueMutex_);
-    if (free_.empty() && !tablesReady_ && batches_.size() < maxBatchesBeforeTables) {
-        batches_.push_back(std::make_unique<Batch>());
-        return batches_.back().get();
-    }
     batchFree_.wait(lock, [this] { return !free_.empty(); });
     Batch* batch = free_.back();
     free_.pop_back();
@@ -113,20 +113,12 @@ void RowPipeline::submit(Batch* batch) {
     workReady_.notify_one();
 }
 
-void RowPipeline::tablesReady() {
-    {
-        std::lock_guard lock(queueMutex_);
-        tablesReady_ = true;
-    }
-    workReady_.notify_all();
-}
-
 void RowPipeline::work(Worker& worker) {
     for (;;) {
         Batch* batch = nullptr;
         {
             std::unique_lock lock(queueMutex_);
-            workReady_.wait(lock, [this] { return tablesReady_ && (closed_ || !queued_.empty()); });
+            workReady_.wait(lock, [this] { return closed_ || !queued_.empty(); });
             if (queued_.empty())
                 return;
             batch = queued_.front();
@@ -228,7 +220,6 @@ std::pair<int64_t, int64_t> RowPipeline::finish() {
     {
         std::lock_guard lock(queueMutex_);
         closed_ = true;
-        tablesReady_ = true; // the caller has the tables complete by now
     }
     workReady_.notify_all();
     for (auto& w : workers_)

@@ -17,8 +17,8 @@ namespace vesklar {
 // The loading thread copies each row into a batch; workers count whole batches into counters
 // of their own. What depends on row order (thread events, sent-text lengths) is handed back
 // per batch and applied to the store strictly in batch order, so the store comes out as the
-// sequential loader makes it. At most a fixed number of batches exist (more while the tables
-// are still being read), which bounds memory.
+// sequential loader makes it. A batch is closed at a number of rows or of bytes, whichever comes
+// first, and a fixed number of batches exist, which bounds memory however long the texts are.
 class RowPipeline {
 public:
     RowPipeline(MessageStore& store, const LocalZone& zone, const IngestTables& tables,
@@ -27,15 +27,10 @@ public:
     RowPipeline(const RowPipeline&) = delete;
     RowPipeline& operator=(const RowPipeline&) = delete;
 
-    // The tables are complete: the workers start counting. Until then rows are only kept, in
-    // a limited number of extra batches.
-    void tablesReady();
-
     // One row of the message statement, on the loading thread.
     void add(const SQLiteDB::Row& row);
 
-    // Waits for every row to be counted and merges the workers' counters into the store; the
-    // tables must be complete.
+    // Waits for every row to be counted and merges the workers' counters into the store.
     // Returns the smallest and largest time of the counted messages.
     std::pair<int64_t, int64_t> finish();
 
@@ -61,7 +56,6 @@ private:
     std::deque<Batch*> queued_;
     std::vector<Batch*> free_;
     bool closed_ = false;
-    bool tablesReady_ = false;
 
     std::mutex mergeMutex_;
     std::map<uint64_t, Batch*> counted_; // waiting for the batches before them

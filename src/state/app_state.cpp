@@ -30,7 +30,9 @@ AppState::AppState(Environment environment, QObject* parent)
     if (!env_.canReadMessages)
         env_.canReadMessages = [] { return vesklar::canReadMessages(); };
     if (!env_.load)
-        env_.load = &MessageStore::load;
+        env_.load = [](bool quiet, const ProgressSink& progress, std::stop_token stop) {
+            return MessageStore::load(quiet, progress, std::move(stop));
+        };
 }
 
 AppState::AppState() : AppState(Environment{}) {}
@@ -129,7 +131,8 @@ void AppState::analyzeOrAwaitAccess(WaitStart waitStart) {
 }
 
 // The task holds the state weakly; each step that touches it hops to the main thread and does
-// nothing there unless this is still the newest analysis.
+// nothing there unless this is still the newest analysis. A newer analysis stops it: it then
+// leaves everything to that one.
 struct AppState::AnalysisTask {
     QPointer<AppState> state;
     std::shared_ptr<TaskShared> shared;
@@ -139,9 +142,17 @@ struct AppState::AnalysisTask {
     bool excludeGroups = false;
     bool refreshing = false;
     uint64_t generation = 0;
+    std::stop_token stop;
 
     void run() const {
+        if (stop.stop_requested())
+            return;
+        std::unique_lock running(shared->running);
+        if (stop.stop_requested())
+            return;
         auto loaded = loadWithProgress();
+        if (stop.stop_requested())
+            return;
         if (!loaded) {
             reportFailure(loaded.error().message);
             return;
@@ -150,7 +161,15 @@ struct AppState::AnalysisTask {
         if (!store)
             return;
         markBuildingReport();
-        AnalysisResult shown = computeAndCache(*store);
+        AnalysisResult shown = store->compute(year, excludeGroups, toInstant(clock()));
+        if (stop.stop_requested())
+            return;
+        // The all-time result goes to the cache file whether or not the state still exists.
+        if (year)
+            saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+        else
+            saveCache(shown);
+        running.unlock();
         publish(std::move(store), std::move(shown));
     }
 
@@ -165,10 +184,12 @@ struct AppState::AnalysisTask {
     // A quiet refresh reports nothing; a full analysis shows every report of the loader.
     Result<std::shared_ptr<const MessageStore>> loadWithProgress() const {
         if (refreshing)
-            return load(true, [](const AnalysisProgress&) {});
-        return load(false, [this](const AnalysisProgress& p) {
-            onMain([p](AppState& s) { s.setProgress(p); });
-        });
+            return load(
+                true, [](const AnalysisProgress&) {}, stop);
+        return load(
+            false,
+            [this](const AnalysisProgress& p) { onMain([p](AppState& s) { s.setProgress(p); }); },
+            stop);
     }
 
     // The result, the store and the cache file stay as they were.
@@ -189,24 +210,16 @@ struct AppState::AnalysisTask {
         });
     }
 
-    // The result for the captured year; the all-time one goes to the cache file, whether or
-    // not the state still exists.
-    AnalysisResult computeAndCache(const MessageStore& store) const {
-        AnalysisResult shown = store.compute(year, excludeGroups, toInstant(clock()));
-        // A task that a newer one has replaced leaves the file to the newer one.
-        std::lock_guard lock(shared->cacheWrite);
-        if (shared->latest.load() != generation)
-            return shown;
-        if (year)
-            saveCache(store.compute(std::nullopt, excludeGroups, toInstant(clock())));
-        else
-            saveCache(shown);
-        return shown;
-    }
-
+    // The year and the group setting may have changed while the task ran: what is shown and
+    // cached follows them as they are now.
     void publish(std::shared_ptr<const MessageStore> store, AnalysisResult shown) const {
-        onMain([refreshing = refreshing, store = std::move(store),
-                shown = std::move(shown)](AppState& s) mutable {
+        onMain([refreshing = refreshing, year = year, excludeGroups = excludeGroups,
+                store = std::move(store), shown = std::move(shown)](AppState& s) mutable {
+            const bool groupsChanged = s.excludeGroups() != excludeGroups;
+            if (groupsChanged || s.year_ != year)
+                shown = store->compute(s.year_, s.excludeGroups(), toInstant(s.now()));
+            if (groupsChanged)
+                s.saveCacheLater(store, s.excludeGroups());
             s.store_ = std::move(store);
             s.result_ = std::move(shown);
             s.isRefreshing_ = false;
@@ -217,6 +230,17 @@ struct AppState::AnalysisTask {
         });
     }
 };
+
+void AppState::saveCacheLater(std::shared_ptr<const MessageStore> store, bool excludeGroups) {
+    QThreadPool::globalInstance()->start([store = std::move(store), excludeGroups,
+                                          shared = taskShared_, generation = generation_,
+                                          clock = env_.clock] {
+        std::lock_guard running(shared->running);
+        // A newer analysis writes the file itself.
+        if (shared->latest.load() == generation)
+            saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+    });
+}
 
 void AppState::runAnalysis(bool refreshing) {
     // A later poll tick must not start a second analysis.
@@ -231,6 +255,8 @@ void AppState::runAnalysis(bool refreshing) {
         setProgress(AnalysisProgress{});
     }
 
+    analysisStop_.request_stop();
+    analysisStop_ = std::stop_source();
     const uint64_t generation = ++generation_;
     taskShared_->latest.store(generation);
     AnalysisTask task{.state = this,
@@ -240,7 +266,8 @@ void AppState::runAnalysis(bool refreshing) {
                       .year = year_,
                       .excludeGroups = excludeGroups(),
                       .refreshing = refreshing,
-                      .generation = generation};
+                      .generation = generation,
+                      .stop = analysisStop_.get_token()};
     QThreadPool::globalInstance()->start([task = std::move(task)] { task.run(); });
 }
 
