@@ -11,9 +11,6 @@ namespace vesklar {
 namespace {
 
 constexpr size_t rowsPerBatch = 2048;
-// Texts and bodies a batch takes before it is closed early: a normal batch holds a few hundred
-// kilobytes, and a row longer than this is a batch of its own.
-constexpr size_t bytesPerBatch = 4u << 20;
 
 } // namespace
 
@@ -31,7 +28,7 @@ struct RowPipeline::Batch {
     std::vector<PendingEvent> events;
     std::vector<std::pair<int64_t, std::vector<int64_t>>> sentLens; // year -> lengths
 
-    void clear() {
+    void clear(size_t bytesPerBatch) {
         rows.clear();
         bytes.clear();
         // One huge text must not keep its room in every batch for the rest of the load.
@@ -52,8 +49,8 @@ struct RowPipeline::Worker {
 };
 
 RowPipeline::RowPipeline(MessageStore& store, const LocalZone& zone, const IngestTables& tables,
-                         unsigned workers)
-    : store_(store) {
+                         unsigned workers, size_t bytesPerBatch)
+    : store_(store), bytesPerBatch_(bytesPerBatch) {
     workers = std::max(1u, workers);
     // Two batches per worker keep every worker busy while the loading thread fills the next.
     for (unsigned i = 0; i < 2 * workers + 2; ++i) {
@@ -90,7 +87,7 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
         packed.bodySize = row.body.size();
         filling_->bytes.append(reinterpret_cast<const char*>(row.body.data()), row.body.size());
     }
-    if (filling_->rows.size() == rowsPerBatch || filling_->bytes.size() >= bytesPerBatch) {
+    if (filling_->rows.size() == rowsPerBatch || filling_->bytes.size() >= bytesPerBatch_) {
         submit(filling_);
         filling_ = nullptr;
     }
@@ -109,6 +106,8 @@ void RowPipeline::submit(Batch* batch) {
     {
         std::lock_guard lock(queueMutex_);
         queued_.push_back(batch);
+        bytesHeld_ += batch->bytes.size();
+        mostBytesHeld_ = std::max(mostBytesHeld_, bytesHeld_);
     }
     workReady_.notify_one();
 }
@@ -169,7 +168,8 @@ void RowPipeline::completed(Batch* batch) {
     {
         std::lock_guard lock(queueMutex_);
         for (Batch* b : applied) {
-            b->clear();
+            bytesHeld_ -= b->bytes.size();
+            b->clear(bytesPerBatch_);
             free_.push_back(b);
         }
     }

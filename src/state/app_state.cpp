@@ -145,9 +145,13 @@ struct AppState::AnalysisTask {
     std::stop_token stop;
 
     void run() const {
-        if (stop.stop_requested())
+        if (!shared->take(stop))
             return;
-        std::unique_lock running(shared->running);
+        runAlone();
+        shared->give();
+    }
+
+    void runAlone() const {
         if (stop.stop_requested())
             return;
         auto loaded = loadWithProgress();
@@ -169,7 +173,6 @@ struct AppState::AnalysisTask {
             saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
         else
             saveCache(shown);
-        running.unlock();
         publish(std::move(store), std::move(shown));
     }
 
@@ -231,14 +234,31 @@ struct AppState::AnalysisTask {
     }
 };
 
+bool AppState::TaskShared::take(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait(lock, stop, [this] { return !taken_; }))
+        return false;
+    taken_ = true;
+    return true;
+}
+
+void AppState::TaskShared::give() {
+    {
+        std::lock_guard lock(mutex_);
+        taken_ = false;
+    }
+    freed_.notify_all();
+}
+
 void AppState::saveCacheLater(std::shared_ptr<const MessageStore> store, bool excludeGroups) {
     QThreadPool::globalInstance()->start([store = std::move(store), excludeGroups,
                                           shared = taskShared_, generation = generation_,
                                           clock = env_.clock] {
-        std::lock_guard running(shared->running);
+        shared->take({});
         // A newer analysis writes the file itself.
         if (shared->latest.load() == generation)
             saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+        shared->give();
     });
 }
 

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,9 +148,15 @@ private:
     // Shared with analysis tasks, which may outlive the state.
     struct TaskShared {
         std::atomic<uint64_t> latest{0};
-        // Held by the one analysis that runs (and by a cache write); a newer analysis waits
-        // here for a cancelled one to let go.
-        std::mutex running;
+        // Taken by the one analysis that runs (and by a cache write): a newer analysis waits
+        // for a stopped one to let go, and a stopped one waits no longer.
+        bool take(std::stop_token stop);
+        void give();
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable_any freed_;
+        bool taken_ = false;
     };
     // One analysis on a worker thread, step by step; defined beside runAnalysis.
     struct AnalysisTask;
