@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <unordered_set>
 
 namespace vesklar {
@@ -26,10 +27,11 @@ constexpr size_t groupMinimumMembers = 2;
 constexpr size_t groupNamedMembers = 4;
 
 struct ChatInfo {
+    int64_t rowId = 0;
     int64_t style = 0;
     std::string display;
     std::string identifier;
-    std::vector<int64_t> members; // handle row ids
+    std::span<const int64_t> members; // handle row ids
 };
 
 std::string groupName(const ChatInfo& chat, const std::vector<std::string>& names) {
@@ -46,52 +48,86 @@ std::string groupName(const ChatInfo& chat, const std::vector<std::string>& name
     return name;
 }
 
-// Makes the threads and returns, per chat row id, the thread its messages join.
-std::unordered_map<int64_t, std::string>
-makeThreads(MessageStore& store, const std::map<int64_t, ChatInfo>& chats,
-            const std::unordered_map<int64_t, std::string>& handles, const ContactsMap& contacts) {
-    std::unordered_map<int64_t, std::string> chatKey;
-    for (const auto& [rowId, chat] : chats) {
-        std::vector<std::string> ids;
-        for (int64_t member : chat.members)
-            if (auto it = handles.find(member); it != handles.end())
-                ids.push_back(it->second);
+// The handle table's ids by row id, in a sorted list: a map of a million handles would take
+// several times the room.
+class Handles {
+public:
+    void add(int64_t rowId, std::string id) { rows_.emplace_back(rowId, std::move(id)); }
 
-        if (chat.style == groupChatStyle && ids.size() >= groupMinimumMembers) {
-            std::vector<std::string> names;
-            for (const auto& id : ids) {
-                auto it = contacts.find(normalizeHandle(id));
-                names.push_back(it != contacts.end() ? it->second : id);
-            }
-            MessageStore::Thread thread;
-            thread.key = "chat:" + std::to_string(rowId);
-            thread.isGroup = true;
-            thread.name = groupName(chat, names);
-            thread.isNamed = true;
-            thread.members = static_cast<int64_t>(ids.size());
-            chatKey[rowId] = thread.key;
-            store.threads.insert_or_assign(thread.key, std::move(thread));
-            continue;
+    // Sorts by row id; of a repeated row id the last row stays.
+    void complete() {
+        std::stable_sort(rows_.begin(), rows_.end(), byRowId);
+        size_t kept = 0;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (kept > 0 && rows_[kept - 1].first == rows_[i].first)
+                rows_[kept - 1] = std::move(rows_[i]);
+            else if (kept++ != i)
+                rows_[kept - 1] = std::move(rows_[i]);
         }
-
-        const std::string& h = ids.empty() ? chat.identifier : ids.front();
-        if (h.empty() || h.starts_with("urn:biz:"))
-            continue;
-        std::string key = normalizeHandle(h);
-        if (key.empty())
-            continue;
-        if (!store.threads.contains(key)) {
-            MessageStore::Thread thread;
-            thread.key = key;
-            const auto named = contacts.find(key);
-            thread.name = named != contacts.end() ? named->second : h;
-            thread.isNamed = named != contacts.end();
-            thread.members = 1;
-            store.threads.emplace(key, std::move(thread));
-        }
-        chatKey[rowId] = std::move(key);
+        rows_.resize(kept);
+        rows_.shrink_to_fit();
     }
-    return chatKey;
+
+    const std::string* find(int64_t rowId) const {
+        const auto it = std::lower_bound(rows_.begin(), rows_.end(),
+                                         std::pair<int64_t, std::string>{rowId, {}}, byRowId);
+        return it != rows_.end() && it->first == rowId ? &it->second : nullptr;
+    }
+    size_t size() const { return rows_.size(); }
+    template <class F> void forEach(F f) const {
+        for (const auto& [rowId, id] : rows_)
+            f(id);
+    }
+
+private:
+    static bool byRowId(const std::pair<int64_t, std::string>& a,
+                        const std::pair<int64_t, std::string>& b) {
+        return a.first < b.first;
+    }
+    std::vector<std::pair<int64_t, std::string>> rows_;
+};
+
+// Makes the thread of one chat, or finds the person's thread it joins; nothing when the chat
+// joins no thread.
+MessageStore::Thread* threadOf(MessageStore& store, const ChatInfo& chat, const Handles& handles,
+                               const ContactsMap& contacts) {
+    std::vector<const std::string*> ids;
+    for (int64_t member : chat.members)
+        if (const std::string* id = handles.find(member))
+            ids.push_back(id);
+
+    if (chat.style == groupChatStyle && ids.size() >= groupMinimumMembers) {
+        std::vector<std::string> names;
+        for (const std::string* id : ids) {
+            auto it = contacts.find(normalizeHandle(*id));
+            names.push_back(it != contacts.end() ? it->second : *id);
+        }
+        MessageStore::Thread thread;
+        thread.key = "chat:" + std::to_string(chat.rowId);
+        thread.isGroup = true;
+        thread.name = groupName(chat, names);
+        thread.isNamed = true;
+        thread.members = static_cast<int64_t>(ids.size());
+        std::string key = thread.key;
+        return &store.threads.insert_or_assign(std::move(key), std::move(thread)).first->second;
+    }
+
+    const std::string& h = ids.empty() ? chat.identifier : *ids.front();
+    if (h.empty() || h.starts_with("urn:biz:"))
+        return nullptr;
+    std::string key = normalizeHandle(h);
+    if (key.empty())
+        return nullptr;
+    auto [it, created] = store.threads.try_emplace(std::move(key));
+    if (created) {
+        MessageStore::Thread& thread = it->second;
+        thread.key = it->first;
+        const auto named = contacts.find(thread.key);
+        thread.name = named != contacts.end() ? named->second : h;
+        thread.isNamed = named != contacts.end();
+        thread.members = 1;
+    }
+    return &it->second;
 }
 
 // The store is kept for the whole session: drop the slack of the growing vectors, the threads'
@@ -110,33 +146,55 @@ void dropSlack(MessageStore& store, const Concurrency& concurrency) {
         agg.sentLens.shrink_to_fit();
 }
 
-// Handles, chats and attachments: the threads of the store and the tables the rows read.
+// Handles, chats and attachments: the threads of the store and the tables the rows read. The
+// chats are turned into threads as they are read, so that only the handles and the member
+// lists are held at once, however many chats there are.
 Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
                     IngestTables& tables) {
-    std::unordered_map<int64_t, std::string> handles;
+    Handles handles;
     if (auto read = db.query("SELECT ROWID, id FROM handle",
-                             [&](const SQLiteDB::Row& r) { handles[r.integer(0)] = r.text(1); });
+                             [&](const SQLiteDB::Row& r) { handles.add(r.integer(0), r.text(1)); });
         !read)
         return read;
+    handles.complete();
     {
         std::unordered_set<std::string> distinct;
-        for (const auto& [rowId, id] : handles)
-            distinct.insert(normalizeHandle(id));
+        distinct.reserve(handles.size());
+        handles.forEach([&](const std::string& id) { distinct.insert(normalizeHandle(id)); });
         store.uniqueHandles = static_cast<int64_t>(distinct.size());
     }
 
-    std::map<int64_t, ChatInfo> chats;
-    if (auto read =
-            db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
-                     [&](const SQLiteDB::Row& r) {
-                         chats[r.integer(0)] = ChatInfo{r.integer(1), r.text(2), r.text(3), {}};
-                     });
+    // Every chat's members in row order; rows of chats that do not exist are never looked up.
+    std::vector<std::pair<int64_t, int64_t>> joins; // chat row id, handle row id
+    if (auto read = db.query(
+            "SELECT chat_id, handle_id FROM chat_handle_join",
+            [&](const SQLiteDB::Row& r) { joins.emplace_back(r.integer(0), r.integer(1)); });
         !read)
         return read;
-    if (auto read = db.query("SELECT chat_id, handle_id FROM chat_handle_join",
+    std::stable_sort(joins.begin(), joins.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int64_t> members(joins.size());
+    for (size_t i = 0; i < joins.size(); ++i)
+        members[i] = joins[i].second;
+    const auto membersOf = [&](int64_t chatId) {
+        const auto range =
+            std::equal_range(joins.begin(), joins.end(), std::pair<int64_t, int64_t>{chatId, 0},
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        return std::span<const int64_t>(members).subspan(
+            static_cast<size_t>(range.first - joins.begin()),
+            static_cast<size_t>(range.second - range.first));
+    };
+
+    // Chats in row id order, as the table gives them.
+    if (auto read = db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
                              [&](const SQLiteDB::Row& r) {
-                                 if (auto it = chats.find(r.integer(0)); it != chats.end())
-                                     it->second.members.push_back(r.integer(1));
+                                 const ChatInfo chat{r.integer(0), r.integer(1), r.text(2),
+                                                     r.text(3), membersOf(r.integer(0))};
+                                 if (MessageStore::Thread* thread =
+                                         threadOf(store, chat, handles, contacts))
+                                     tables.chatThreads[chat.rowId] = thread;
+                                 else
+                                     tables.chatThreads.erase(chat.rowId);
                              });
         !read)
         return read;
@@ -147,10 +205,6 @@ Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& 
         !read)
         return read;
     indexAttachments(tables);
-
-    for (const auto& [chatId, key] : makeThreads(store, chats, handles, contacts))
-        if (auto it = store.threads.find(key); it != store.threads.end())
-            tables.chatThreads[chatId] = &it->second;
     return {};
 }
 

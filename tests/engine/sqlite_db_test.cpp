@@ -171,6 +171,14 @@ TEST(CanReadMessages, Probe) {
     { fixtures::MessagesDb db(home.chatDbPath()); }
     EXPECT_TRUE(canReadMessages()); // an empty handle table still answers a count
     EXPECT_EQ(log.lines.size(), 1u);
+
+    // Another program writing it: access is granted all the same (the analysis waits).
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(home.chatDbPath().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(canReadMessages());
+    sqlite3_close_v2(writer);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST(Places, FollowHome) {
