@@ -29,6 +29,8 @@ AppState::AppState(Environment environment, QObject* parent)
         env_.clock = [] { return std::chrono::system_clock::now(); };
     if (!env_.canReadMessages)
         env_.canReadMessages = [] { return vesklar::canReadMessages(); };
+    if (!env_.readCache)
+        env_.readCache = [] { return vesklar::readCache(); };
     if (!env_.load)
         env_.load = [](bool quiet, const ProgressSink& progress, std::stop_token stop) {
             return MessageStore::load(quiet, progress, std::move(stop));
@@ -108,7 +110,7 @@ platform::Workspace& AppState::workspace() const {
 // MARK: analysis
 
 void AppState::start() {
-    if (Result<AnalysisResult> cached = readCache()) {
+    if (Result<AnalysisResult> cached = env_.readCache()) {
         result_ = std::move(*cached);
         Q_EMIT changed();
         setPhase(Phase::report());

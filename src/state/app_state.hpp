@@ -67,8 +67,9 @@ public:
         Clock clock; // system clock
         std::chrono::milliseconds pollInterval{2000};
         std::chrono::milliseconds exportMessageLifetime{6000};
-        std::function<bool()> canReadMessages; // the engine's access probe
-        Loader load;                           // MessageStore::load
+        std::function<bool()> canReadMessages;             // the engine's access probe
+        Loader load;                                       // MessageStore::load
+        std::function<Result<AnalysisResult>()> readCache; // the cache file
         platform::Workspace* workspace = nullptr;
     };
 
