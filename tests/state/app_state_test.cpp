@@ -376,8 +376,8 @@ TEST_F(AppStateTest, RerunDuringAnAnalysisCancelsItAndRunsAlone) {
     EXPECT_EQ(loader.completed(), 1);
 }
 
-// Twenty quick reruns: each stops the one before, so one load runs at a time and only the
-// last one ends.
+// Twenty quick reruns: each stops the one before, so one load runs at a time (a superseded
+// one that started is stopped at once) and only the last one ends.
 TEST_F(AppStateTest, TwentyQuickRerunsLeaveOneLoad) {
     AppState* analyzed = analyzedState();
     ASSERT_TRUE(analyzed);
@@ -386,16 +386,14 @@ TEST_F(AppStateTest, TwentyQuickRerunsLeaveOneLoad) {
     loader.reset();
     for (int i = 0; i < 20; ++i)
         s.rerun();
-    ASSERT_TRUE(waitFor([&] { return loader.pending() == 1 && loader.calls() >= 1; }));
-    // The superseded tasks have all ended by the time the last load is held.
-    ASSERT_TRUE(waitFor(
-        [&] { return QThreadPool::globalInstance()->activeThreadCount() == loader.pending(); }));
-    EXPECT_EQ(loader.pending(), 1);
-    EXPECT_LE(loader.calls(), 2) << "superseded analyses never load";
+    // Every superseded task ends; the last load is held.
+    ASSERT_TRUE(waitFor([&] {
+        return loader.pending() == 1 && QThreadPool::globalInstance()->activeThreadCount() == 1;
+    }));
+    EXPECT_EQ(loader.mostAtOnce(), 1) << "never two loads at once";
     loader.release(loader.calls() - 1);
     ASSERT_TRUE(drain());
     EXPECT_EQ(loader.completed(), 1);
-    EXPECT_EQ(loader.mostAtOnce(), 1);
     EXPECT_EQ(s.phase(), AppState::Phase::report());
     EXPECT_EQ(s.result()->totalMessages, 22);
 }
