@@ -5,7 +5,6 @@
 #include "engine/log.hpp"
 #include "engine/unicode_text.hpp"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -71,13 +70,11 @@ std::string describe(sqlite3* db, int code, std::chrono::milliseconds busyTimeou
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_PROTOCOL: {
-        const auto seconds = std::chrono::duration<double>(busyTimeout).count();
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "database is locked: another program kept it busy for more than %g s; "
-                      "try again when it is done",
-                      seconds);
-        return text;
+        const auto ms = busyTimeout.count();
+        const std::string wait = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
+                                                : std::to_string(ms) + " ms";
+        return "database is locked: another program kept it busy for more than " + wait +
+               "; try again when it is done";
     }
     case SQLITE_INTERRUPT:
         return "interrupted";
