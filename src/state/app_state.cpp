@@ -2,6 +2,7 @@
 // permission wait, relaunch and the story export.
 #include "state/app_state.hpp"
 
+#include "base/thread_handoff.hpp"
 #include "engine/sqlite_db.hpp"
 #include "platform/system/main_thread.hpp"
 #include "state/cache_file.hpp"
@@ -253,15 +254,15 @@ void AppState::TaskShared::give() {
 }
 
 void AppState::saveCacheLater(std::shared_ptr<const MessageStore> store, bool excludeGroups) {
-    QThreadPool::globalInstance()->start([store = std::move(store), excludeGroups,
-                                          shared = taskShared_, generation = generation_,
-                                          clock = env_.clock] {
-        shared->take({});
-        // A newer analysis writes the file itself.
-        if (shared->latest.load() == generation)
-            saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
-        shared->give();
-    });
+    QThreadPool::globalInstance()->start(
+        handedOver([store = std::move(store), excludeGroups, shared = taskShared_,
+                    generation = generation_, clock = env_.clock] {
+            shared->take({});
+            // A newer analysis writes the file itself.
+            if (shared->latest.load() == generation)
+                saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+            shared->give();
+        }));
 }
 
 void AppState::runAnalysis(bool refreshing) {
@@ -290,7 +291,7 @@ void AppState::runAnalysis(bool refreshing) {
                       .refreshing = refreshing,
                       .generation = generation,
                       .stop = analysisStop_.get_token()};
-    QThreadPool::globalInstance()->start([task = std::move(task)] { task.run(); });
+    QThreadPool::globalInstance()->start(handedOver([task = std::move(task)] { task.run(); }));
 }
 
 void AppState::recompute() {

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vesklar {
 
@@ -101,16 +102,18 @@ Result<> writeAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
-Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+Result<FileReplacement> FileReplacement::begin(const QString& path, bool replaceLink) {
     std::string target = QFile::encodeName(path).toStdString();
     if (target.empty())
         return systemFailure(ENOENT);
-    // A link keeps pointing where it did: the file it names is replaced.
     mode_t mode = newFileMode();
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
+    if (replaceLink && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // The rename replaces the link; what it names is never opened.
+    } else if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return failure("not a regular file: " + target);
+        // A link keeps pointing where it did: the file it names is replaced.
         if (char* real = ::realpath(target.c_str(), nullptr)) {
             target = real;
             std::free(real);
@@ -128,38 +131,66 @@ Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const int fd = ::mkostemps(temp.data(), static_cast<int>(tempSuffix.size()), O_CLOEXEC);
     if (fd < 0)
         return systemFailure(errno);
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return systemFailure(error);
-    };
+    FileReplacement r;
+    r.fd_ = fd;
+    r.target_ = std::move(target);
+    r.dir_ = dir;
+    r.temp_ = std::move(temp);
     // Held until the rename, so that another save does not take this for a leftover.
     if (::flock(fd, LOCK_EX) != 0 || ::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    if (auto written = writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-        !written) {
+        return systemFailure(errno); // r removes the temporary
+    return r;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)),
+      dir_(std::move(other.dir_)), temp_(std::move(other.temp_)) {}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+QString FileReplacement::temporaryPath() const {
+    return QFile::decodeName(QByteArray::fromStdString(temp_));
+}
+
+Result<> FileReplacement::write(const QByteArray& bytes) {
+    return writeAll(fd_, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+Result<> FileReplacement::commit() {
+    const int fd = std::exchange(fd_, -1);
+    const auto abandon = [&](int error) {
+        ::unlink(temp_.c_str());
+        return systemFailure(error);
+    };
+    if (::fsync(fd) != 0) {
+        const int error = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
-        return written;
+        return abandon(error);
     }
-    if (::fsync(fd) != 0)
+    if (::close(fd) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return systemFailure(error);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return systemFailure(error);
-    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        return abandon(errno);
     // The rename itself reaches the disk with the folder.
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    if (const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return {};
+}
+
+Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    Result<FileReplacement> replacement = FileReplacement::begin(path);
+    if (!replacement)
+        return tl::unexpected(std::move(replacement.error()));
+    if (Result<> written = replacement->write(bytes); !written)
+        return written;
+    return replacement->commit();
 }
 
 Result<> appendToFile(const QString& path, const QByteArray& bytes) {
