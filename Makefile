@@ -2,14 +2,19 @@
 #   make demo   install, build, generate a sample home folder and open Vesklar on it
 #   make test   install, build and run every test
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+#   make sanitize   build with AddressSanitizer and UBSan and run every test, then build with
+#               ThreadSanitizer and run the engine, state and story tests
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE ?= sample-home
 SAMPLE_MESSAGES ?= 60000
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+SUPPRESSIONS = $(CURDIR)/cmake/sanitizers
 
-.PHONY: deps configure build test demo fuzz clean
+.PHONY: deps configure build test demo fuzz sanitize clean
 
 deps:
 	bash scripts/install-deps
@@ -42,5 +47,21 @@ fuzz: build
 	        $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t || exit 1; \
 	done
 
+# Any report fails the test that made it. The system's libraries are not instrumented: the
+# suppression files name what they do on their own, never our code.
+sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVESKLAR_SANITIZE=address,undefined
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	    LSAN_OPTIONS=suppressions=$(SUPPRESSIONS)/lsan.supp:print_suppressions=0 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(SUPPRESSIONS)/ubsan.supp \
+	    ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DVESKLAR_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_engine test_state test_story
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(SUPPRESSIONS)/tsan.supp \
+	    ctest --output-on-failure -j $(JOBS) -L '^(engine|state|story)$$'
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -72,11 +72,12 @@ double floorPass(int64_t& rows) {
         std::exit(1);
     }
     const SQLiteDB& db = **opened;
-    const std::string statement = messageStatement(db.columns("message"));
+    const std::string statement =
+        messageStatement(db.columns("message").value_or(std::set<std::string>{}));
     const auto t0 = Clock::now();
     int64_t sum = 0;
     rows = 0;
-    db.query(statement, [&](const SQLiteDB::Row& r) {
+    (void)db.query(statement, [&](const SQLiteDB::Row& r) {
         const MessageRow row = readMessageRow(r);
         sum += row.rowId + row.isFromMe + row.date + row.associatedType +
                static_cast<int64_t>(row.text.size() + row.body.size()) + row.chatId.value_or(0);

@@ -6,12 +6,13 @@
 #include "state/atomic_file.hpp"
 #include "state/json_text.hpp"
 
-#include <QFile>
 #include <QString>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <unistd.h>
 
@@ -19,25 +20,24 @@ namespace vesklar {
 
 namespace {
 
-// One write(2) for the whole text, continued only if the kernel takes part of it.
-void writeAll(int fd, std::string_view text) {
+// One write(2) for the whole text, continued only if the kernel takes part of it; the
+// system's error text when it fails.
+Result<> writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return failure(std::strerror(errno));
         }
         text.remove_prefix(static_cast<size_t>(n));
     }
+    return {};
 }
 
-std::string elapsedLine(std::chrono::steady_clock::time_point since) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "elapsed %.1fs\n", seconds);
-    return buffer;
+std::string elapsedSince(std::chrono::steady_clock::time_point since) {
+    return elapsedLine(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count());
 }
 
 int fail(const std::string& description, const std::optional<std::string>& path) {
@@ -46,11 +46,19 @@ int fail(const std::string& description, const std::optional<std::string>& path)
         (void)writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".error"),
                                   QByteArray::fromStdString(message));
     }
-    writeAll(STDERR_FILENO, message);
+    (void)writeAll(STDERR_FILENO, message);
     return 1;
 }
 
 } // namespace
+
+std::string elapsedLine(double seconds) {
+    // Side files read the same in every locale: to_chars knows no decimal comma.
+    char number[64];
+    const auto [end, ec] =
+        std::to_chars(number, number + sizeof number, seconds, std::chars_format::fixed, 1);
+    return "elapsed " + std::string(number, ec == std::errc{} ? end : number) + "s\n";
+}
 
 std::string progressLine(const AnalysisProgress& progress) {
     const double scaled = progress.fraction * 100.0;
@@ -63,7 +71,7 @@ std::string progressLine(const AnalysisProgress& progress) {
 }
 
 void printProgress(const AnalysisProgress& progress) {
-    writeAll(STDERR_FILENO, progressLine(progress));
+    (void)writeAll(STDERR_FILENO, progressLine(progress));
 }
 
 int runDump(std::optional<int64_t> year, const std::optional<std::string>& path) {
@@ -85,25 +93,24 @@ int runDump(std::optional<int64_t> year, const std::optional<std::string>& path)
         return fail(e.what(), path);
     }
     json += '\n';
-    const std::string timing = elapsedLine(started);
+    const std::string timing = elapsedSince(started);
 
     if (!path) {
-        std::fwrite(json.data(), 1, json.size(), stdout);
-        std::fflush(stdout);
-        writeAll(STDERR_FILENO, timing);
+        // Nothing else goes through stdio's buffer, but a failed flush is a lost report too.
+        Result<> written = writeAll(STDOUT_FILENO, json);
+        if (written && std::fflush(stdout) != 0)
+            written = failure(std::strerror(errno));
+        if (!written)
+            return fail("cannot write the report to standard output: " + written.error().message,
+                        path);
+        (void)writeAll(STDERR_FILENO, timing);
         return 0;
     }
 
-    QFile out(QString::fromStdString(*path));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return fail(out.errorString().toStdString(), path);
-    }
-    if (out.write(json.data(), static_cast<qint64>(json.size())) !=
-            static_cast<qint64>(json.size()) ||
-        !out.flush()) {
-        return fail(out.errorString().toStdString(), path);
-    }
-    out.close();
+    if (Result<> written =
+            writeFileAtomically(QString::fromStdString(*path), QByteArray::fromStdString(json));
+        !written)
+        return fail("cannot write " + *path + ": " + written.error().message, path);
     (void)writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".time"),
                               QByteArray::fromStdString(timing));
     return 0;

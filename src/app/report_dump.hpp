@@ -16,6 +16,10 @@ void printProgress(const AnalysisProgress& progress);
 // The line printProgress writes.
 std::string progressLine(const AnalysisProgress& progress);
 
+// "elapsed <seconds>s\n" with one decimal and a decimal point in every locale: the timing line
+// of the dump and of the story export's side file.
+std::string elapsedLine(double seconds);
+
 // Runs the dump for `year` (absent: all time) to `path` (absent: standard output) and gives the
 // exit code: 0 done, 1 failed.
 int runDump(std::optional<int64_t> year, const std::optional<std::string>& path);

@@ -1,6 +1,7 @@
 // The command-line story export.
 #include "app/story_export_command.hpp"
 
+#include "app/report_dump.hpp"
 #include "platform/system/main_thread.hpp"
 #include "state/atomic_file.hpp"
 #include "state/cache_file.hpp"
@@ -8,7 +9,6 @@
 
 #include <QString>
 #include <chrono>
-#include <cstdio>
 
 namespace vesklar {
 
@@ -47,9 +47,7 @@ void exportStoryFromCommandLine(const std::string& path,
             }
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            char line[64];
-            std::snprintf(line, sizeof line, "elapsed %.1fs\n", seconds);
-            writeSideFile(path, ".time", line);
+            writeSideFile(path, ".time", elapsedLine(seconds));
             endProcess(0);
         };
         service->run(

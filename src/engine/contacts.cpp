@@ -44,8 +44,8 @@ std::vector<std::string> addressBookFiles(const std::string& root) {
     return paths;
 }
 
-void readNames(const SQLiteDB& db, const std::string& sql, bool phone, ContactsMap& map) {
-    db.query(sql, [&](const SQLiteDB::Row& r) {
+Result<> readNames(const SQLiteDB& db, const std::string& sql, bool phone, ContactsMap& map) {
+    return db.query(sql, [&](const SQLiteDB::Row& r) {
         const auto name =
             contactDisplayName(optionalText(r, 0), optionalText(r, 1), optionalText(r, 2));
         if (!name || name->empty())
@@ -105,14 +105,29 @@ ContactsMap loadContacts(const std::string& root) {
         auto db = SQLiteDB::open(path);
         if (!db)
             continue;
-        readNames(**db,
-                  "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER\n"
-                  "FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON p.ZOWNER = r.Z_PK",
-                  true, map);
-        readNames(**db,
-                  "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, e.ZADDRESS\n"
-                  "FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r ON e.ZOWNER = r.Z_PK",
-                  false, map);
+        // A file that stays locked is skipped whole, like one that does not open.
+        ContactsMap names;
+        const Result<> read = (*db)->readTransaction([&]() -> Result<> {
+            if (auto phones =
+                    readNames(**db,
+                              "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER\n"
+                              "FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON p.ZOWNER = r.Z_PK",
+                              true, names);
+                !phones)
+                return phones;
+            return readNames(**db,
+                             "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, e.ZADDRESS\n"
+                             "FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r ON e.ZOWNER = r.Z_PK",
+                             false, names);
+        });
+        if (!read)
+            continue;
+        if (map.empty()) {
+            map = std::move(names);
+            continue;
+        }
+        for (auto& [key, name] : names)
+            map.try_emplace(key, std::move(name));
     }
     return map;
 }

@@ -12,8 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
-#include <thread>
+#include <span>
 #include <unordered_set>
 
 namespace vesklar {
@@ -28,10 +27,11 @@ constexpr size_t groupMinimumMembers = 2;
 constexpr size_t groupNamedMembers = 4;
 
 struct ChatInfo {
+    int64_t rowId = 0;
     int64_t style = 0;
     std::string display;
     std::string identifier;
-    std::vector<int64_t> members; // handle row ids
+    std::span<const int64_t> members; // handle row ids
 };
 
 std::string groupName(const ChatInfo& chat, const std::vector<std::string>& names) {
@@ -48,52 +48,86 @@ std::string groupName(const ChatInfo& chat, const std::vector<std::string>& name
     return name;
 }
 
-// Makes the threads and returns, per chat row id, the thread its messages join.
-std::unordered_map<int64_t, std::string>
-makeThreads(MessageStore& store, const std::map<int64_t, ChatInfo>& chats,
-            const std::unordered_map<int64_t, std::string>& handles, const ContactsMap& contacts) {
-    std::unordered_map<int64_t, std::string> chatKey;
-    for (const auto& [rowId, chat] : chats) {
-        std::vector<std::string> ids;
-        for (int64_t member : chat.members)
-            if (auto it = handles.find(member); it != handles.end())
-                ids.push_back(it->second);
+// The handle table's ids by row id, in a sorted list: a map of a million handles would take
+// several times the room.
+class Handles {
+public:
+    void add(int64_t rowId, std::string id) { rows_.emplace_back(rowId, std::move(id)); }
 
-        if (chat.style == groupChatStyle && ids.size() >= groupMinimumMembers) {
-            std::vector<std::string> names;
-            for (const auto& id : ids) {
-                auto it = contacts.find(normalizeHandle(id));
-                names.push_back(it != contacts.end() ? it->second : id);
-            }
-            MessageStore::Thread thread;
-            thread.key = "chat:" + std::to_string(rowId);
-            thread.isGroup = true;
-            thread.name = groupName(chat, names);
-            thread.isNamed = true;
-            thread.members = static_cast<int64_t>(ids.size());
-            chatKey[rowId] = thread.key;
-            store.threads.insert_or_assign(thread.key, std::move(thread));
-            continue;
+    // Sorts by row id; of a repeated row id the last row stays.
+    void complete() {
+        std::stable_sort(rows_.begin(), rows_.end(), byRowId);
+        size_t kept = 0;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (kept > 0 && rows_[kept - 1].first == rows_[i].first)
+                rows_[kept - 1] = std::move(rows_[i]);
+            else if (kept++ != i)
+                rows_[kept - 1] = std::move(rows_[i]);
         }
-
-        const std::string& h = ids.empty() ? chat.identifier : ids.front();
-        if (h.empty() || h.starts_with("urn:biz:"))
-            continue;
-        std::string key = normalizeHandle(h);
-        if (key.empty())
-            continue;
-        if (!store.threads.contains(key)) {
-            MessageStore::Thread thread;
-            thread.key = key;
-            const auto named = contacts.find(key);
-            thread.name = named != contacts.end() ? named->second : h;
-            thread.isNamed = named != contacts.end();
-            thread.members = 1;
-            store.threads.emplace(key, std::move(thread));
-        }
-        chatKey[rowId] = std::move(key);
+        rows_.resize(kept);
+        rows_.shrink_to_fit();
     }
-    return chatKey;
+
+    const std::string* find(int64_t rowId) const {
+        const auto it = std::lower_bound(rows_.begin(), rows_.end(),
+                                         std::pair<int64_t, std::string>{rowId, {}}, byRowId);
+        return it != rows_.end() && it->first == rowId ? &it->second : nullptr;
+    }
+    size_t size() const { return rows_.size(); }
+    template <class F> void forEach(F f) const {
+        for (const auto& [rowId, id] : rows_)
+            f(id);
+    }
+
+private:
+    static bool byRowId(const std::pair<int64_t, std::string>& a,
+                        const std::pair<int64_t, std::string>& b) {
+        return a.first < b.first;
+    }
+    std::vector<std::pair<int64_t, std::string>> rows_;
+};
+
+// Makes the thread of one chat, or finds the person's thread it joins; nothing when the chat
+// joins no thread.
+MessageStore::Thread* threadOf(MessageStore& store, const ChatInfo& chat, const Handles& handles,
+                               const ContactsMap& contacts) {
+    std::vector<const std::string*> ids;
+    for (int64_t member : chat.members)
+        if (const std::string* id = handles.find(member))
+            ids.push_back(id);
+
+    if (chat.style == groupChatStyle && ids.size() >= groupMinimumMembers) {
+        std::vector<std::string> names;
+        for (const std::string* id : ids) {
+            auto it = contacts.find(normalizeHandle(*id));
+            names.push_back(it != contacts.end() ? it->second : *id);
+        }
+        MessageStore::Thread thread;
+        thread.key = "chat:" + std::to_string(chat.rowId);
+        thread.isGroup = true;
+        thread.name = groupName(chat, names);
+        thread.isNamed = true;
+        thread.members = static_cast<int64_t>(ids.size());
+        std::string key = thread.key;
+        return &store.threads.insert_or_assign(std::move(key), std::move(thread)).first->second;
+    }
+
+    const std::string& h = ids.empty() ? chat.identifier : *ids.front();
+    if (h.empty() || h.starts_with("urn:biz:"))
+        return nullptr;
+    std::string key = normalizeHandle(h);
+    if (key.empty())
+        return nullptr;
+    auto [it, created] = store.threads.try_emplace(std::move(key));
+    if (created) {
+        MessageStore::Thread& thread = it->second;
+        thread.key = it->first;
+        const auto named = contacts.find(thread.key);
+        thread.name = named != contacts.end() ? named->second : h;
+        thread.isNamed = named != contacts.end();
+        thread.members = 1;
+    }
+    return &it->second;
 }
 
 // The store is kept for the whole session: drop the slack of the growing vectors, the threads'
@@ -112,87 +146,131 @@ void dropSlack(MessageStore& store, const Concurrency& concurrency) {
         agg.sentLens.shrink_to_fit();
 }
 
-// Handles, chats and attachments: the threads of the store and the tables the rows read.
-void readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
-                IngestTables& tables) {
-    std::unordered_map<int64_t, std::string> handles;
-    db.query("SELECT ROWID, id FROM handle",
-             [&](const SQLiteDB::Row& r) { handles[r.integer(0)] = r.text(1); });
+// Handles, chats and attachments: the threads of the store and the tables the rows read. The
+// chats are turned into threads as they are read, so that only the handles and the member
+// lists are held at once, however many chats there are.
+Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
+                    IngestTables& tables) {
+    Handles handles;
+    if (auto read = db.query("SELECT ROWID, id FROM handle",
+                             [&](const SQLiteDB::Row& r) { handles.add(r.integer(0), r.text(1)); });
+        !read)
+        return read;
+    handles.complete();
     {
         std::unordered_set<std::string> distinct;
-        for (const auto& [rowId, id] : handles)
-            distinct.insert(normalizeHandle(id));
+        distinct.reserve(handles.size());
+        handles.forEach([&](const std::string& id) { distinct.insert(normalizeHandle(id)); });
         store.uniqueHandles = static_cast<int64_t>(distinct.size());
     }
 
-    std::map<int64_t, ChatInfo> chats;
-    db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
-             [&](const SQLiteDB::Row& r) {
-                 chats[r.integer(0)] = ChatInfo{r.integer(1), r.text(2), r.text(3), {}};
-             });
-    db.query("SELECT chat_id, handle_id FROM chat_handle_join", [&](const SQLiteDB::Row& r) {
-        if (auto it = chats.find(r.integer(0)); it != chats.end())
-            it->second.members.push_back(r.integer(1));
-    });
-
-    db.query("SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
-             [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
-    indexAttachments(tables);
-
-    for (const auto& [chatId, key] : makeThreads(store, chats, handles, contacts))
-        if (auto it = store.threads.find(key); it != store.threads.end())
-            tables.chatThreads[chatId] = &it->second;
-    chats.clear();
-    handles.clear();
-}
-
-int64_t countRows(const SQLiteDB& db) {
-    return std::max<int64_t>(db.scalarInt("SELECT count(*) FROM message WHERE date > 0"), 1);
-}
-
-// The rows stepped here and counted on the workers, while a second connection reads the row
-// total and the tables: the workers wait for the tables, the row reports for the total (they
-// are made in order, on this thread, once it is known).
-std::pair<int64_t, int64_t> countInParallel(const SQLiteDB& db, const std::string& statement,
-                                            MessageStore& store, const ContactsMap& contacts,
-                                            IngestTables& tables, const LocalZone& zone,
-                                            const ProgressSink& sink,
-                                            const Concurrency& concurrency) {
-    RowPipeline pipeline(store, zone, tables, concurrency.workers);
-    std::atomic<int64_t> totalRows{0}; // 0 until counted
-    // The second connection belongs to the thread that opens and uses it.
-    std::promise<bool> opened;
-    std::thread reader([&] {
-        auto other = SQLiteDB::open(chatDBPath());
-        opened.set_value(other.has_value());
-        if (!other)
-            return;
-        totalRows = countRows(**other);
-        readTables(**other, store, contacts, tables);
-        pipeline.tablesReady();
-    });
-    if (!opened.get_future().get()) {
-        totalRows = countRows(db);
-        readTables(db, store, contacts, tables);
-        pipeline.tablesReady();
-    }
-
-    int64_t rowCounter = 0, reported = 0;
-    const auto reportUpTo = [&](int64_t rows, int64_t total) {
-        for (; reported + rowsPerProgressReport <= rows; reported += rowsPerProgressReport)
-            if (sink)
-                sink(rowProgress(reported + rowsPerProgressReport, total));
+    // Every chat's members in row order; rows of chats that do not exist are never looked up.
+    std::vector<std::pair<int64_t, int64_t>> joins; // chat row id, handle row id
+    if (auto read = db.query(
+            "SELECT chat_id, handle_id FROM chat_handle_join",
+            [&](const SQLiteDB::Row& r) { joins.emplace_back(r.integer(0), r.integer(1)); });
+        !read)
+        return read;
+    std::stable_sort(joins.begin(), joins.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int64_t> members(joins.size());
+    for (size_t i = 0; i < joins.size(); ++i)
+        members[i] = joins[i].second;
+    const auto membersOf = [&](int64_t chatId) {
+        const auto range =
+            std::equal_range(joins.begin(), joins.end(), std::pair<int64_t, int64_t>{chatId, 0},
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        return std::span<const int64_t>(members).subspan(
+            static_cast<size_t>(range.first - joins.begin()),
+            static_cast<size_t>(range.second - range.first));
     };
-    db.query(statement, [&](const SQLiteDB::Row& r) {
-        ++rowCounter;
-        if (rowCounter % rowsPerProgressReport == 0)
-            if (const int64_t total = totalRows.load(std::memory_order_acquire))
-                reportUpTo(rowCounter, total);
+
+    // Chats in row id order, as the table gives them.
+    if (auto read = db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
+                             [&](const SQLiteDB::Row& r) {
+                                 const ChatInfo chat{r.integer(0), r.integer(1), r.text(2),
+                                                     r.text(3), membersOf(r.integer(0))};
+                                 if (MessageStore::Thread* thread =
+                                         threadOf(store, chat, handles, contacts))
+                                     tables.chatThreads[chat.rowId] = thread;
+                                 else
+                                     tables.chatThreads.erase(chat.rowId);
+                             });
+        !read)
+        return read;
+
+    if (auto read = db.query(
+            "SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
+            [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
+        !read)
+        return read;
+    indexAttachments(tables);
+    return {};
+}
+
+Result<int64_t> countRows(const SQLiteDB& db) {
+    return db.scalarInt("SELECT count(*) FROM message WHERE date > 0").map([](int64_t n) {
+        return std::max<int64_t>(n, 1);
+    });
+}
+
+// The rows stepped here and counted on the workers; the row reports are made in order, on
+// this thread.
+Result<std::pair<int64_t, int64_t>>
+countInParallel(const SQLiteDB& db, const std::string& statement, MessageStore& store,
+                const IngestTables& tables, const LocalZone& zone, int64_t totalRows,
+                const ProgressSink& sink, const Concurrency& concurrency) {
+    RowPipeline pipeline(store, zone, tables, concurrency.workers);
+    int64_t rowCounter = 0;
+    const Result<> read = db.query(statement, [&](const SQLiteDB::Row& r) {
+        if (++rowCounter % rowsPerProgressReport == 0 && sink)
+            sink(rowProgress(rowCounter, totalRows));
         pipeline.add(r);
     });
-    reader.join();
-    reportUpTo(rowCounter, totalRows.load());
-    return pipeline.finish();
+    const auto times = pipeline.finish();
+    if (!read)
+        return tl::unexpected(read.error());
+    return times;
+}
+
+// Everything the store is made of, read in one transaction: one committed state of chat.db.
+Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
+                      LocalZone& zone, const ProgressSink& sink, const Concurrency& concurrency) {
+    auto columns = db.columns("message");
+    if (!columns)
+        return tl::unexpected(columns.error());
+    const std::string statement = messageStatement(*columns);
+    auto totalRows = countRows(db);
+    if (!totalRows)
+        return tl::unexpected(totalRows.error());
+    IngestTables tables;
+    if (auto read = readTables(db, store, contacts, tables); !read)
+        return read;
+
+    int64_t minTime = 0, maxTime = 0;
+    if (concurrency.workers == 0) {
+        IngestState st(store, std::move(zone), tables);
+        st.progress = sink;
+        st.totalRows = *totalRows;
+        const Result<> read =
+            db.query(statement, [&](const SQLiteDB::Row& r) { ingestRow(readMessageRow(r), st); });
+        zone = std::move(st.zone);
+        if (!read)
+            return read;
+        minTime = st.minTime;
+        maxTime = st.maxTime;
+    } else {
+        auto times =
+            countInParallel(db, statement, store, tables, zone, *totalRows, sink, concurrency);
+        if (!times)
+            return tl::unexpected(times.error());
+        std::tie(minTime, maxTime) = *times;
+    }
+    if (minTime <= maxTime) {
+        store.firstDate = dayString(minTime, zone);
+        store.lastDate = dayString(maxTime, zone);
+    }
+    return {};
 }
 
 } // namespace
@@ -206,55 +284,45 @@ std::string messageStatement(const std::set<std::string>& columns) {
            "WHERE m.date > 0 ORDER BY m.date";
 }
 
-Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
-                                                             const Concurrency& concurrency) {
+Result<std::shared_ptr<const MessageStore>>
+loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::stop_token stop) {
     const auto report = [&](Stage stage, double fraction) {
         if (sink)
             sink(AnalysisProgress{stage, fraction, {}});
     };
+    const auto cancelled = [] { return failure("cancelled"); };
     auto store = std::make_shared<MessageStore>();
     report(Stage::contacts, contactsFraction);
 
     const ContactsMap contacts = loadContacts();
     store->contactsNamed = !contacts.empty();
+    if (stop.stop_requested())
+        return cancelled();
 
     auto opened = SQLiteDB::open(chatDBPath());
     if (!opened)
         return tl::unexpected(opened.error());
-    const SQLiteDB& db = **opened;
+    SQLiteDB& db = **opened;
+    db.interruptOn(stop);
     report(Stage::messages, openedFraction);
 
-    const std::string statement = messageStatement(db.columns("message"));
-    IngestTables tables;
     LocalZone zone = LocalZone::current();
-    int64_t minTime = 0, maxTime = 0;
-    if (concurrency.workers == 0) {
-        readTables(db, *store, contacts, tables);
-        IngestState st(*store, std::move(zone), tables);
-        st.progress = sink;
-        st.totalRows = countRows(db);
-        db.query(statement, [&](const SQLiteDB::Row& r) { ingestRow(readMessageRow(r), st); });
-        minTime = st.minTime;
-        maxTime = st.maxTime;
-        zone = std::move(st.zone);
-    } else {
-        std::tie(minTime, maxTime) =
-            countInParallel(db, statement, *store, contacts, tables, zone, sink, concurrency);
-    }
+    const Result<> read = db.readTransaction(
+        [&] { return readMessages(db, *store, contacts, zone, sink, concurrency); });
+    if (stop.stop_requested())
+        return cancelled();
+    if (!read)
+        return tl::unexpected(read.error());
 
     dropSlack(*store, concurrency);
-
-    if (minTime <= maxTime) {
-        store->firstDate = dayString(minTime, zone);
-        store->lastDate = dayString(maxTime, zone);
-    }
     report(Stage::stats, loadedFraction);
     return std::shared_ptr<const MessageStore>(std::move(store));
 }
 
-Result<std::shared_ptr<const MessageStore>> MessageStore::load(bool quiet,
-                                                               const ProgressSink& progress) {
-    return loadMessageStore(quiet ? ProgressSink{} : progress, Concurrency::automatic());
+Result<std::shared_ptr<const MessageStore>>
+MessageStore::load(bool quiet, const ProgressSink& progress, std::stop_token stop) {
+    return loadMessageStore(quiet ? ProgressSink{} : progress, Concurrency::automatic(),
+                            std::move(stop));
 }
 
 Result<std::shared_ptr<const MessageStore>>

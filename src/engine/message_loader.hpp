@@ -10,9 +10,11 @@ namespace vesklar {
 // message table lacks them.
 std::string messageStatement(const std::set<std::string>& messageColumns);
 
-// Reads chat.db and the contacts into a new store. Every progress report goes to `sink` on the
-// calling thread, in order; the result is the same for every concurrency.
+// Reads chat.db and the contacts into a new store, every table from one committed state of the
+// database. Every progress report goes to `sink` on the calling thread, in order; the result is
+// the same for every concurrency. A requested stop ends the load early with "cancelled".
 Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
-                                                             const Concurrency& concurrency);
+                                                             const Concurrency& concurrency,
+                                                             std::stop_token stop = {});
 
 } // namespace vesklar

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,9 +74,10 @@ public:
     std::optional<std::string> lastDate;
 
     // Reads chat.db and the contacts. The sink is called on the loading thread (never with
-    // quiet true); the only failure is opening the Messages database.
-    static Result<std::shared_ptr<const MessageStore>> load(bool quiet,
-                                                            const ProgressSink& progress);
+    // quiet true). It fails when the Messages database cannot be opened or read as one
+    // committed state, and with "cancelled" once `stop` is requested.
+    static Result<std::shared_ptr<const MessageStore>>
+    load(bool quiet, const ProgressSink& progress, std::stop_token stop = {});
     // The same for the command-line dump: every report goes to the sink at once.
     static Result<std::shared_ptr<const MessageStore>>
     loadForCommandLine(const ProgressSink& progress);

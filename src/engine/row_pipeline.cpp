@@ -11,8 +11,6 @@ namespace vesklar {
 namespace {
 
 constexpr size_t rowsPerBatch = 2048;
-// Batches the stepping may fill ahead while the tables are read: a few hundred thousand rows.
-constexpr size_t maxBatchesBeforeTables = 128;
 
 } // namespace
 
@@ -30,9 +28,12 @@ struct RowPipeline::Batch {
     std::vector<PendingEvent> events;
     std::vector<std::pair<int64_t, std::vector<int64_t>>> sentLens; // year -> lengths
 
-    void clear() {
+    void clear(size_t bytesPerBatch) {
         rows.clear();
         bytes.clear();
+        // One huge text must not keep its room in every batch for the rest of the load.
+        if (bytes.capacity() > 2 * bytesPerBatch)
+            std::string().swap(bytes);
         events.clear();
         sentLens.clear();
     }
@@ -48,8 +49,8 @@ struct RowPipeline::Worker {
 };
 
 RowPipeline::RowPipeline(MessageStore& store, const LocalZone& zone, const IngestTables& tables,
-                         unsigned workers)
-    : store_(store) {
+                         unsigned workers, size_t bytesPerBatch)
+    : store_(store), bytesPerBatch_(bytesPerBatch) {
     workers = std::max(1u, workers);
     // Two batches per worker keep every worker busy while the loading thread fills the next.
     for (unsigned i = 0; i < 2 * workers + 2; ++i) {
@@ -86,7 +87,7 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
         packed.bodySize = row.body.size();
         filling_->bytes.append(reinterpret_cast<const char*>(row.body.data()), row.body.size());
     }
-    if (filling_->rows.size() == rowsPerBatch) {
+    if (filling_->rows.size() == rowsPerBatch || filling_->bytes.size() >= bytesPerBatch_) {
         submit(filling_);
         filling_ = nullptr;
     }
@@ -94,10 +95,6 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
 
 RowPipeline::Batch* RowPipeline::takeFreeBatch() {
     std::unique_lock lock(queueMutex_);
-    if (free_.empty() && !tablesReady_ && batches_.size() < maxBatchesBeforeTables) {
-        batches_.push_back(std::make_unique<Batch>());
-        return batches_.back().get();
-    }
     batchFree_.wait(lock, [this] { return !free_.empty(); });
     Batch* batch = free_.back();
     free_.pop_back();
@@ -109,16 +106,10 @@ void RowPipeline::submit(Batch* batch) {
     {
         std::lock_guard lock(queueMutex_);
         queued_.push_back(batch);
+        bytesHeld_ += batch->bytes.size();
+        mostBytesHeld_ = std::max(mostBytesHeld_, bytesHeld_);
     }
     workReady_.notify_one();
-}
-
-void RowPipeline::tablesReady() {
-    {
-        std::lock_guard lock(queueMutex_);
-        tablesReady_ = true;
-    }
-    workReady_.notify_all();
 }
 
 void RowPipeline::work(Worker& worker) {
@@ -126,7 +117,7 @@ void RowPipeline::work(Worker& worker) {
         Batch* batch = nullptr;
         {
             std::unique_lock lock(queueMutex_);
-            workReady_.wait(lock, [this] { return tablesReady_ && (closed_ || !queued_.empty()); });
+            workReady_.wait(lock, [this] { return closed_ || !queued_.empty(); });
             if (queued_.empty())
                 return;
             batch = queued_.front();
@@ -177,7 +168,8 @@ void RowPipeline::completed(Batch* batch) {
     {
         std::lock_guard lock(queueMutex_);
         for (Batch* b : applied) {
-            b->clear();
+            bytesHeld_ -= b->bytes.size();
+            b->clear(bytesPerBatch_);
             free_.push_back(b);
         }
     }
@@ -228,7 +220,6 @@ std::pair<int64_t, int64_t> RowPipeline::finish() {
     {
         std::lock_guard lock(queueMutex_);
         closed_ = true;
-        tablesReady_ = true; // the caller has the tables complete by now
     }
     workReady_.notify_all();
     for (auto& w : workers_)

@@ -17,27 +17,29 @@ namespace vesklar {
 // The loading thread copies each row into a batch; workers count whole batches into counters
 // of their own. What depends on row order (thread events, sent-text lengths) is handed back
 // per batch and applied to the store strictly in batch order, so the store comes out as the
-// sequential loader makes it. At most a fixed number of batches exist (more while the tables
-// are still being read), which bounds memory.
+// sequential loader makes it. A batch is closed at a number of rows or of bytes, whichever comes
+// first, and a fixed number of batches exist, which bounds memory however long the texts are.
 class RowPipeline {
 public:
+    // Texts and bodies a batch takes before it is closed early: a normal batch of rows holds a
+    // few hundred kilobytes, and a row longer than this is a batch of its own.
+    static constexpr size_t defaultBytesPerBatch = 4u << 20;
+
     RowPipeline(MessageStore& store, const LocalZone& zone, const IngestTables& tables,
-                unsigned workers);
+                unsigned workers, size_t bytesPerBatch = defaultBytesPerBatch);
     ~RowPipeline();
     RowPipeline(const RowPipeline&) = delete;
     RowPipeline& operator=(const RowPipeline&) = delete;
 
-    // The tables are complete: the workers start counting. Until then rows are only kept, in
-    // a limited number of extra batches.
-    void tablesReady();
-
     // One row of the message statement, on the loading thread.
     void add(const SQLiteDB::Row& row);
 
-    // Waits for every row to be counted and merges the workers' counters into the store; the
-    // tables must be complete.
+    // Waits for every row to be counted and merges the workers' counters into the store.
     // Returns the smallest and largest time of the counted messages.
     std::pair<int64_t, int64_t> finish();
+
+    // The most text and body bytes that closed batches held at once.
+    size_t mostBytesHeld() const { return mostBytesHeld_; }
 
 private:
     struct Batch;
@@ -50,6 +52,7 @@ private:
     void completed(Batch* batch);
 
     MessageStore& store_;
+    const size_t bytesPerBatch_;
     std::vector<std::unique_ptr<Batch>> batches_;
     std::vector<std::unique_ptr<Worker>> workers_;
     Batch* filling_ = nullptr;
@@ -61,7 +64,8 @@ private:
     std::deque<Batch*> queued_;
     std::vector<Batch*> free_;
     bool closed_ = false;
-    bool tablesReady_ = false;
+    size_t bytesHeld_ = 0;
+    size_t mostBytesHeld_ = 0;
 
     std::mutex mergeMutex_;
     std::map<uint64_t, Batch*> counted_; // waiting for the batches before them

@@ -5,7 +5,6 @@
 #include "engine/log.hpp"
 #include "engine/unicode_text.hpp"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,6 +15,10 @@ namespace vesklar {
 namespace {
 
 constexpr int openFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI; // 65
+// The access probe runs on the main thread: a busy answer is as good as a row there.
+constexpr std::chrono::milliseconds probeBusyTimeout{100};
+// Virtual-machine steps between two looks at a connection's stop request.
+constexpr int stepsPerStopCheck = 4096;
 
 bool exists(const std::string& path) {
     struct stat st {};
@@ -27,10 +30,12 @@ bool holdsBytes(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-// A WAL-mode database (file format 2) whose -wal file is absent or empty. Opening such a file
-// with mode=ro makes SQLite create -wal and -shm beside it; with an empty log the WAL holds
-// nothing, so an immutable open reads exactly the same data and creates nothing.
-bool isWalWithoutLog(const std::string& path) {
+// A copy of a WAL-mode database (file format 2) taken without its log: no -wal with content,
+// no -shm, no journal. Opening such a file with mode=ro makes SQLite create -wal and -shm
+// beside it; with no log and no connection (a connection in WAL mode keeps a -shm), the file
+// alone is the committed state, so an immutable open reads exactly that and creates nothing.
+// Anything else is opened with locks, so that a writer is waited for and never read half-way.
+bool isCopyWithoutLog(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -44,27 +49,83 @@ bool isWalWithoutLog(const std::string& path) {
         if (header[i] != static_cast<unsigned char>(magic[i]))
             return false;
     const bool wal = header[18] == 2 || header[19] == 2;
-    return wal && !holdsBytes(path + "-wal");
+    return wal && !holdsBytes(path + "-wal") && !exists(path + "-shm") &&
+           !holdsBytes(path + "-journal");
 }
 
-// Opens one URI and checks that the schema can be read. On failure the handle (if any) is
-// left for the caller to read the error from and close.
-bool attempt(const std::string& uri, sqlite3*& db) {
-    db = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &db, openFlags, nullptr) != SQLITE_OK || !db)
-        return false;
+int primary(int code) {
+    return code & 0xff;
+}
+
+// Failures that mean "no committed state could be read now", as opposed to a damaged file.
+bool isStateFailure(int code) {
+    const int p = primary(code);
+    return p == SQLITE_BUSY || p == SQLITE_LOCKED || p == SQLITE_PROTOCOL || p == SQLITE_READONLY ||
+           p == SQLITE_INTERRUPT;
+}
+
+std::string describe(sqlite3* db, int code, std::chrono::milliseconds busyTimeout) {
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    switch (primary(code)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: {
+        const auto ms = busyTimeout.count();
+        const std::string wait = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
+                                                : std::to_string(ms) + " ms";
+        return "database is locked: another program kept it busy for more than " + wait +
+               "; try again when it is done";
+    }
+    case SQLITE_INTERRUPT:
+        return "interrupted";
+    default:
+        break;
+    }
+    if (extended == SQLITE_READONLY_ROLLBACK)
+        return "the database holds an unfinished write (a hot journal) that a read-only "
+               "reader cannot undo; open it once in the program that writes it, then try again";
+    return db ? sqlite3_errmsg(db) : "unable to open database file";
+}
+
+struct Connection {
+    sqlite3* db = nullptr;
+    int code = SQLITE_OK; // of the open or the probe
+};
+
+// Opens one URI with the busy timeout and checks that the schema can be read. On failure the
+// handle (if any) is left for the caller to read the error from and close.
+Connection connect(const std::string& path, std::chrono::milliseconds busyTimeout) {
+    const std::string uri =
+        sqliteFileURI(path) + (isCopyWithoutLog(path) ? "?mode=ro&immutable=1" : "?mode=ro");
+    Connection c;
+    c.code = sqlite3_open_v2(uri.c_str(), &c.db, openFlags, nullptr);
+    if (c.code != SQLITE_OK || !c.db) {
+        if (c.code == SQLITE_OK)
+            c.code = SQLITE_CANTOPEN;
+        return c;
+    }
+    sqlite3_busy_timeout(c.db, static_cast<int>(busyTimeout.count()));
     sqlite3_stmt* stmt = nullptr;
-    bool ok = false;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) ==
-            SQLITE_OK &&
-        stmt)
-        ok = sqlite3_step(stmt) == SQLITE_ROW;
+    c.code = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (c.code == SQLITE_OK && stmt) {
+        c.code = sqlite3_step(stmt);
+        if (c.code == SQLITE_ROW)
+            c.code = SQLITE_OK;
+        else if (c.code == SQLITE_DONE)
+            c.code = SQLITE_ERROR;
+    } else if (c.code == SQLITE_OK) {
+        c.code = SQLITE_ERROR;
+    }
     sqlite3_finalize(stmt);
-    return ok;
+    return c;
 }
 
 void logPrepareFailure(sqlite3* db, const std::string& sql) {
     logLine("[Vesklar/db] prepare failed: " + sql + " \u2014 " + sqlite3_errmsg(db));
+}
+
+int stopRequested(void* stop) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
 }
 
 } // namespace
@@ -90,28 +151,18 @@ std::string sqliteFileURI(std::string_view path) {
     return uri;
 }
 
-Result<std::unique_ptr<SQLiteDB>> SQLiteDB::open(const std::string& path) {
+Result<std::unique_ptr<SQLiteDB>> SQLiteDB::open(const std::string& path,
+                                                 std::chrono::milliseconds busyTimeout) {
     // Opening a FIFO or device would block or read something that is no file; only regular
     // files (or what a link points at) are databases.
     if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return failure("unable to open database file");
-    const std::string base = sqliteFileURI(path);
-    std::vector<std::string> uris;
-    if (!isWalWithoutLog(path))
-        uris.push_back(base + "?mode=ro");
-    uris.push_back(base + "?mode=ro&immutable=1");
-
-    std::string message = "unable to open database file";
-    for (size_t i = 0; i < uris.size(); ++i) {
-        sqlite3* db = nullptr;
-        if (attempt(uris[i], db))
-            return std::unique_ptr<SQLiteDB>(new SQLiteDB(db));
-        // Only the last attempt's error is reported.
-        if (i + 1 == uris.size())
-            message = db ? sqlite3_errmsg(db) : "unable to open database file";
-        if (db)
-            sqlite3_close_v2(db);
-    }
+    const Connection c = connect(path, busyTimeout);
+    if (c.code == SQLITE_OK)
+        return std::unique_ptr<SQLiteDB>(new SQLiteDB(c.db, busyTimeout));
+    std::string message = describe(c.db, c.code, busyTimeout);
+    if (c.db)
+        sqlite3_close_v2(c.db);
     return failure(std::move(message));
 }
 
@@ -120,30 +171,61 @@ SQLiteDB::~SQLiteDB() {
         sqlite3_close_v2(db_);
 }
 
-void SQLiteDB::query(const std::string& sql, const std::function<void(const Row&)>& row) const {
+Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) const {
     if (!db_)
-        return;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
-        logPrepareFailure(db_, sql);
-        sqlite3_finalize(stmt);
-        return;
-    }
-    const Row r(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        row(r);
-    sqlite3_finalize(stmt);
+        return read();
+    // A deferred transaction takes its snapshot at the first read and keeps it to the end.
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(sqlite3_errmsg(db_));
+    Result<> result = read();
+    sqlite3_exec(db_, result ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    return result;
 }
 
-std::set<std::string> SQLiteDB::columns(const std::string& table) const {
+void SQLiteDB::interruptOn(std::stop_token stop) {
+    stop_ = std::move(stop);
+    if (db_)
+        sqlite3_progress_handler(db_, stop_.stop_possible() ? stepsPerStopCheck : 0,
+                                 stop_.stop_possible() ? &stopRequested : nullptr, &stop_);
+}
+
+Result<> SQLiteDB::query(const std::string& sql, const std::function<void(const Row&)>& row) const {
+    if (!db_)
+        return {};
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        // Reading the schema can meet a lock too; that is no missing table.
+        if (isStateFailure(prepared))
+            return failure(describe(db_, prepared, busyTimeout_));
+        logPrepareFailure(db_, sql);
+        return {};
+    }
+    const Row r(stmt);
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW)
+        row(r);
+    Result<> result;
+    if (code != SQLITE_DONE && isStateFailure(code))
+        result = failure(describe(db_, code, busyTimeout_));
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+Result<std::set<std::string>> SQLiteDB::columns(const std::string& table) const {
     std::set<std::string> names;
-    query("PRAGMA table_info(" + table + ")", [&](const Row& r) { names.insert(r.text(1)); });
+    if (auto read = query("PRAGMA table_info(" + table + ")",
+                          [&](const Row& r) { names.insert(r.text(1)); });
+        !read)
+        return tl::unexpected(read.error());
     return names;
 }
 
-int64_t SQLiteDB::scalarInt(const std::string& sql) const {
+Result<int64_t> SQLiteDB::scalarInt(const std::string& sql) const {
     int64_t value = 0;
-    query(sql, [&](const Row& r) { value = r.integer(0); });
+    if (auto read = query(sql, [&](const Row& r) { value = r.integer(0); }); !read)
+        return tl::unexpected(read.error());
     return value;
 }
 
@@ -185,13 +267,22 @@ bool canReadMessages() {
     const std::string path = chatDBPath();
     if (!exists(path))
         return false;
-    auto db = SQLiteDB::open(path);
-    if (!db)
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
+    const Connection c = connect(path, probeBusyTimeout);
+    if (c.code != SQLITE_OK) {
+        // A file that opened and then met a writer's lock is readable: access is granted.
+        const bool busy = c.db && isStateFailure(c.code);
+        if (c.db)
+            sqlite3_close_v2(c.db);
+        return busy;
+    }
+    const SQLiteDB db(c.db, probeBusyTimeout);
     // A failed first step ends the rows at once, so any row means the first step gave one.
     bool answered = false;
-    (*db)->query("SELECT count(*) FROM handle", [&](const SQLiteDB::Row&) { answered = true; });
-    return answered;
+    const Result<> read =
+        db.query("SELECT count(*) FROM handle", [&](const SQLiteDB::Row&) { answered = true; });
+    return answered || !read;
 }
 
 } // namespace vesklar

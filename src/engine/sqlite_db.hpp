@@ -3,11 +3,13 @@
 
 #include "base/result.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -42,32 +44,54 @@ public:
         sqlite3_stmt* stmt_;
     };
 
-    // Opens `path` read-only; nothing is ever written or created beside the file.
-    static Result<std::unique_ptr<SQLiteDB>> open(const std::string& path);
+    // How long a connection waits for another program's write to end before it gives up.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+
+    // Opens `path` read-only; nothing is ever written or created beside the file. A database
+    // that another program keeps locked for longer than `busyTimeout`, or that holds an
+    // unfinished write, fails to open: it cannot be read as one committed state.
+    static Result<std::unique_ptr<SQLiteDB>>
+    open(const std::string& path, std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
 
     ~SQLiteDB();
     SQLiteDB(const SQLiteDB&) = delete;
     SQLiteDB& operator=(const SQLiteDB&) = delete;
 
+    // Runs `read` inside one read transaction, so that every statement in it sees the same
+    // committed state of the database.
+    Result<> readTransaction(const std::function<Result<>()>& read) const;
+
+    // Statements stop with an "interrupted" failure once `stop` is requested.
+    void interruptOn(std::stop_token stop);
+
     // Runs one statement and hands every row to `row`. A statement that fails to prepare is
-    // logged and reads as empty; a step that fails ends the rows quietly.
-    void query(const std::string& sql, const std::function<void(const Row&)>& row) const;
+    // logged and reads as empty; a step that fails on a damaged file ends the rows quietly,
+    // keeping what was read. A database that stays locked (or an interruption) is a failure,
+    // never a short read.
+    Result<> query(const std::string& sql, const std::function<void(const Row&)>& row) const;
 
     // Column names of `table`; empty when the table does not exist.
-    std::set<std::string> columns(const std::string& table) const;
+    Result<std::set<std::string>> columns(const std::string& table) const;
 
     // Column 0 of the last row as an integer; 0 when there is no row.
-    int64_t scalarInt(const std::string& sql) const;
+    Result<int64_t> scalarInt(const std::string& sql) const;
 
 private:
-    explicit SQLiteDB(sqlite3* db) : db_(db) {}
+    SQLiteDB(sqlite3* db, std::chrono::milliseconds busyTimeout)
+        : db_(db), busyTimeout_(busyTimeout) {}
+    friend bool canReadMessages();
+
     sqlite3* db_ = nullptr;
+    std::chrono::milliseconds busyTimeout_;
+    std::stop_token stop_;
 };
 
 // "file://" + the path with every byte outside the URL-path character set as %XX.
 std::string sqliteFileURI(std::string_view path);
 
 // The Full Disk Access probe: chat.db exists, opens and answers a count of its handle table.
+// A database that is only busy (another program is writing it) counts as readable: access is
+// granted, and the analysis waits for the writer or fails with the reason.
 bool canReadMessages();
 
 } // namespace vesklar

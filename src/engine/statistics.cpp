@@ -92,7 +92,9 @@ std::string lastDayOfMonth(const std::string& monthLabel) {
     return dayKey({year, month, daysInMonth(year, month)});
 }
 
-// Every thread measured for the period, people and groups in store order.
+// Every thread measured for the period, people and groups in store order. Each measuring
+// thread keeps what it measured with the thread's place in the store, so memory follows the
+// threads with enough messages, not every thread there is.
 void measureThreads(const MessageStore& store, std::optional<int64_t> year, Instant now,
                     const LocalZone& zone, const Concurrency& concurrency,
                     std::vector<PersonStat>& people, std::vector<GroupStat>& groups) {
@@ -101,14 +103,21 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
     for (const auto& [key, thread] : store.threads)
         threads.push_back(&thread);
     const size_t n = threads.size();
-    std::vector<std::optional<PersonStat>> personAt(n);
-    std::vector<std::optional<GroupStat>> groupAt(n);
+    struct Measured {
+        std::vector<std::pair<size_t, PersonStat>> people;
+        std::vector<std::pair<size_t, GroupStat>> groups;
+    };
+    const size_t claims = (n + threadsPerClaim - 1) / threadsPerClaim;
+    const unsigned extra =
+        static_cast<unsigned>(std::min<size_t>(concurrency.workers, claims > 0 ? claims - 1 : 0));
+    std::vector<Measured> measured(extra + 1);
 
     std::atomic<size_t> nextClaim{0};
-    const auto measure = [&](unsigned) {
+    const auto measure = [&](unsigned worker) {
         // A zone remembers its last span, so every thread takes its own.
         const LocalZone ownZone = zone.copy();
         std::vector<MessageStore::Event> scratch;
+        Measured& out = measured[worker];
         for (;;) {
             const size_t begin = nextClaim.fetch_add(threadsPerClaim);
             if (begin >= n)
@@ -116,24 +125,31 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
             for (size_t i = begin; i < std::min(n, begin + threadsPerClaim); ++i) {
                 const MessageStore::Thread& thread = *threads[i];
                 const auto events = periodEvents(thread, year, scratch);
-                if (thread.isGroup)
-                    groupAt[i] = measureGroup(thread, events, ownZone);
-                else
-                    personAt[i] = measurePerson(thread, events, now, ownZone);
+                if (thread.isGroup) {
+                    if (auto g = measureGroup(thread, events, ownZone))
+                        out.groups.emplace_back(i, std::move(*g));
+                } else if (auto p = measurePerson(thread, events, now, ownZone)) {
+                    out.people.emplace_back(i, std::move(*p));
+                }
             }
         }
     };
-    const size_t claims = (n + threadsPerClaim - 1) / threadsPerClaim;
-    const unsigned extra =
-        static_cast<unsigned>(std::min<size_t>(concurrency.workers, claims > 0 ? claims - 1 : 0));
     runOnThreads(extra, measure);
 
-    for (size_t i = 0; i < n; ++i) {
-        if (personAt[i])
-            people.push_back(std::move(*personAt[i]));
-        else if (groupAt[i])
-            groups.push_back(std::move(*groupAt[i]));
-    }
+    // Back into store order.
+    const auto inOrder = [](auto& into, auto Measured::*part, std::vector<Measured>& all) {
+        std::vector<std::pair<size_t, std::remove_reference_t<decltype(into[0])>>> merged;
+        for (Measured& m : all)
+            for (auto& entry : m.*part)
+                merged.push_back(std::move(entry));
+        std::sort(merged.begin(), merged.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        into.reserve(into.size() + merged.size());
+        for (auto& [index, stat] : merged)
+            into.push_back(std::move(stat));
+    };
+    inOrder(people, &Measured::people, measured);
+    inOrder(groups, &Measured::groups, measured);
 }
 
 // The period's year counters summed into `r`: totals, hours, weekdays, months, busiest days,

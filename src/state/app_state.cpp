@@ -2,6 +2,7 @@
 // permission wait, relaunch and the story export.
 #include "state/app_state.hpp"
 
+#include "base/thread_handoff.hpp"
 #include "engine/sqlite_db.hpp"
 #include "platform/system/main_thread.hpp"
 #include "state/cache_file.hpp"
@@ -29,8 +30,12 @@ AppState::AppState(Environment environment, QObject* parent)
         env_.clock = [] { return std::chrono::system_clock::now(); };
     if (!env_.canReadMessages)
         env_.canReadMessages = [] { return vesklar::canReadMessages(); };
+    if (!env_.readCache)
+        env_.readCache = [] { return vesklar::readCache(); };
     if (!env_.load)
-        env_.load = &MessageStore::load;
+        env_.load = [](bool quiet, const ProgressSink& progress, std::stop_token stop) {
+            return MessageStore::load(quiet, progress, std::move(stop));
+        };
 }
 
 AppState::AppState() : AppState(Environment{}) {}
@@ -106,7 +111,7 @@ platform::Workspace& AppState::workspace() const {
 // MARK: analysis
 
 void AppState::start() {
-    if (Result<AnalysisResult> cached = readCache()) {
+    if (Result<AnalysisResult> cached = env_.readCache()) {
         result_ = std::move(*cached);
         Q_EMIT changed();
         setPhase(Phase::report());
@@ -129,7 +134,8 @@ void AppState::analyzeOrAwaitAccess(WaitStart waitStart) {
 }
 
 // The task holds the state weakly; each step that touches it hops to the main thread and does
-// nothing there unless this is still the newest analysis.
+// nothing there unless this is still the newest analysis. A newer analysis stops it: it then
+// leaves everything to that one.
 struct AppState::AnalysisTask {
     QPointer<AppState> state;
     std::shared_ptr<TaskShared> shared;
@@ -139,9 +145,21 @@ struct AppState::AnalysisTask {
     bool excludeGroups = false;
     bool refreshing = false;
     uint64_t generation = 0;
+    std::stop_token stop;
 
     void run() const {
+        if (!shared->take(stop))
+            return;
+        runAlone();
+        shared->give();
+    }
+
+    void runAlone() const {
+        if (stop.stop_requested())
+            return;
         auto loaded = loadWithProgress();
+        if (stop.stop_requested())
+            return;
         if (!loaded) {
             reportFailure(loaded.error().message);
             return;
@@ -150,7 +168,14 @@ struct AppState::AnalysisTask {
         if (!store)
             return;
         markBuildingReport();
-        AnalysisResult shown = computeAndCache(*store);
+        AnalysisResult shown = store->compute(year, excludeGroups, toInstant(clock()));
+        if (stop.stop_requested())
+            return;
+        // The all-time result goes to the cache file whether or not the state still exists.
+        if (year)
+            saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+        else
+            saveCache(shown);
         publish(std::move(store), std::move(shown));
     }
 
@@ -165,10 +190,12 @@ struct AppState::AnalysisTask {
     // A quiet refresh reports nothing; a full analysis shows every report of the loader.
     Result<std::shared_ptr<const MessageStore>> loadWithProgress() const {
         if (refreshing)
-            return load(true, [](const AnalysisProgress&) {});
-        return load(false, [this](const AnalysisProgress& p) {
-            onMain([p](AppState& s) { s.setProgress(p); });
-        });
+            return load(
+                true, [](const AnalysisProgress&) {}, stop);
+        return load(
+            false,
+            [this](const AnalysisProgress& p) { onMain([p](AppState& s) { s.setProgress(p); }); },
+            stop);
     }
 
     // The result, the store and the cache file stay as they were.
@@ -189,24 +216,16 @@ struct AppState::AnalysisTask {
         });
     }
 
-    // The result for the captured year; the all-time one goes to the cache file, whether or
-    // not the state still exists.
-    AnalysisResult computeAndCache(const MessageStore& store) const {
-        AnalysisResult shown = store.compute(year, excludeGroups, toInstant(clock()));
-        // A task that a newer one has replaced leaves the file to the newer one.
-        std::lock_guard lock(shared->cacheWrite);
-        if (shared->latest.load() != generation)
-            return shown;
-        if (year)
-            saveCache(store.compute(std::nullopt, excludeGroups, toInstant(clock())));
-        else
-            saveCache(shown);
-        return shown;
-    }
-
+    // The year and the group setting may have changed while the task ran: what is shown and
+    // cached follows them as they are now.
     void publish(std::shared_ptr<const MessageStore> store, AnalysisResult shown) const {
-        onMain([refreshing = refreshing, store = std::move(store),
-                shown = std::move(shown)](AppState& s) mutable {
+        onMain([refreshing = refreshing, year = year, excludeGroups = excludeGroups,
+                store = std::move(store), shown = std::move(shown)](AppState& s) mutable {
+            const bool groupsChanged = s.excludeGroups() != excludeGroups;
+            if (groupsChanged || s.year_ != year)
+                shown = store->compute(s.year_, s.excludeGroups(), toInstant(s.now()));
+            if (groupsChanged)
+                s.saveCacheLater(store, s.excludeGroups());
             s.store_ = std::move(store);
             s.result_ = std::move(shown);
             s.isRefreshing_ = false;
@@ -217,6 +236,34 @@ struct AppState::AnalysisTask {
         });
     }
 };
+
+bool AppState::TaskShared::take(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait(lock, stop, [this] { return !taken_; }))
+        return false;
+    taken_ = true;
+    return true;
+}
+
+void AppState::TaskShared::give() {
+    {
+        std::lock_guard lock(mutex_);
+        taken_ = false;
+    }
+    freed_.notify_all();
+}
+
+void AppState::saveCacheLater(std::shared_ptr<const MessageStore> store, bool excludeGroups) {
+    QThreadPool::globalInstance()->start(
+        handedOver([store = std::move(store), excludeGroups, shared = taskShared_,
+                    generation = generation_, clock = env_.clock] {
+            shared->take({});
+            // A newer analysis writes the file itself.
+            if (shared->latest.load() == generation)
+                saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+            shared->give();
+        }));
+}
 
 void AppState::runAnalysis(bool refreshing) {
     // A later poll tick must not start a second analysis.
@@ -231,6 +278,8 @@ void AppState::runAnalysis(bool refreshing) {
         setProgress(AnalysisProgress{});
     }
 
+    analysisStop_.request_stop();
+    analysisStop_ = std::stop_source();
     const uint64_t generation = ++generation_;
     taskShared_->latest.store(generation);
     AnalysisTask task{.state = this,
@@ -240,8 +289,9 @@ void AppState::runAnalysis(bool refreshing) {
                       .year = year_,
                       .excludeGroups = excludeGroups(),
                       .refreshing = refreshing,
-                      .generation = generation};
-    QThreadPool::globalInstance()->start([task = std::move(task)] { task.run(); });
+                      .generation = generation,
+                      .stop = analysisStop_.get_token()};
+    QThreadPool::globalInstance()->start(handedOver([task = std::move(task)] { task.run(); }));
 }
 
 void AppState::recompute() {

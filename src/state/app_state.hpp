@@ -15,11 +15,13 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <variant>
 
@@ -56,16 +58,18 @@ public:
     };
 
     using Clock = std::function<std::chrono::system_clock::time_point()>;
+    // Loads the message store; gives up with a failure once `stop` is requested.
     using Loader = std::function<Result<std::shared_ptr<const MessageStore>>(
-        bool quiet, const ProgressSink& progress)>;
+        bool quiet, const ProgressSink& progress, std::stop_token stop)>;
 
     // What the state reaches outside itself; every empty member means the real thing.
     struct Environment {
         Clock clock; // system clock
         std::chrono::milliseconds pollInterval{2000};
         std::chrono::milliseconds exportMessageLifetime{6000};
-        std::function<bool()> canReadMessages; // the engine's access probe
-        Loader load;                           // MessageStore::load
+        std::function<bool()> canReadMessages;             // the engine's access probe
+        Loader load;                                       // MessageStore::load
+        std::function<Result<AnalysisResult>()> readCache; // the cache file
         platform::Workspace* workspace = nullptr;
     };
 
@@ -111,7 +115,8 @@ public:
 
     // The first action when the window is shown.
     void start();
-    // A quiet refresh behind a shown report, or a full analysis with the analyzing screen.
+    // A quiet refresh behind a shown report, or a full analysis with the analyzing screen. It
+    // cancels the analysis it supersedes: one runs at a time.
     void runAnalysis(bool refreshing);
     // A new year or group setting: computed from the kept store, or a new analysis.
     void recompute();
@@ -144,7 +149,15 @@ private:
     // Shared with analysis tasks, which may outlive the state.
     struct TaskShared {
         std::atomic<uint64_t> latest{0};
-        std::mutex cacheWrite;
+        // Taken by the one analysis that runs (and by a cache write): a newer analysis waits
+        // for a stopped one to let go, and a stopped one waits no longer.
+        bool take(std::stop_token stop);
+        void give();
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable_any freed_;
+        bool taken_ = false;
     };
     // One analysis on a worker thread, step by step; defined beside runAnalysis.
     struct AnalysisTask;
@@ -163,6 +176,9 @@ private:
         return true;
     }
     void setPhase(Phase phase);
+    // Writes the all-time result for the group setting on a worker, unless a newer analysis
+    // has started by then.
+    void saveCacheLater(std::shared_ptr<const MessageStore> store, bool excludeGroups);
     void setProgress(AnalysisProgress progress);
     void checkPermission();
     void stopPolling();
@@ -193,6 +209,8 @@ private:
     // Only the most recently started analysis may publish; older ones discard their outcome.
     uint64_t generation_ = 0;
     std::shared_ptr<TaskShared> taskShared_ = std::make_shared<TaskShared>();
+    // Stops the newest analysis when a newer one starts.
+    std::stop_source analysisStop_;
 
     std::shared_ptr<StoryExportService> exportService_;
 };

@@ -2,7 +2,6 @@
 // the cached summary. It starts no analysis and no polling, so the screen stays as set.
 #include "platform/system/main_thread.hpp"
 #include "state/app_state.hpp"
-#include "state/cache_file.hpp"
 #include "state/screenshot_mode.hpp"
 
 #include <QPointer>
@@ -21,7 +20,7 @@ void AppState::runScreenshot(const std::string& phase, std::function<void()> lay
     } else if (phase == "analyzing") {
         setPhase(Phase::analyzing());
         setProgress(AnalysisProgress{AnalysisProgress::Stage::messages, 0.42, "84,000 of 197,000"});
-    } else if (Result<AnalysisResult> cached = readCache()) {
+    } else if (Result<AnalysisResult> cached = env_.readCache()) {
         result_ = std::move(*cached);
         Q_EMIT changed();
         setPhase(Phase::report());

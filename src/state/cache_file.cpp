@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace vesklar {
 
@@ -42,8 +44,10 @@ Result<> saveCache(const AnalysisResult& result) {
     const std::optional<QString> dir = cacheDirectory();
     if (!dir)
         return saveFailed("no Application Support folder");
-    if (!QDir().mkpath(*dir) || !QFileInfo(*dir).isDir())
-        return saveFailed("could not create the folder " + dir->toStdString());
+    std::error_code ec;
+    std::filesystem::create_directories(QFile::encodeName(*dir).toStdString(), ec);
+    if (ec)
+        return saveFailed(ec.message());
     std::string text;
     try {
         text = compactReportJSON(result);
@@ -58,8 +62,15 @@ Result<> saveCache(const AnalysisResult& result) {
 }
 
 void deleteCache() {
-    if (const std::optional<QString> dir = cacheDirectory())
-        QDir(*dir).removeRecursively();
+    const std::optional<QString> dir = cacheDirectory();
+    if (!dir)
+        return;
+    // A folder that is a link goes as a link: what it points to is not ours.
+    if (QFileInfo(*dir).isSymLink()) {
+        QFile::remove(*dir);
+        return;
+    }
+    QDir(*dir).removeRecursively();
 }
 
 Result<AnalysisResult> readCache() {
@@ -74,12 +85,17 @@ Result<AnalysisResult> readCache() {
     const QByteArray bytes = file.read(maxCacheBytes + 1);
     if (bytes.size() > maxCacheBytes)
         return failure("the cache file is too large");
+    Result<AnalysisResult> decoded;
     try {
-        return decodeReport(std::string_view(bytes.constData(), bytes.size()));
+        decoded = decodeReport(std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& e) {
         // A decoder that throws on damaged text still means no cache.
         return failure(e.what());
     }
+    // Only the all-time result is ever cached; one year's is some other file.
+    if (decoded && decoded->year)
+        return failure("the cache file holds one year");
+    return decoded;
 }
 
 } // namespace vesklar

@@ -21,11 +21,12 @@ std::optional<QString> cacheFilePath();
 // file and writes one "[Vesklar/cache] save failed: ..." log line; callers may go on.
 Result<> saveCache(const AnalysisResult& result);
 
-// Removes the whole cache folder; errors are ignored.
+// Removes the whole cache folder (a folder that is a link: the link alone); errors are ignored.
 void deleteCache();
 
 // The cached result, or why there is none (no folder, no file, unreadable, not JSON, a missing
-// key or a wrong type): every failure alike means no cache. Logs nothing.
+// key or a wrong type, a result for one year): every failure alike means no cache. Logs
+// nothing.
 Result<AnalysisResult> readCache();
 
 } // namespace vesklar

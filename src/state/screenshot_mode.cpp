@@ -25,12 +25,10 @@ void debugLog(std::string_view message) {
                             QByteArray(message.data(), static_cast<qsizetype>(message.size())) +
                             '\n';
     const QString logPath = QString::fromStdString(*path) + QStringLiteral(".log");
-    QFile file(logPath);
-    if (file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(line);
-        return;
-    }
-    if (!file.exists())
+    // Created atomically, appended to once it exists; a failure to write it is ignored.
+    if (QFile::exists(logPath))
+        (void)appendToFile(logPath, line);
+    else
         (void)writeFileAtomically(logPath, line);
 }
 

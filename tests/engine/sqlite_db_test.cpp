@@ -52,9 +52,9 @@ TEST(SQLiteDBTest, OpensPathsThatNeedEscaping) {
     makeDatabase(dir + "/t.db", "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2),(3);");
     auto db = openOk(dir + "/t.db");
     ASSERT_TRUE(db);
-    EXPECT_EQ(db->scalarInt("SELECT x FROM t ORDER BY x"), 3); // the last row's value
-    EXPECT_EQ(db->scalarInt("SELECT x FROM t WHERE x > 5"), 0);
-    EXPECT_EQ(db->columns("t"), (std::set<std::string>{"x"}));
+    EXPECT_EQ(db->scalarInt("SELECT x FROM t ORDER BY x").value(), 3); // the last row's value
+    EXPECT_EQ(db->scalarInt("SELECT x FROM t WHERE x > 5").value(), 0);
+    EXPECT_EQ(db->columns("t").value(), (std::set<std::string>{"x"}));
     EXPECT_EQ(folderListing(dir), (std::set<std::string>{"t.db"}));
 }
 
@@ -89,19 +89,19 @@ TEST(SQLiteDBTest, QueriesReadColumnsAndLogPrepareFailures) {
     auto db = openOk(home.path() + "/t.db");
     ASSERT_TRUE(db);
     std::vector<std::tuple<int64_t, std::string, size_t, bool>> rows;
-    db->query("SELECT i, s, b FROM t ORDER BY rowid", [&](const SQLiteDB::Row& r) {
+    EXPECT_TRUE(db->query("SELECT i, s, b FROM t ORDER BY rowid", [&](const SQLiteDB::Row& r) {
         rows.emplace_back(r.integer(0), r.text(1), r.blob(2).size(), r.isNull(2));
-    });
+    }));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], std::make_tuple(int64_t{0}, std::string(), size_t{0}, true));
     EXPECT_EQ(rows[1], std::make_tuple(int64_t{12}, std::string("\uFFFD("), size_t{2}, false));
 
     LogCapture log;
-    EXPECT_TRUE(db->columns("nope").empty());
+    EXPECT_TRUE(db->columns("nope").value().empty());
     EXPECT_TRUE(log.lines.empty()); // the pragma prepares and returns no rows
     int calls = 0;
-    db->query("SELECT * FROM nope", [&](const SQLiteDB::Row&) { ++calls; });
-    EXPECT_EQ(db->scalarInt("SELEC 1"), 0);
+    EXPECT_TRUE(db->query("SELECT * FROM nope", [&](const SQLiteDB::Row&) { ++calls; }));
+    EXPECT_EQ(db->scalarInt("SELEC 1").value(), 0);
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[0],
@@ -120,7 +120,7 @@ TEST(SQLiteDBTest, NothingAppearsBesideAWalDatabase) {
     {
         auto db = openOk(path);
         ASSERT_TRUE(db);
-        EXPECT_EQ(db->scalarInt("SELECT count(*) FROM handle"), 1);
+        EXPECT_EQ(db->scalarInt("SELECT count(*) FROM handle").value(), 1);
         EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}));
     }
     EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}));
@@ -146,7 +146,7 @@ TEST(SQLiteDBTest, ReadsTheLogOfADatabaseInUse) {
     {
         auto db = openOk(path);
         ASSERT_TRUE(db);
-        EXPECT_EQ(db->scalarInt("SELECT count(*) FROM t"), 2); // rows only in the log
+        EXPECT_EQ(db->scalarInt("SELECT count(*) FROM t").value(), 2); // rows only in the log
     }
     EXPECT_EQ(folderListing(home.path()), before);
     sqlite3_close(writer);
@@ -170,6 +170,14 @@ TEST(CanReadMessages, Probe) {
 
     { fixtures::MessagesDb db(home.chatDbPath()); }
     EXPECT_TRUE(canReadMessages()); // an empty handle table still answers a count
+    EXPECT_EQ(log.lines.size(), 1u);
+
+    // Another program writing it: access is granted all the same (the analysis waits).
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(home.chatDbPath().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(canReadMessages());
+    sqlite3_close_v2(writer);
     EXPECT_EQ(log.lines.size(), 1u);
 }
 

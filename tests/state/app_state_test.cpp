@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace vesklar::testing {
@@ -353,38 +354,70 @@ TEST_F(AppStateTest, TaskThatOutlivesTheStatePublishesNothingButStillCaches) {
     EXPECT_EQ(cached->totalMessages, 22);
 }
 
-// Only the most recently started analysis publishes, whichever finishes first.
-TEST_F(AppStateTest, RerunDuringAnAnalysisKeepsOnlyTheNewerOutcome) {
+// A new analysis stops the one it supersedes, which publishes nothing and leaves the cache
+// file alone; the newer one waits for it and then runs alone.
+TEST_F(AppStateTest, RerunDuringAnAnalysisCancelsItAndRunsAlone) {
     home.writeMessages();
     readable = true;
-    for (bool olderFinishesFirst : {false, true}) {
-        SCOPED_TRACE(olderFinishesFirst ? "older first" : "newer first");
-        loader.reset();
-        QFile::remove(home.cacheFile());
-        AppState& s = makeState();
-        s.start(); // all time
-        ASSERT_TRUE(loader.waitForCalls(1));
-        s.setYear(2023); // analyzing: only the year changes
-        s.rerun();       // for 2023
-        ASSERT_TRUE(loader.waitForCalls(2));
-        if (olderFinishesFirst) {
-            loader.release(0);
-            ASSERT_TRUE(drain());
-            EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
-            EXPECT_FALSE(s.result());
-            EXPECT_FALSE(QFile::exists(home.cacheFile())) << "the older task leaves the file";
-            loader.release(1);
-        } else {
-            loader.release(1);
-            ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
-            loader.release(0);
-        }
-        ASSERT_TRUE(drain());
-        EXPECT_EQ(s.phase(), AppState::Phase::report());
-        ASSERT_TRUE(s.result());
-        EXPECT_EQ(s.result()->year, 2023);
-        EXPECT_EQ(readCache()->totalMessages, 22);
-    }
+    AppState& s = makeState();
+    s.start(); // all time
+    ASSERT_TRUE(loader.waitForCalls(1));
+    s.setYear(2023); // analyzing: only the year changes
+    s.rerun();       // for 2023
+    ASSERT_TRUE(loader.waitForCalls(2));
+    EXPECT_EQ(loader.pending(), 1) << "the first load was stopped, not left running";
+    EXPECT_FALSE(QFile::exists(home.cacheFile())) << "the stopped task leaves the file";
+    loader.release(1);
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    ASSERT_TRUE(drain());
+    ASSERT_TRUE(s.result());
+    EXPECT_EQ(s.result()->year, 2023);
+    EXPECT_EQ(readCache()->totalMessages, 22);
+    EXPECT_EQ(loader.completed(), 1);
+}
+
+// Twenty quick reruns: each stops the one before, so one load runs at a time (a superseded
+// one that started is stopped at once) and only the last one ends.
+TEST_F(AppStateTest, TwentyQuickRerunsLeaveOneLoad) {
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
+    ASSERT_TRUE(drain());
+    loader.reset();
+    for (int i = 0; i < 20; ++i)
+        s.rerun();
+    // Every superseded task ends; the last load is held.
+    ASSERT_TRUE(waitFor([&] {
+        return loader.pending() == 1 && QThreadPool::globalInstance()->activeThreadCount() == 1;
+    }));
+    EXPECT_EQ(loader.mostAtOnce(), 1) << "never two loads at once";
+    loader.release(loader.calls() - 1);
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(loader.completed(), 1);
+    EXPECT_EQ(s.phase(), AppState::Phase::report());
+    EXPECT_EQ(s.result()->totalMessages, 22);
+}
+
+// The group switch turned during an analysis holds for what that analysis shows and caches.
+TEST_F(AppStateTest, AnAnalysisPublishesWithThePreferencesAsTheyAreThen) {
+    AppState* analyzed = analyzedState();
+    ASSERT_TRUE(analyzed);
+    AppState& s = *analyzed;
+    ASSERT_TRUE(drain());
+    ASSERT_EQ(s.result()->topGroups.size(), 1u);
+    loader.reset();
+    s.rerun();
+    ASSERT_TRUE(loader.waitForCalls(1));
+    s.setExcludeGroups(true); // what the settings sheet does
+    s.recompute();            // nothing while analyzing
+    loader.release(0);
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    EXPECT_TRUE(s.result()->topGroups.empty());
+    ASSERT_TRUE(drain());
+    const auto cached = readCache();
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(cached->topGroups.empty()) << "the cache follows the switch too";
+    EXPECT_EQ(cached->totalMessages, s.result()->totalMessages);
 }
 
 TEST_F(AppStateTest, YearChangeDuringARefreshIsNotUndoneByTheRefresh) {

@@ -1,14 +1,22 @@
-// The summary cache file: where it lies, compact atomic saving, reading with every failure as
-// a missing cache, and removal of the whole folder.
+// The summary cache file: where it lies, compact atomic saving that survives a full disk,
+// reading with every failure as a missing cache, and removal of the whole folder.
 #include "engine/log.hpp"
 #include "fixtures/test_home.hpp"
 #include "model/report_json.hpp"
+#include "state/atomic_file.hpp"
 #include "state/cache_file.hpp"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace vesklar::testing {
 
@@ -20,6 +28,16 @@ struct LogCapture {
     }
     ~LogCapture() { setLogSink({}); }
 };
+
+// In a child process: files may grow to `bytes`, as on a disk that is nearly full.
+[[noreturn]] void saveUnderFileSizeLimit(const AnalysisResult& result, rlim_t bytes) {
+    ignoreFileSizeSignal();
+    const rlimit limit{bytes, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    (void)saveCache(result);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 } // namespace
 
 TEST(CacheFile, LiesInApplicationSupportUnderVesklar) {
@@ -63,6 +81,8 @@ TEST(CacheFile, DamagedFilesReadAsMissingWithoutLogging) {
     wrongType["sent"] = "twelve";
     nlohmann::json badDate = nlohmann::json::parse(good.toStdString());
     badDate["generated"] = "yesterday";
+    nlohmann::json oneYear = nlohmann::json::parse(good.toStdString());
+    oneYear["year"] = 2023; // only the all-time result is ever cached
 
     const std::pair<const char*, QByteArray> cases[] = {
         {"empty file", ""},
@@ -73,6 +93,7 @@ TEST(CacheFile, DamagedFilesReadAsMissingWithoutLogging) {
         {"missing key", QByteArray::fromStdString(withoutKey.dump())},
         {"wrong type", QByteArray::fromStdString(wrongType.dump())},
         {"bad date", QByteArray::fromStdString(badDate.dump())},
+        {"one year", QByteArray::fromStdString(oneYear.dump())},
         {"binary", QByteArray("\xff\xfe\x00{\"sent\":1}", 13)},
     };
     LogCapture log;
@@ -106,6 +127,50 @@ TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
     EXPECT_TRUE(QFileInfo(home.cacheFile()).isDir());
 }
 
+// A full disk, made by a file-size limit in a child process: the cut write never replaces the
+// file, and the log names the system's reason.
+TEST(CacheFile, AWriteTheDiskCutsShortKeepsTheOldFileAndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's home
+    TestHome home;
+    saveCache(sampleResult());
+    const QByteArray old = readFile(home.cacheFile());
+    AnalysisResult bigger = sampleResult();
+    bigger.topPeople.assign(60, bigger.topPeople.front()); // a few kilobytes, under Qt's buffer
+    EXPECT_EXIT(saveUnderFileSizeLimit(bigger, 1024), ::testing::ExitedWithCode(0),
+                "\\[Vesklar/cache\\] save failed: File too large");
+    EXPECT_EQ(readFile(home.cacheFile()), old);
+    EXPECT_EQ(QDir(home.dataHome() + "/Vesklar")
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .join(' ')
+                  .toStdString(),
+              "report.json");
+}
+
+// A write killed before its rename leaves its temporary; the next save removes such leftovers
+// of its own, and nothing else: not a temporary another writer still holds, not a link, not a
+// file a person named.
+TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
+    TestHome home;
+    saveCache(sampleResult());
+    const QString dir = home.dataHome() + "/Vesklar/";
+    writeFile(dir + ".report.json.Ab3dEf.part", "{\"cut");
+    writeFile(dir + ".report.json.Held01.part", "{\"being written");
+    writeFile(dir + "report.json.backup", "mine");
+    writeFile(home.qpath() + "/elsewhere.txt", "keep");
+    QFile::link(home.qpath() + "/elsewhere.txt", dir + ".report.json.Link01.part");
+    const int held = ::open(QFile::encodeName(dir + ".report.json.Held01.part"), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(saveCache(sampleResult()));
+    ::close(held);
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    EXPECT_EQ(names.join(' ').toStdString(),
+              ".report.json.Held01.part .report.json.Link01.part report.json report.json.backup");
+    EXPECT_EQ(readFile(home.qpath() + "/elsewhere.txt"), "keep");
+}
+
 TEST(CacheFile, DeleteRemovesTheWholeFolderAndIgnoresAMissingOne) {
     TestHome home;
     saveCache(sampleResult());
@@ -115,6 +180,21 @@ TEST(CacheFile, DeleteRemovesTheWholeFolderAndIgnoresAMissingOne) {
     EXPECT_TRUE(QDir(home.dataHome()).exists());
     deleteCache(); // nothing there: no error
     EXPECT_FALSE(readCache());
+}
+
+// A data folder that is a link to a folder of the user's: the link goes, its target stays.
+TEST(CacheFile, DeleteRemovesALinkedFolderAsALink) {
+    TestHome home;
+    const QString target = home.qpath() + "/Documents/VesklarData";
+    QDir().mkpath(target);
+    writeFile(target + "/notes.txt", "mine");
+    ASSERT_TRUE(QFile::link(target, home.dataHome() + "/Vesklar"));
+    saveCache(sampleResult());
+    ASSERT_TRUE(QFile::exists(target + "/report.json"));
+    deleteCache();
+    EXPECT_FALSE(QFileInfo(home.dataHome() + "/Vesklar").isSymLink());
+    EXPECT_FALSE(readCache());
+    EXPECT_EQ(readFile(target + "/notes.txt"), "mine");
 }
 
 } // namespace vesklar::testing

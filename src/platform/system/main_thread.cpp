@@ -7,7 +7,7 @@ void postToMain(std::function<void()> work) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return;
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, handedOver(std::move(work)), Qt::QueuedConnection);
 }
 
 } // namespace vesklar::platform

@@ -1,6 +1,8 @@
 // Running work on the main thread, now or after a delay, on behalf of a receiver that may go.
 #pragma once
 
+#include "base/thread_handoff.hpp"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -19,13 +21,12 @@ template <typename T> void postToMain(QPointer<T> receiver, std::function<void(T
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return;
-    QMetaObject::invokeMethod(
-        app,
-        [receiver = std::move(receiver), work = std::move(work)] {
-            if (T* r = receiver.data())
-                work(*r);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app,
+                              handedOver([receiver = std::move(receiver), work = std::move(work)] {
+                                  if (T* r = receiver.data())
+                                      work(*r);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 // Queues `work` on the main thread with no receiver to watch.

@@ -3,6 +3,8 @@
 // the written value from memory.
 #include "platform/system/preferences.hpp"
 
+#include "base/thread_handoff.hpp"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSettings>
@@ -37,15 +39,13 @@ public:
                 QSettings* s = settings.release();
                 s->moveToThread(&thread_);
                 outstanding_.insert(s);
-                QMetaObject::invokeMethod(
-                    context_,
-                    [this, s, saved = std::move(saved)] {
-                        delete s;
-                        saved();
-                        std::lock_guard lock(mutex_);
-                        outstanding_.erase(s);
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(context_, handedOver([this, s, saved = std::move(saved)] {
+                                              delete s;
+                                              saved();
+                                              std::lock_guard lock(mutex_);
+                                              outstanding_.erase(s);
+                                          }),
+                                          Qt::QueuedConnection);
                 return;
             }
         }
@@ -72,6 +72,7 @@ public:
             thread_.wait();
         }
         // What the thread had no time for is saved here, the thread being gone.
+        std::lock_guard lock(mutex_);
         for (QSettings* s : outstanding_)
             delete s;
         delete context_;

@@ -3,8 +3,10 @@
 // third frame, while the encoder's queue is full and while the next frame is still being drawn.
 #include "ui/story/story_exporter.hpp"
 
+#include "base/thread_handoff.hpp"
 #include "platform/system/places.hpp"
 #include "platform/view/render.hpp"
+#include "state/atomic_file.hpp"
 #include "ui/story/story_timeline.hpp"
 
 #include <QCoreApplication>
@@ -93,10 +95,15 @@ public:
         frameCount_ =
             count > 0 && count < std::numeric_limits<int>::max() ? static_cast<int>(count) : 0;
 
-        // Most often there is nothing to remove; whatever stays is the writer's problem.
-        QFile::remove(path_);
+        // The video is encoded beside the path and takes its place only when it is complete;
+        // what is at the path stays until then, and a path that is no file (a device, a pipe,
+        // a folder) is refused. A link there is replaced, never written through.
+        Result<FileReplacement> output = FileReplacement::begin(path_, true);
+        if (!output)
+            return fail(std::move(output.error().message));
+        output_.emplace(std::move(*output));
 
-        auto made = options_.makeWriter(QFile::encodeName(path_).toStdString());
+        auto made = options_.makeWriter(QFile::encodeName(output_->temporaryPath()).toStdString());
         if (!made)
             return fail(std::move(made.error().message));
         if (!*made)
@@ -182,6 +189,11 @@ private:
             return fail(failureOf(writer_->outcome(), "cannot finish writing"));
         ended_ = true;
         writer_.reset();
+        if (Result<> placed = output_->commit(); !placed) {
+            output_.reset();
+            return fail(std::move(placed.error().message));
+        }
+        output_.reset();
         if (progress_)
             progress_(1.0);
         complete({});
@@ -191,8 +203,8 @@ private:
         ended_ = true;
         stopWorkers();
         pending_.reset();
-        // Dropped unfinished: the next export to this path removes what is left.
         writer_.reset();
+        output_.reset(); // the unfinished video goes; the path keeps what it had
         complete(failure(std::move(message)));
     }
 
@@ -247,8 +259,8 @@ private:
                 }
             }
             if (wake)
-                QMetaObject::invokeMethod(
-                    this, [this] { pump(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, handedOver([this] { pump(); }),
+                                          Qt::QueuedConnection);
         }
     }
 
@@ -286,6 +298,7 @@ private:
     StoryExporter::Options options_;
     int renderThreads_ = 1;
 
+    std::optional<FileReplacement> output_;
     std::unique_ptr<platform::VideoWriter> writer_;
     platform::VideoFramePool* pool_ = nullptr;
     int frameCount_ = 0;

@@ -118,7 +118,7 @@ inline QString reportOutput(const QString& file) {
 class ReportStateTest : public AppStateTest {
 protected:
     AppState& showing(const AnalysisResult& result, const std::string& nameStyle = "first") {
-        saveCache(result);
+        cached = result; // a year's result too, which no cache file holds
         AppState& s = makeState();
         s.setNameStyleRaw(nameStyle);
         s.start();

@@ -13,14 +13,17 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace vesklar;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -400,6 +403,51 @@ TEST(StoryExporter, ReplacesWhateverIsAtTheDestination) {
     EXPECT_EQ(p.frameRate.num, 1);
 }
 
+// What is at the path stays until the video is complete: a failed export keeps an older file,
+// and a path that is no regular file is refused untouched, never removed.
+TEST(StoryExporter, KeepsWhatIsAtThePathUntilTheVideoIsComplete) {
+    const AnalysisResult r;
+    const fs::path dir = outputDir() / "kept";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto entries = [&dir] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    StoryExporter::Options failing;
+    failing.renderer = [](const StoryCanvas&) { return QImage(); };
+
+    const fs::path older = dir / "older.mp4";
+    {
+        QFile f(QString::fromStdString(older.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older video");
+    }
+    const Outcome failed = runExport(r, older, 1, failing);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(fs::file_size(older), 14u);
+
+    const fs::path pipe = dir / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path folder = dir / "folder.mp4";
+    fs::create_directory(folder);
+    for (const fs::path& path : {pipe, folder}) {
+        StoryExporter::Options options;
+        options.renderer = colourRenderer(r, 1);
+        const Outcome out = runExport(r, path, 1, options);
+        ASSERT_TRUE(out.error) << path;
+        EXPECT_EQ(out.error->message, "not a regular file: " + path.string());
+        EXPECT_TRUE(out.progress.empty());
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_directory(folder));
+    // No temporary is left beside any of them.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"folder.mp4", "older.mp4", "pipe.mp4"}));
+}
+
 TEST(StoryExporter, RendererFailureNamesTheFrameAndStopsProgress) {
     const AnalysisResult r;
     for (int failAt : {0, 7}) {
@@ -422,7 +470,7 @@ TEST(StoryExporter, RendererFailureNamesTheFrameAndStopsProgress) {
         for (int i = 0; i < failAt; i += 3)
             want.push_back(i / 30.0);
         EXPECT_EQ(out.progress, want);
-        EXPECT_TRUE(fs::exists(path)) << "the file exists once the writer was made";
+        EXPECT_FALSE(fs::exists(path)) << "an unfinished video never takes the path";
     }
 }
 

@@ -3,7 +3,6 @@
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
 #include "state/app_state.hpp"
-#include "state/cache_file.hpp"
 #include "ui/story/story_player.hpp"
 
 #include <QDir>
@@ -60,8 +59,7 @@ public:
         return "/tmp/Vesklar story 2024.mp4";
     }
     void run(AnalysisResult, NameStyle names, std::string, int,
-             std::function<void(double)> progress,
-             std::function<void(Result<>)> done) override {
+             std::function<void(double)> progress, std::function<void(Result<>)> done) override {
         ++runs;
         lastNames = names;
         this->progress = std::move(progress);
@@ -76,8 +74,9 @@ public:
 class StoryPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saveCache(vesklar::testing::yearResult());
         AppState::Environment env;
+        // A year's result, shown as if cached (no cache file holds one).
+        env.readCache = []() -> Result<AnalysisResult> { return vesklar::testing::yearResult(); };
         env.canReadMessages = [] { return false; };
         env.workspace = &desktop;
         state = std::make_unique<AppState>(env);

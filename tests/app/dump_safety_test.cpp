@@ -1,0 +1,228 @@
+// The dump against what can go wrong around it: another program writing the database, an
+// unfinished write, output that cannot be written (a full device, a file-size limit), and the
+// timing line in a locale with a decimal comma.
+#include "app/child_run.hpp"
+#include "app/report_dump.hpp"
+#include "fixtures/test_home.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace vesklar::testing {
+
+namespace {
+
+constexpr int extraMessages = 5000;
+constexpr int committedMessages = 22 + extraMessages;
+
+// The home's database and a writer on it, as another program: enough rows that a half-done
+// change reaches the file, and a transaction that deletes every other message and stays open.
+class LockingWriter {
+public:
+    explicit LockingWriter(TestHome& home) {
+        home.writeMessages();
+        const std::string path = home.path() + "/Library/Messages/chat.db";
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        exec("INSERT INTO message (guid, date, text, is_from_me) "
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+             std::to_string(extraMessages) +
+             ") SELECT 'extra' || i, 740000000000000000 + i, 'more words here', i % 2 FROM n;");
+    }
+    ~LockingWriter() { sqlite3_close_v2(db_); }
+
+    void beginHalfDelete() {
+        exec("PRAGMA cache_size = 2; BEGIN EXCLUSIVE; DELETE FROM message WHERE ROWID % 2 = 0;");
+    }
+    void rollback() { exec("ROLLBACK"); }
+
+private:
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+            ADD_FAILURE() << sql << ": " << (error ? error : "?");
+        sqlite3_free(error);
+    }
+    sqlite3* db_ = nullptr;
+};
+
+struct Started {
+    std::unique_ptr<QProcess> process;
+    ChildRun finish() {
+        EXPECT_TRUE(process->waitForFinished(60000));
+        ChildRun r;
+        r.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        r.out = process->readAllStandardOutput();
+        r.err = process->readAllStandardError();
+        return r;
+    }
+};
+
+Started startVesklar(const TestHome& home, const QStringList& arguments,
+                     const std::function<void(QProcess&)>& setUp = {}) {
+    Started s{std::make_unique<QProcess>()};
+    s.process->setProcessEnvironment(home.processEnvironment());
+    s.process->setWorkingDirectory(home.qpath());
+    if (setUp)
+        setUp(*s.process);
+    s.process->start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
+    EXPECT_TRUE(s.process->waitForStarted(10000));
+    return s;
+}
+
+// Files the child makes may grow to `bytes`: a disk that is nearly full.
+void limitFileSize(QProcess& p, rlim_t bytes) {
+    p.setChildProcessModifier([bytes] {
+        const rlimit limit{bytes, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+}
+
+int64_t totalMessages(const QByteArray& json) {
+    const auto j = nlohmann::json::parse(json.toStdString(), nullptr, false);
+    return j.is_object() ? j.value("totalMessages", int64_t{-1}) : -1;
+}
+
+QString lastLine(const QByteArray& err) {
+    const QStringList lines = QString::fromUtf8(err).split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.back();
+}
+
+QStringList folderEntries(const QString& dir) {
+    QStringList names =
+        QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// Never exit 0 with other numbers than the committed ones.
+TEST(DumpUnderAWriter, WaitsForTheCommittedStateOrFailsClearly) {
+    struct Case {
+        const char* name;
+        int holdMs; // how long the writer keeps its transaction; -1: until the dump ends
+        bool copyMidWrite;
+        const char* error; // the start of the error line, or null for a dump of the totals
+    };
+    const Case cases[] = {
+        {"a write shorter than the wait", 1000, false, nullptr},
+        {"a write longer than the wait", -1, false, "error: database is locked"},
+        {"a copy taken half-way through a write", 0, true,
+         "error: the database holds an "
+         "unfinished write (a hot journal)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        LockingWriter writer(home);
+        writer.beginHalfDelete();
+        ChildRun r;
+        if (c.copyMidWrite) {
+            TestHome copy;
+            const std::string from = home.path() + "/Library/Messages/chat.db";
+            const std::string to = copy.path() + "/Library/Messages";
+            std::filesystem::create_directories(to);
+            for (const char* suffix : {"", "-journal"})
+                std::filesystem::copy_file(from + suffix, to + "/chat.db" + suffix);
+            writer.rollback();
+            r = runVesklar(copy, {"-dump"});
+        } else {
+            Started dump = startVesklar(home, {"-dump"});
+            if (c.holdMs >= 0) {
+                QThread::msleep(static_cast<unsigned long>(c.holdMs));
+                writer.rollback();
+                r = dump.finish();
+            } else {
+                r = dump.finish();
+                writer.rollback();
+            }
+        }
+        if (!c.error) {
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(totalMessages(r.out), committedMessages);
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << "read " << totalMessages(r.out) << " messages";
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(lastLine(r.err).startsWith(c.error)) << r.err.toStdString();
+        }
+    }
+}
+
+TEST(DumpOutput, AFullDeviceIsAFailure) {
+    TestHome home;
+    home.writeMessages();
+    Started dump = startVesklar(
+        home, {"-dump"}, [](QProcess& p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); });
+    const ChildRun r = dump.finish();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lastLine(r.err).toStdString(),
+              "error: cannot write the report to standard output: No space left on device");
+}
+
+// A file-size limit: the write fails with the system's reason instead of ending the process,
+// and an older file at the path stays whole.
+TEST(DumpOutput, AFileSizeLimitKeepsTheOldFileAndSaysWhy) {
+    TestHome home;
+    home.writeMessages();
+    const QString path = home.qpath() + "/out/report.json";
+    QDir().mkpath(home.qpath() + "/out");
+    ASSERT_EQ(runVesklar(home, {"-dumpTo", path, "2024"}).exitCode, 0);
+    const QByteArray older = readFile(path);
+    ASSERT_LT(older.size(), 4096) << "a year is smaller than all time";
+
+    Started toFile = startVesklar(home, {"-dumpTo", path},
+                                  [&](QProcess& p) { limitFileSize(p, older.size() + 16); });
+    const ChildRun file = toFile.finish();
+    EXPECT_EQ(file.exitCode, 1) << "not ended by the signal";
+    const QString reason = "error: cannot write " + path + ": File too large";
+    EXPECT_EQ(lastLine(file.err).toStdString(), reason.toStdString());
+    EXPECT_EQ(readFile(path), older);
+    EXPECT_EQ(readFile(path + ".error"), (reason + "\n").toUtf8());
+    EXPECT_EQ(folderEntries(home.qpath() + "/out").join(' ').toStdString(),
+              "report.json report.json.error report.json.time");
+
+    const QString captured = home.qpath() + "/captured.json";
+    Started toOutput = startVesklar(home, {"-dump"}, [&](QProcess& p) {
+        p.setStandardOutputFile(captured);
+        limitFileSize(p, 1024);
+    });
+    const ChildRun out = toOutput.finish();
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(lastLine(out.err),
+              "error: cannot write the report to standard output: File too large");
+}
+
+// The timing line of the dump and of the story export reads the same under a locale whose
+// decimal separator is a comma (as the window's application object switches to the user's).
+TEST(SideFiles, TheTimingLineReadsTheSameInEveryLocale) {
+    QTemporaryDir locales;
+    ASSERT_TRUE(locales.isValid());
+    QProcess make;
+    make.start(QStringLiteral("localedef"),
+               {"-i", "de_DE", "-f", "UTF-8", locales.path() + "/de_DE.UTF-8"});
+    if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit ||
+        !QFile::exists(locales.path() + "/de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale can be made here";
+    qputenv("LOCPATH", locales.path().toUtf8());
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+    char comma[16];
+    std::snprintf(comma, sizeof comma, "%.1f", 0.5);
+    const std::string line = elapsedLine(49.06);
+    std::setlocale(LC_ALL, before.c_str());
+    qunsetenv("LOCPATH");
+    ASSERT_STREQ(comma, "0,5") << "the locale is in force";
+    EXPECT_EQ(line, "elapsed 49.1s\n");
+}
+
+} // namespace vesklar::testing
