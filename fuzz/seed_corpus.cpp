@@ -3,7 +3,6 @@
 #include "seed_corpus.hpp"
 
 #include "engine/message_store.hpp"
-#include "engine/test_support.hpp"
 #include "engine/time_zone.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/message_encoding.hpp"
@@ -24,7 +23,7 @@ std::vector<std::string> cacheFiles() {
 
     fixtures::HomeFolder home;
     samplehome::generateSampleHome({home.path(), 3000, 5});
-    testing::ScopedHome scope(home.path());
+    fixtures::ScopedHome scope(home.path());
     auto loaded = MessageStore::load(true, {});
     if (loaded) {
         const MessageStore& s = **loaded;

@@ -1,6 +1,8 @@
 // The built program as a child process: "-dump" and "-dumpTo" outcomes, side files and exit
 // codes, and "-exportStory" from the cache or without one.
 #include "app/child_run.hpp"
+#include "fixtures/file_bytes.hpp"
+#include "fixtures/sample_results.hpp"
 #include "fixtures/test_home.hpp"
 #include "state/cache_file.hpp"
 

@@ -4,6 +4,8 @@
 #include "app/main_window.hpp"
 #include "app/screenshot_window.hpp"
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view.hpp"
 #include "state/app_delegate.hpp"

@@ -1,6 +1,9 @@
 // Story export orchestration: from the window through AppState, and from the command line.
 #include "app/story_export_command.hpp"
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
+#include "fixtures/sample_results.hpp"
 #include "state/cache_file.hpp"
 
 #include <QCoreApplication>
@@ -30,8 +33,7 @@ public:
                ".mp4";
     }
     void run(AnalysisResult r, NameStyle names, std::string path, int fps,
-             std::function<void(double)> progress,
-             std::function<void(Result<>)> done) override {
+             std::function<void(double)> progress, std::function<void(Result<>)> done) override {
         runs.push_back(
             {std::move(r), names, std::move(path), fps, std::move(progress), std::move(done)});
     }

@@ -2,6 +2,8 @@
 // every phase, and the first appearance that starts the analysis (not in screenshot mode).
 #include "app/main_window.hpp"
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/gui_test_support.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"

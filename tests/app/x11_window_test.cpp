@@ -3,6 +3,8 @@
 // screenshot of the real window is kept; the window manager's close request (WM_DELETE_WINDOW)
 // ends it with exit code 0, and it wrote nothing but its cache folder.
 #include "app/child_run.hpp"
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/test_output.hpp"
 #include "state/cache_file.hpp"
 

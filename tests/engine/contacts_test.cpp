@@ -12,8 +12,8 @@
 namespace vesklar {
 namespace {
 
+using fixtures::ScopedHome;
 using testing::LogCapture;
-using testing::ScopedHome;
 using O = std::optional<std::string>;
 
 TEST(Contacts, DisplayNames) {

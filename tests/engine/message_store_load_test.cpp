@@ -15,7 +15,7 @@ using fixtures::appleDateNanos;
 using fixtures::appleDateSeconds;
 using fixtures::MessagesDb;
 using Stage = AnalysisProgress::Stage;
-using testing::ScopedHome;
+using fixtures::ScopedHome;
 
 constexpr int64_t june15 = 1686830400; // 2023-06-15 12:00:00Z, 08:00 in New York
 

@@ -57,7 +57,7 @@ TEST_P(ParallelLoad, MatchesTheSequentialPath) {
     const Case c = GetParam();
     fixtures::HomeFolder home;
     samplehome::generateSampleHome({home.path(), c.messages, c.seed});
-    testing::ScopedHome scoped(home.path());
+    fixtures::ScopedHome scoped(home.path());
     ASSERT_TRUE(setCurrentTimeZone(c.zone));
 
     const Loaded sequential = load(Concurrency::sequential());
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(SampleHomes, ParallelLoad,
 TEST(ParallelLoadSmall, FewerRowsThanOneBatch) {
     fixtures::HomeFolder home;
     samplehome::generateSampleHome({home.path(), 10, 9});
-    testing::ScopedHome scoped(home.path());
+    fixtures::ScopedHome scoped(home.path());
     const Loaded sequential = load(Concurrency::sequential());
     const Loaded parallel = load(Concurrency{2});
     ASSERT_TRUE(sequential.store && parallel.store);

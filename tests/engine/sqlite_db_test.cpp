@@ -13,9 +13,9 @@
 namespace vesklar {
 namespace {
 
+using fixtures::ScopedHome;
 using testing::folderListing;
 using testing::LogCapture;
-using testing::ScopedHome;
 
 std::unique_ptr<SQLiteDB> openOk(const std::string& path) {
     auto opened = SQLiteDB::open(path);

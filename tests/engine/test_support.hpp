@@ -1,35 +1,14 @@
-// Small helpers for engine tests: a moved HOME and a captured log.
+// Small helpers for engine tests: a captured log and a folder's listing.
 #pragma once
 
 #include "engine/log.hpp"
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace vesklar::testing {
-
-// Points HOME at a folder for the life of the object.
-class ScopedHome {
-public:
-    explicit ScopedHome(const std::string& path) {
-        if (const char* old = std::getenv("HOME"))
-            old_ = old;
-        ::setenv("HOME", path.c_str(), 1);
-    }
-    ~ScopedHome() {
-        if (old_)
-            ::setenv("HOME", old_->c_str(), 1);
-        else
-            ::unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 // Collects log lines for the life of the object.
 class LogCapture {

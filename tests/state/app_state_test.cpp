@@ -1,6 +1,9 @@
 // The application state: start, the analysis task and its publication, recompute, rerun,
 // "Delete and rerun", overlapping analyses, preferences and change announcements.
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
+#include "fixtures/sample_results.hpp"
 #include "platform/system/preferences.hpp"
 #include "state/app_state.hpp"
 #include "state/cache_file.hpp"

@@ -1,6 +1,8 @@
 // The summary cache file: where it lies, compact atomic saving that survives a full disk,
 // reading with every failure as a missing cache, and removal of the whole folder.
 #include "engine/log.hpp"
+#include "fixtures/file_bytes.hpp"
+#include "fixtures/sample_results.hpp"
 #include "fixtures/test_home.hpp"
 #include "model/report_json.hpp"
 #include "state/atomic_file.hpp"

@@ -1,5 +1,6 @@
 // The permission wait: the poll timer, the 30-second hint, opening the settings, relaunch.
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/event_loop.hpp"
 
 #include <QDir>
 #include <QFileInfo>

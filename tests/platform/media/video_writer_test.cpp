@@ -1,5 +1,5 @@
 // The video writer, checked by reading its files back with libavformat and decoding them.
-#include "platform/media/video_probe.hpp"
+#include "fixtures/video_probe.hpp"
 #include "platform/media/video_writer.hpp"
 
 #include <atomic>
@@ -120,22 +120,7 @@ TEST(VideoWriter, WritesHighProfilePortraitH264WithoutAudio) {
     ASSERT_EQ(finished(*w), VideoWriter::Status::completed) << failureText(w->outcome());
 
     const auto p = vesklar::testing::probeVideo(path.string(), true);
-    ASSERT_TRUE(p.opened);
-    EXPECT_NE(p.formatName.find("mp4"), std::string::npos);
-    EXPECT_EQ(p.videoStreams, 1);
-    EXPECT_EQ(p.audioStreams, 0);
-    EXPECT_EQ(p.otherStreams, 0);
-    EXPECT_EQ(p.codec, AV_CODEC_ID_H264);
-    EXPECT_EQ(p.profile, FF_PROFILE_H264_HIGH);
-    EXPECT_GT(p.level, 0);
-    EXPECT_EQ(p.width, 1080);
-    EXPECT_EQ(p.height, 1920);
-    EXPECT_EQ(p.frameRate.num, 30);
-    EXPECT_EQ(p.frameRate.den, 1);
-    EXPECT_EQ(p.packets, 30);
-    ASSERT_EQ(p.presentationTimes.size(), 30u);
-    for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(p.presentationTimes[static_cast<std::size_t>(i)], i);
+    EXPECT_TRUE(vesklar::testing::isPortraitH264(p, 30, 30));
     ASSERT_EQ(p.centrePixels.size(), 30u);
     const vesklar::testing::Rgb expected[3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     for (int i : {0, 9, 10, 19, 20, 29}) {

@@ -1,6 +1,8 @@
 // The platform services the state builds on: queued and delayed main-thread calls that skip a
 // gone receiver, the repeating timer, standard folders, and preferences written off the main
 // thread.
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/test_home.hpp"
 #include "platform/system/main_thread.hpp"
 #include "platform/system/places.hpp"

@@ -1,24 +1,17 @@
 // Layout semantics: stack distribution, spacers, frames, padding, fixed size, priorities.
+#include "fixtures/tag_rects.hpp"
 #include "platform/view/view.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using vesklar::testing::expectRect;
 
 namespace {
 
 View box(const char* name) {
     return Rectangle().fill(Qt::gray).tag(name);
-}
-
-void expectRect(const std::map<QString, QRectF>& rects, const char* name, QRectF expected) {
-    auto it = rects.find(name);
-    ASSERT_NE(it, rects.end()) << name;
-    EXPECT_NEAR(it->second.x(), expected.x(), 0.01) << name;
-    EXPECT_NEAR(it->second.y(), expected.y(), 0.01) << name;
-    EXPECT_NEAR(it->second.width(), expected.width(), 0.01) << name;
-    EXPECT_NEAR(it->second.height(), expected.height(), 0.01) << name;
 }
 
 } // namespace

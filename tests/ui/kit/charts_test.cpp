@@ -8,6 +8,7 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/people_list.hpp"
 #include "ui/kit/ranked_bars.hpp"
+#include "ui/kit/tapback_grid.hpp"
 #include "ui/kit/ui_text.hpp"
 
 namespace vesklar {
@@ -264,6 +265,52 @@ TEST(DualBarsTest, SidesScaleToTheLargestTotalAndKeepTwoPointSlivers) {
 
     expectText(bars, {600, 300}, "dualBars.name.0", "M.L.", nameFont);
     expectText(DualBars{people}, {600, 300}, "dualBars.name.0", "Maya", nameFont);
+}
+
+// The colour drawn at full coverage inside `area`: the pixel farthest from the one at its
+// top-left corner, which is the backdrop behind a text's glyphs.
+QColor inkIn(const QImage& img, QRectF area) {
+    const QColor back = pixelAt(img, area.topLeft());
+    QColor best = back;
+    int bestDistance = -1;
+    for (qreal y = area.top(); y < area.bottom(); y += 0.5)
+        for (qreal x = area.left(); x < area.right(); x += 0.5) {
+            const QColor c = pixelAt(img, {x, y});
+            const int d = std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                          std::abs(c.blue() - back.blue());
+            if (d > bestDistance) {
+                best = c;
+                bestDistance = d;
+            }
+        }
+    return best;
+}
+
+void expectDrawnIn(QColor got, QColor want, const std::string& what) {
+    EXPECT_NEAR(got.red(), want.red(), 12) << what;
+    EXPECT_NEAR(got.green(), want.green(), 12) << what;
+    EXPECT_NEAR(got.blue(), want.blue(), 12) << what;
+}
+
+// "You" is the accent and "them" the orange wherever a pair is shown: the dual bars' two sides
+// and the tapback tiles' two counts.
+TEST(YouAndThemTest, EveryPairDrawsYouInTheAccentAndThemInOrange) {
+    const std::vector<PersonStat> people{person("a", "Maya", 3200, 2950)};
+    const View bars = DualBars{people};
+    const QImage barsImage = renderSample(bars, {600, 120}, "kit_you_and_them_bars.png");
+    const Rects b = tagRects(bars, {600, 120});
+    expectDrawnIn(pixelAt(barsImage, rectOf(b, "dualBars.you.0").center()), Palette::accent,
+                  "sent side");
+    expectDrawnIn(pixelAt(barsImage, rectOf(b, "dualBars.them.0").center()), Palette::orange,
+                  "received side");
+
+    const View grid = TapbackGrid{{{"love", 888}}, {{"love", 888}}};
+    const QImage gridImage = renderSample(grid, {540, 200}, "kit_you_and_them_tapbacks.png");
+    const Rects g = tagRects(grid, {540, 200});
+    expectDrawnIn(inkIn(gridImage, rectOf(g, "tapbackGrid.sent.love")), Palette::accent,
+                  "sent count");
+    expectDrawnIn(inkIn(gridImage, rectOf(g, "tapbackGrid.received.love")), Palette::orange,
+                  "received count");
 }
 
 // The 84-point value column keeps a count on one line, shrinking it when it is too long,

@@ -203,23 +203,37 @@ TEST(KitGalleryTest, TheContactSheetHoldsEverySectionInTwoColumns) {
     const QImage img = renderSample(sheet, size, "kit_contact_sheet.png");
     EXPECT_EQ(img.size(), (size * 2).toSize());
 
+    // Against each section laid out on its own at its column's width: on the sheet it keeps
+    // that height (its column neither squeezes nor stretches it), fills the column, and sits
+    // below the one before it in its column without touching it.
+    std::vector<View> sections;
+    for (const Sample& sample : all)
+        sections.push_back(sectionOf(sample));
+    sections.push_back(initials);
     const Rects r = tagRects(sheet, size);
-    for (size_t i = 0; i <= all.size(); ++i) {
-        const QRectF placed = rectOf(r, QStringLiteral("sheet.%1").arg(i));
+    std::map<qreal, qreal> columnBottom; // by the column's left edge
+    for (size_t i = 0; i < sections.size(); ++i) {
         SCOPED_TRACE(i);
-        // Even sections fill the left column, odd ones and the initials the right one.
+        const QRectF placed = rectOf(r, QStringLiteral("sheet.%1").arg(i));
         const bool leftColumn = i % 2 == 0 && i < all.size();
-        EXPECT_NEAR(placed.left(), leftColumn ? 40 : 40 + 720 + 32, 0.01);
-        EXPECT_NEAR(placed.width(), leftColumn ? 720 : 640, 0.01);
-        EXPECT_LE(placed.bottom(), size.height() - 40 + 0.01) << "inside the picture";
-        if (i >= 2) {
-            const QRectF above = rectOf(r, QStringLiteral("sheet.%1").arg(i - 2));
-            EXPECT_NEAR(placed.top(), above.bottom() + 34, 0.01) << "stacked, 34 apart";
+        const qreal width = leftColumn ? 720 : 640;
+        const QRectF alone = rectOf(
+            tagRects(View(sections[i]).tag("alone").frame(width, std::nullopt, Alignment::top()),
+                     {width, 4000}),
+            "alone");
+        EXPECT_NEAR(placed.height(), alone.height(), 0.01);
+        EXPECT_NEAR(placed.width(), width, 0.01);
+        EXPECT_GE(placed.top(), 0);
+        EXPECT_LE(placed.bottom(), size.height() + 0.01) << "inside the picture";
+        if (auto it = columnBottom.find(placed.left()); it != columnBottom.end()) {
+            EXPECT_GT(placed.top(), it->second) << "below the section before it";
         }
+        columnBottom[placed.left()] = placed.bottom();
         // Drawn: the card's surface inside its bottom corner, not the bare page.
         expectColour(pixelAt(img, {placed.left() + 10, placed.bottom() - 10}),
                      over(Qt::white, 0.78, Palette::cream), "card");
     }
+    EXPECT_EQ(columnBottom.size(), 2u) << "two columns";
 }
 
 } // namespace

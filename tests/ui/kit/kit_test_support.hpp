@@ -1,6 +1,7 @@
 // Helpers for the kit's view tests: tag geometry checks, pixel reads and PNG output.
 #pragma once
 
+#include "fixtures/tag_rects.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 #include "ui/kit/palette.hpp"
@@ -10,35 +11,14 @@
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <vector>
 
 namespace vesklar::testing {
 
-using Rects = std::map<QString, QRectF>;
-
-inline QRectF rectOf(const Rects& rects, const QString& name) {
-    auto it = rects.find(name);
-    EXPECT_NE(it, rects.end()) << "no view tagged " << name.toStdString();
-    return it == rects.end() ? QRectF() : it->second;
-}
-
-inline void expectRect(const Rects& rects, const QString& name, QRectF want, qreal tol = 0.01) {
-    const QRectF r = rectOf(rects, name);
-    EXPECT_NEAR(r.x(), want.x(), tol) << name.toStdString();
-    EXPECT_NEAR(r.y(), want.y(), tol) << name.toStdString();
-    EXPECT_NEAR(r.width(), want.width(), tol) << name.toStdString();
-    EXPECT_NEAR(r.height(), want.height(), tol) << name.toStdString();
-}
-
-inline QString outputPath(const QString& file) {
-    return testing::testOutputPath(file);
-}
-
 // The view laid out at `size` points on the cream backdrop colour, at scale 2, saved as PNG.
 inline QImage renderSample(const platform::View& view, QSizeF size, const QString& file) {
     const QImage img = platform::renderImage(view, size, 2, {.background = Palette::cream});
-    EXPECT_TRUE(img.save(outputPath(file))) << file.toStdString();
+    EXPECT_TRUE(img.save(testOutputPath(file))) << file.toStdString();
     return img;
 }
 

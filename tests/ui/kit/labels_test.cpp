@@ -2,7 +2,6 @@
 #include "platform/view/text_fitting.hpp"
 #include "ui/kit/brand_frame.hpp"
 #include "ui/kit/labels.hpp"
-#include "ui/kit/palette.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +120,7 @@ TEST(LabelsTest, DayLabel) {
         EXPECT_EQ(dayLabel(QString::fromUtf8(in)), QString::fromUtf8(want)) << in;
 }
 
-TEST(LabelsTest, NameTablesAndPalette) {
+TEST(LabelsTest, NameTables) {
     EXPECT_EQ(weekdayNames[0], "Monday");
     EXPECT_EQ(weekdayNames[6], "Sunday");
     EXPECT_EQ(weekdayShortNames[0], "Mon");
@@ -131,13 +130,6 @@ TEST(LabelsTest, NameTablesAndPalette) {
     EXPECT_EQ(weekdayName(2), "Wednesday");
     EXPECT_EQ(weekdayName(7), QString::fromUtf8("\xE2\x80\x94"));
     EXPECT_EQ(weekdayName(-1), QString::fromUtf8("\xE2\x80\x94"));
-
-    EXPECT_EQ(Palette::youColor, Palette::accent);
-    EXPECT_EQ(Palette::themColor, Palette::orange);
-    EXPECT_NEAR(Palette::coral.redF(), 1.0, 1e-4);    // QColor keeps 16 bits a channel
-    EXPECT_NEAR(Palette::coral.greenF(), 0.55, 1e-4); // QColor keeps 16 bits a channel
-    EXPECT_NEAR(Palette::ink.blueF(), 0.20, 1e-4);    // QColor keeps 16 bits a channel
-    EXPECT_EQ(Palette::cream.alphaF(), 1.0);
 }
 
 } // namespace

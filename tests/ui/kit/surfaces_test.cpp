@@ -17,25 +17,71 @@ QSizeF textSize(const Text& t) {
     return rectOf(tagRects(t.tag("t"), {1000, 1000}), "t").size();
 }
 
-TEST(ButtonsTest, LabelsArePaddedContentWithNoGapWithoutAnIcon) {
-    const QSizeF title = textSize(Text("Continue").font(Font::rounded(14, Weight::bold)));
-    View plain = View(PrimaryButton{"Continue", std::nullopt, [] {}}).tag("b");
-    expectRect(tagRects(plain, {400, 100}), "b",
-               QRectF(200 - (title.width() + 40) / 2, 50 - (title.height() + 20) / 2,
-                      title.width() + 40, title.height() + 20));
+// Columns (in points) across the middle of a capsule where a pixel passes `ink`, as runs.
+std::vector<std::pair<qreal, qreal>> inkRuns(const QImage& img, QRectF area,
+                                             const std::function<bool(QColor)>& ink) {
+    std::vector<std::pair<qreal, qreal>> runs;
+    const int top = int(area.center().y() * 2) - 8, bottom = int(area.center().y() * 2) + 8;
+    bool inRun = false;
+    // A point in from each end: the page shows beyond the capsule's edge.
+    for (int x = int(std::ceil(area.left() * 2)) + 2; x < int(area.right() * 2) - 2; ++x) {
+        bool hit = false;
+        for (int y = top; y <= bottom && !hit; ++y)
+            hit = ink(img.pixelColor(x, y));
+        if (hit && !inRun)
+            runs.push_back({x / 2.0, x / 2.0});
+        if (hit)
+            runs.back().second = (x + 1) / 2.0;
+        inRun = hit;
+    }
+    return runs;
+}
 
-    // The symbol is one em square: 13 points, then the 8-point gap.
-    View withIcon = View(PrimaryButton{"Continue", "play.fill", [] {}}).tag("b");
-    EXPECT_NEAR(rectOf(tagRects(withIcon, {400, 100}), "b").width(), title.width() + 40 + 13 + 8,
-                0.01);
-
-    const QSizeF soft = textSize(Text("Later").font(Font::rounded(13, Weight::semibold)));
-    EXPECT_NEAR(
-        rectOf(tagRects(View(SoftButton{"Later", {}, {}}).tag("b"), {400, 100}), "b").width(),
-        soft.width() + 28, 0.01);
-    EXPECT_NEAR(
-        rectOf(tagRects(View(SoftButton{"Later", "xmark", {}}).tag("b"), {400, 100}), "b").width(),
-        soft.width() + 28 + 12 + 6, 0.01);
+// A drawn label sits in the middle of its capsule with the same air on both sides; an icon
+// stands before the title with a gap of its own.
+TEST(ButtonsTest, LabelsAreDrawnCentredWithEvenSidePaddingAndAGapAfterTheIcon) {
+    struct Case {
+        const char* name;
+        View button;
+        qreal padding;       // on each side, before the glyphs' own side bearings
+        qreal gap;           // between icon and title; 0 without an icon
+        bool (*ink)(QColor); // a pixel of the label, not of the capsule
+    };
+    auto white = [](QColor c) { return std::min({c.red(), c.green(), c.blue()}) > 200; };
+    auto dark = [](QColor c) { return std::max({c.red(), c.green(), c.blue()}) < 140; };
+    const Case cases[] = {
+        {"primary", PrimaryButton{"Continue", std::nullopt, [] {}}, 20, 0, white},
+        {"primary+icon", PrimaryButton{"Continue", "play.fill", [] {}}, 20, 8, white},
+        {"soft", SoftButton{"Later", std::nullopt, [] {}}, 14, 0, dark},
+        {"soft+icon", SoftButton{"Later", "xmark", [] {}}, 14, 6, dark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const View tagged = c.button.tag("b");
+        const QImage img =
+            renderSample(tagged, {400, 100}, QStringLiteral("kit_button_%1.png").arg(c.name));
+        const QRectF b = rectOf(tagRects(tagged, {400, 100}), "b");
+        EXPECT_NEAR(b.center().x(), 200, 0.01);
+        const auto runs = inkRuns(img, b, c.ink);
+        ASSERT_FALSE(runs.empty()) << "no label drawn";
+        const qreal before = runs.front().first - b.left();
+        const qreal after = b.right() - runs.back().second;
+        EXPECT_GE(before, c.padding - 0.5);
+        // A symbol is drawn inside its em square, so it stands further in than a letter.
+        EXPECT_LE(before, c.padding + (c.gap > 0 ? 5 : 3));
+        EXPECT_GE(after, c.padding - 0.5);
+        EXPECT_LE(after, c.padding + 3);
+        if (c.gap == 0) {
+            EXPECT_NEAR(before, after, 1.5);
+            continue;
+        }
+        // The widest blank between glyphs is the one after the icon.
+        qreal widest = 0;
+        for (size_t i = 1; i < runs.size(); ++i)
+            widest = std::max(widest, runs[i].first - runs[i - 1].second);
+        EXPECT_GE(widest, c.gap - 0.5);
+        EXPECT_LE(widest, c.gap + 5);
+    }
 
     View icon = View(IconButton{"xmark", "Close", [] {}}).tag("b");
     expectRect(tagRects(icon, {30, 30}), "b", QRectF(0, 0, 30, 30));

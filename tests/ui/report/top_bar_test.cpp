@@ -1,5 +1,6 @@
 // The top bar through a view host and real input: its layout, the refreshing mark, the year
 // picker recomputing from the kept store, and the overflow menu with its Names picker.
+#include "fixtures/event_loop.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
 #include "report_test_support.hpp"

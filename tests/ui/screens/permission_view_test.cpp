@@ -1,5 +1,6 @@
 // The permission screen: its texts and sizes, bold runs without visible asterisks, the waiting
 // row, the hint that fades in after 30 seconds, the disclosure, and polling on appearance.
+#include "fixtures/event_loop.hpp"
 #include "screens_support.hpp"
 #include "state/screenshot_mode.hpp"
 #include "ui/screens/permission_view.hpp"

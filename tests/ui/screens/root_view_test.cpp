@@ -1,5 +1,7 @@
 // The root view: one screen per phase over the backdrop, the story laid over everything once a
 // result exists, and the three sheets presented from the state's flags and closed into them.
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "screens_support.hpp"
 #include "ui/story/story_canvas.hpp"
 #include "ui/story/story_video_export.hpp"

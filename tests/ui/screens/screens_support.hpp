@@ -3,13 +3,14 @@
 #pragma once
 
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/event_loop.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "state/cache_file.hpp"
-#include "ui/kit/palette.hpp"
 #include "ui/kit/kit_test_support.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/screens/root_view.hpp"
 
 #include <QImage>

@@ -1,6 +1,8 @@
 // The settings sheet through real clicks: the group switch, the names picker, the cache file's
 // buttons, the delete confirmation's two roads, the Full Disk Access place, the version line
 // and the update check.
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/gui_test_support.hpp"
 #include "screens_support.hpp"
 #include "state/app_delegate.hpp"

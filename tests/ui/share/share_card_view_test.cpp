@@ -22,10 +22,6 @@ bool stretches(ShareCard c, const AnalysisResult& r) {
            (c == ShareCard::laugh && !r.laugh.empty());
 }
 
-QString outputPath(const QString& name) {
-    return testing::testOutputPath("share/" + name + ".png");
-}
-
 bool inside(const QRectF& outer, const QRectF& inner) {
     const qreal e = 0.5; // text metrics round to half points
     return inner.left() >= outer.left() - e && inner.right() <= outer.right() + e &&
@@ -85,14 +81,14 @@ TEST(ShareCardView, EveryCardIsFullSizeAndKeepsItsBodyInsideTheLane) {
 
             const QImage image = renderShareCard(card, s.result, NameStyle::first);
             EXPECT_EQ(image.size(), QSize(1080, 1920));
-            EXPECT_TRUE(image.save(
-                outputPath(QString("card-%1-%2")
-                               .arg(QString::fromUtf8(shareCard::rawValue(card).data()), s.name))));
+            EXPECT_TRUE(image.save(testing::testPicturePath(
+                "share", QString("card-%1-%2")
+                             .arg(QString::fromUtf8(shareCard::rawValue(card).data()), s.name))));
             sheetPainter.drawImage(QRectF((index % 4) * 270, (index / 4) * 480, 270, 480), image);
             ++index;
         }
         sheetPainter.end();
-        EXPECT_TRUE(sheet.save(outputPath(QString("cards-%1").arg(s.name))));
+        EXPECT_TRUE(sheet.save(testing::testPicturePath("share", QString("cards-%1").arg(s.name))));
     }
 }
 
@@ -257,7 +253,7 @@ TEST(ShareCardView, EmojiSequencesInNamesDrawWhole) {
     }
     platform::renderImage(ShareCardView{ShareCard::topPeople, shown, NameStyle::full}, {540, 960},
                           2)
-        .save(outputPath("card-topPeople-emoji-names"));
+        .save(testing::testPicturePath("share", "card-topPeople-emoji-names"));
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view_host.hpp"
-#include "ui/share/share_card_view.hpp"
-#include "ui/share/share_sheet.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/row_or_column.hpp"
+#include "ui/share/share_card_view.hpp"
+#include "ui/share/share_sheet.hpp"
 
 #include <QClipboard>
 #include <QDir>
@@ -50,10 +50,6 @@ protected:
     int dismissed = 0;
 };
 
-QString outputPath(const QString& name) {
-    return testing::testOutputPath("share/" + name + ".png");
-}
-
 TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
     const AnalysisResult rich = testing::yearResult();
     const auto rects = tagRects(sheet(ShareCard::topPeople, rich), {648, 620});
@@ -70,7 +66,7 @@ TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
     EXPECT_NEAR(card.height(), 576, 1e-9);
 
     const QImage image = platform::renderImage(sheet(ShareCard::peakHour, rich), {648, 620}, 2);
-    EXPECT_TRUE(image.save(outputPath("sheet-peakHour")));
+    EXPECT_TRUE(image.save(testing::testPicturePath("share", "sheet-peakHour")));
 }
 
 // The export buttons never wrap their labels: in the 236 points of the controls column they
@@ -126,8 +122,8 @@ TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
     // Only edge pixels of glyphs differ between drawing at 0.6 and scaling the export down.
     EXPECT_LT(diff / (536.0 * 324), 4.0);
     EXPECT_LT(far, 536 * 324 / 100);
-    shown.save(outputPath("preview-shown"));
-    exported.save(outputPath("preview-exported"));
+    shown.save(testing::testPicturePath("share", "preview-shown"));
+    exported.save(testing::testPicturePath("share", "preview-exported"));
 }
 
 TEST_F(ShareSheetTest, NoResultNoPreview) {
@@ -171,7 +167,7 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
 
     EXPECT_EQ(dismissed, 0);
     const QImage grab = host.grab().toImage();
-    EXPECT_TRUE(grab.save(outputPath("sheet-host")));
+    EXPECT_TRUE(grab.save(testing::testPicturePath("share", "sheet-host")));
     click("done");
     EXPECT_EQ(dismissed, 1);
 }

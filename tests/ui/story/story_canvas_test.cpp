@@ -287,13 +287,48 @@ TEST(StoryCanvas, ListsAreCutToTheirSlideLengths) {
     EXPECT_EQ(rects.count("element5"), 0u);
 }
 
+// Rows of the band between the header and the footer that hold an edge sharper than the
+// backdrop's own: its gradient and translucent circles step by at most ~40 a channel, glyphs
+// and opaque shapes by far more.
+int sharpRows(const QImage& img) {
+    int rows = 0;
+    for (int y = 130; y < 830; y += 3) {
+        bool sharp = false;
+        for (int x = 1; x < img.width() && !sharp; ++x) {
+            const QColor a = img.pixelColor(x - 1, y), b = img.pixelColor(x, y);
+            sharp = std::abs(a.red() - b.red()) > 60 || std::abs(a.green() - b.green()) > 60 ||
+                    std::abs(a.blue() - b.blue()) > 60;
+        }
+        rows += sharp;
+    }
+    return rows;
+}
+
 TEST(StoryCanvas, SlidesWithoutTheirDataDrawOnlyTheFrame) {
-    // Only a hand-made canvas can ask for these; it must not fail.
+    // Only a hand-made canvas can ask for these; it must not fail, and must show no leftovers.
     const AnalysisResult empty;
-    for (K kind : {K::topPerson, K::topPeople, K::streak, K::doubleText, K::emoji, K::laugh,
-                   K::leftOnRead}) {
+    const AnalysisResult rich = vesklar::testing::yearResult();
+    for (K kind : {K::topPerson, K::streak, K::doubleText}) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_EQ(sharpRows(render(kind, 3, empty)), 0) << "something drawn between the frame";
+        EXPECT_GT(sharpRows(render(kind, 3, rich)), 20) << "the check sees the slide's body";
+        const auto rects = tagRects(canvas(kind, 3, empty), canvasSize);
+        EXPECT_EQ(rects.count("header.text"), 1u);
+        EXPECT_EQ(rects.count("footer.address"), 1u);
+    }
+    // The list slides keep their titles but draw no rows: their views are a part of those the
+    // same slide shows with data.
+    for (K kind : {K::topPeople, K::emoji, K::laugh, K::leftOnRead}) {
+        SCOPED_TRACE(int(kind));
         const QImage img = render(kind, 3, empty);
-        EXPECT_EQ(qAlpha(img.pixel(2, 2)), 255) << int(kind);
+        for (QPoint p :
+             {QPoint(2, 2), QPoint(537, 2), QPoint(2, 957), QPoint(537, 957), QPoint(270, 480)})
+            EXPECT_EQ(qAlpha(img.pixel(p)), 255);
+        const auto without = tagRects(canvas(kind, 3, empty), canvasSize);
+        const auto with = tagRects(canvas(kind, 3, rich), canvasSize);
+        for (const auto& [tag, rect] : without)
+            EXPECT_EQ(with.count(tag), 1u) << tag.toStdString() << " only without data";
+        EXPECT_LT(without.size(), with.size()) << "rows drawn without data";
     }
 }
 

@@ -1,7 +1,7 @@
 // The story exporter: what reaches the file, the progress it reports, how it gives the event
 // loop back, every failure's message, and the Desktop file names it picks.
 #include "fixtures/sample_results.hpp"
-#include "platform/media/video_probe.hpp"
+#include "fixtures/video_probe.hpp"
 #include "ui/story/story_exporter.hpp"
 #include "ui/story/story_timeline.hpp"
 #include "ui/story/story_video_export.hpp"
@@ -287,19 +287,7 @@ TEST(StoryExporter, ShortestStoryReadsBackAsHighProfilePortraitVideo) {
     EXPECT_TRUE(out.yieldedAfterEveryProgress);
 
     const auto p = vesklar::testing::probeVideo(path.string(), true);
-    ASSERT_TRUE(p.opened);
-    EXPECT_EQ(p.videoStreams, 1);
-    EXPECT_EQ(p.audioStreams, 0);
-    EXPECT_EQ(p.codec, AV_CODEC_ID_H264);
-    EXPECT_EQ(p.profile, FF_PROFILE_H264_HIGH);
-    EXPECT_EQ(p.width, 1080);
-    EXPECT_EQ(p.height, 1920);
-    EXPECT_EQ(p.frameRate.num, 30);
-    EXPECT_EQ(p.frameRate.den, 1);
-    EXPECT_EQ(p.packets, 900);
-    ASSERT_EQ(p.presentationTimes.size(), 900u);
-    EXPECT_EQ(p.presentationTimes.front(), 0);
-    EXPECT_EQ(p.presentationTimes.back(), 899);
+    EXPECT_TRUE(vesklar::testing::isPortraitH264(p, 30, 900));
     ASSERT_EQ(p.centrePixels.size(), 900u);
     ASSERT_EQ(pictures.size(), kept.size());
     for (const auto& [i, picture] : pictures) {
@@ -397,10 +385,8 @@ TEST(StoryExporter, ReplacesWhateverIsAtTheDestination) {
     ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_EQ(fs::file_size(victim), 7u);
-    const auto p = vesklar::testing::probeVideo(path.string());
-    ASSERT_TRUE(p.opened);
-    EXPECT_EQ(p.packets, 30);
-    EXPECT_EQ(p.frameRate.num, 1);
+    EXPECT_TRUE(
+        vesklar::testing::isPortraitH264(vesklar::testing::probeVideo(path.string()), 1, 30));
 }
 
 // What is at the path stays until the video is complete: a failed export keeps an older file,
