@@ -3,6 +3,8 @@
 // timing line in a locale with a decimal comma.
 #include "app/child_run.hpp"
 #include "app/report_dump.hpp"
+#include "fixtures/event_loop.hpp"
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/test_home.hpp"
 
 #include <QDir>

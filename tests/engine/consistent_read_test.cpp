@@ -204,7 +204,7 @@ TEST(ConsistentRead, OneLoadReadsEveryTableFromOneCommittedState) {
     for (const bool wal : {true, false}) {
         SCOPED_TRACE(wal ? "WAL" : "rollback journal");
         fixtures::HomeFolder home;
-        testing::ScopedHome scoped(home.path());
+        fixtures::ScopedHome scoped(home.path());
         {
             fixtures::MessagesDb db(home.chatDbPath(), {.wal = wal});
             const int64_t h = db.addHandle("+15551234567");
@@ -253,7 +253,7 @@ TEST(ConsistentRead, OneLoadReadsEveryTableFromOneCommittedState) {
 // A requested stop ends stepping between rows, long before the next row report.
 TEST(ConsistentRead, AStopEndsTheLoadAtOnce) {
     fixtures::HomeFolder home;
-    testing::ScopedHome scoped(home.path());
+    fixtures::ScopedHome scoped(home.path());
     {
         fixtures::MessagesDb db(home.chatDbPath());
         const int64_t h = db.addHandle("+15551234567");

@@ -1,5 +1,6 @@
 // Whole-file writes by what lies at the path: a file is replaced, a link's file is replaced
 // through it, anything else is refused and left as it was.
+#include "fixtures/file_bytes.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/test_home.hpp"
 #include "state/atomic_file.hpp"
