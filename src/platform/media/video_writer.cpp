@@ -1,12 +1,20 @@
 // The FFmpeg-backed video writer: libx264 in an MP4 container, BGRA converted by libswscale.
+// The file is written under a hidden name beside its destination and renamed over it once it
+// is complete.
 #include "platform/media/video_writer.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <random>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern "C" {
@@ -35,6 +43,76 @@ void quietenLibraryLog() {
 }
 
 void noFree(void*, uint8_t*) {}
+
+std::string systemErrorText(int code) {
+    return std::strerror(code);
+}
+
+// Why the file at `path` may not be replaced, if it may not: only a regular file is, never a
+// device, a pipe, a folder or a symbolic link (whose target would be left behind or written to).
+std::optional<std::string> replacementRefusal(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    return "cannot replace " + path + ": not a regular file";
+}
+
+// Creates an empty file with a free hidden name in the destination's folder, so that the rename
+// stays within one file system.
+Result<std::string> createBeside(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::minstd_rand pick(seed());
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string candidate = folder + "." + name + ".";
+        for (int i = 0; i < 6; ++i)
+            candidate += letters[pick() % (sizeof letters - 1)];
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return failure("cannot create " + path + ": " + systemErrorText(errno));
+    }
+    return failure("cannot create " + path + ": no free temporary name beside it");
+}
+
+// Makes the finished file at `temporary` durable and puts it in place of `path`.
+Result<> moveIntoPlace(const std::string& temporary, const std::string& path) {
+    const auto failed = [&](int code) {
+        return failure("cannot save " + path + ": " + systemErrorText(code));
+    };
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return failed(code);
+    }
+    ::close(fd);
+    // Something else may have appeared there while the video was being encoded.
+    if (std::optional<std::string> refusal = replacementRefusal(path))
+        return failure(*refusal);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return failed(errno);
+    // The new name itself, so that it survives a crash too; a folder that cannot be synced
+    // still holds the file.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
 
 struct FormatDeleter {
     void operator()(AVFormatContext* f) const {
@@ -74,8 +152,9 @@ struct ConvertedFrame {
 // to the encoder, so memory stays bounded however slow the encoder is.
 class FfmpegVideoWriter final : public VideoWriter {
 public:
-    explicit FfmpegVideoWriter(std::unique_ptr<AVFormatContext, FormatDeleter> format)
-        : format_(std::move(format)) {}
+    FfmpegVideoWriter(std::unique_ptr<AVFormatContext, FormatDeleter> format, std::string path,
+                      std::string temporary)
+        : format_(std::move(format)), path_(std::move(path)), temporary_(std::move(temporary)) {}
 
     ~FfmpegVideoWriter() override {
         {
@@ -92,6 +171,10 @@ public:
             av_frame_free(&c.yuv);
         for (AVFrame* f : spareYuv_)
             av_frame_free(&f);
+        // Unfinished or failed: the destination keeps what it held.
+        format_.reset();
+        if (status_ != Status::completed)
+            ::unlink(temporary_.c_str());
     }
 
     Result<> addVideoTrack(const VideoTrackSettings& s) override {
@@ -131,6 +214,8 @@ public:
         av_opt_set(ctx->priv_data, "profile", "high", 0);
         if (s.lookaheadFrames >= 0)
             av_opt_set_int(ctx->priv_data, "rc-lookahead", s.lookaheadFrames, 0);
+        if (!s.lookaheadThread)
+            av_opt_set(ctx->priv_data, "x264-params", "sync-lookahead=0", 0);
         rc = avcodec_open2(ctx.get(), codec, nullptr);
         if (rc < 0)
             return fail("cannot open the H.264 encoder: " + avErrorText(rc));
@@ -430,10 +515,12 @@ private:
         rc = avio_closep(&format_->pb);
         if (rc < 0)
             return failure("cannot close the file: " + avErrorText(rc));
-        return {};
+        return moveIntoPlace(temporary_, path_);
     }
 
     std::unique_ptr<AVFormatContext, FormatDeleter> format_;
+    const std::string path_;      // the destination
+    const std::string temporary_; // what is written until it is complete
     std::unique_ptr<AVCodecContext, CodecDeleter> codec_;
     std::vector<std::unique_ptr<SwsContext, ScalerDeleter>> scalers_; // one per converter
     std::unique_ptr<AVPacket, PacketDeleter> packet_;
@@ -462,17 +549,25 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const std::string& path
     quietenLibraryLog();
     if (path.empty())
         return failure("no file path given");
+    if (std::optional<std::string> refusal = replacementRefusal(path))
+        return failure(*refusal);
     AVFormatContext* raw = nullptr;
     int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", nullptr);
     std::unique_ptr<AVFormatContext, FormatDeleter> format(raw);
     if (rc < 0 || !format)
         return failure("cannot set up an MP4 file: " + avErrorText(rc));
+    Result<std::string> temporary = createBeside(path);
+    if (!temporary)
+        return tl::unexpected(std::move(temporary.error()));
     // Always the file protocol: a path such as "http:x" or "pipe:1" must stay a file name.
-    const std::string url = "file:" + path;
+    const std::string url = "file:" + *temporary;
     rc = avio_open(&format->pb, url.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0)
+    if (rc < 0) {
+        ::unlink(temporary->c_str());
         return failure("cannot create " + path + ": " + avErrorText(rc));
-    return std::unique_ptr<VideoWriter>(std::make_unique<FfmpegVideoWriter>(std::move(format)));
+    }
+    return std::unique_ptr<VideoWriter>(
+        std::make_unique<FfmpegVideoWriter>(std::move(format), path, std::move(*temporary)));
 }
 
 } // namespace vesklar::platform

@@ -22,6 +22,9 @@ struct VideoTrackSettings {
     std::string preset = "veryfast";
     int encoderThreads = 0;   // 0: the encoder's own choice (about 1.5 per core)
     int lookaheadFrames = -1; // -1: the preset's own
+    // With a thread of its own the look-ahead buffers frames ahead of it; without, it runs on
+    // the thread that feeds the encoder.
+    bool lookaheadThread = true;
     // Frames accepted but not yet encoded before the writer reports not ready.
     int queueCapacity = 6;
     // Colour conversion runs beside the encoder on threads of its own, in order of arrival.
@@ -36,15 +39,17 @@ struct PresentationTime {
 
 // The life of a writer: create (opens the file), addVideoTrack, startWriting, then append
 // frames while isReadyForMoreData(), then finishWriting() and wait for `completed` or `failed`.
-// All calls come from one thread; a writer dropped before it has finished leaves the file
-// unfinished.
+// All calls come from one thread. The video goes to the destination only once it is complete:
+// a writer that fails, or is dropped before it has finished, leaves the destination as it was.
 class VideoWriter {
 public:
     enum class Status { created, writing, finishing, completed, failed };
 
     virtual ~VideoWriter() = default;
 
-    // Opens `path` for an MPEG-4 file (creating or truncating it).
+    // Starts an MPEG-4 file for `path`: written under a hidden name in the same folder and
+    // renamed over `path` when complete. Refused when something other than a regular file is
+    // at `path`.
     static Result<std::unique_ptr<VideoWriter>> create(const std::string& path);
 
     // H.264 High profile at an automatic level, yuv420p; fails when no encoder accepts the
@@ -59,7 +64,8 @@ public:
     // Queues one frame; times must increase. Fails once the writer has failed, when not ready,
     // or for a frame of the wrong size.
     virtual Result<> append(VideoFrame frame, PresentationTime time) = 0;
-    // Ends the input; the encoder drains and the file is completed in the background.
+    // Ends the input; the encoder drains, and the file is completed, synced and put in place
+    // in the background.
     virtual void finishWriting() = 0;
     virtual Status status() const = 0;
     // Success so far, or the first failure.

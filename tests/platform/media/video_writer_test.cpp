@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace vesklar::platform;
@@ -87,6 +89,39 @@ template <typename Work> testing::AssertionResult endsInTime(Work work) {
 
 template <class T> std::string failureText(const vesklar::Result<T>& r) {
     return r ? std::string() : r.error().message;
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the writer keeps beside `path` while it works: hidden files named after it.
+std::vector<fs::path> temporariesBeside(const fs::path& path) {
+    std::vector<fs::path> found;
+    const std::string prefix = "." + path.filename().string() + ".";
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path());
+    return found;
+}
+
+// Appends `count` black frames, waiting for the writer between them.
+testing::AssertionResult appendFrames(VideoWriter& w, int count, int fps = 30) {
+    for (int i = 0; i < count; ++i) {
+        if (!readyOrFailed(w))
+            return testing::AssertionFailure() << "busy at frame " << i;
+        auto frame = w.framePool()->take();
+        if (!frame)
+            return testing::AssertionFailure() << "no frame";
+        if (!w.append(std::move(*frame), {i, fps}))
+            return testing::AssertionFailure() << failureText(w.outcome());
+    }
+    return testing::AssertionSuccess();
 }
 
 std::unique_ptr<VideoWriter> startedWriter(const fs::path& path, const VideoTrackSettings& s) {
@@ -189,10 +224,15 @@ TEST(VideoWriter, RejectsWhatItCannotWrite) {
     fs::current_path(dir);
     fs::remove(dir / "pipe:1");
     {
-        auto w = VideoWriter::create("pipe:1");
-        ASSERT_TRUE(w) << failureText(w);
+        auto made = VideoWriter::create("pipe:1");
+        ASSERT_TRUE(made) << failureText(made);
+        auto& w = *made;
+        ASSERT_TRUE(w->addVideoTrack(portrait()));
+        ASSERT_TRUE(w->startWriting());
+        w->finishWriting();
+        EXPECT_EQ(finished(*w), VideoWriter::Status::completed) << failureText(w->outcome());
     }
-    EXPECT_TRUE(fs::exists(dir / "pipe:1"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "pipe:1"));
     fs::remove(dir / "pipe:1");
     fs::current_path(cwd);
 
@@ -226,21 +266,56 @@ TEST(VideoWriter, RejectsWhatItCannotWrite) {
     EXPECT_EQ(w->status(), VideoWriter::Status::failed);
 }
 
+TEST(VideoWriter, ReplacesAFileOnlyOnceTheVideoIsComplete) {
+    const fs::path path = outputDir() / "replaced.mp4";
+    writeText(path, "the older video");
+    auto w = startedWriter(path, portrait());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(appendFrames(*w, 12));
+    // Meanwhile the older file is untouched and the new one grows under a hidden name beside.
+    EXPECT_EQ(readText(path), "the older video");
+    EXPECT_EQ(temporariesBeside(path).size(), 1u);
+    w->finishWriting();
+    ASSERT_EQ(finished(*w), VideoWriter::Status::completed) << failureText(w->outcome());
+    EXPECT_TRUE(temporariesBeside(path).empty());
+    const auto p = vesklar::testing::probeVideo(path.string());
+    ASSERT_TRUE(p.opened);
+    EXPECT_EQ(p.packets, 12);
+}
+
+TEST(VideoWriter, RefusesADestinationThatIsNotARegularFile) {
+    const fs::path dir = outputDir() / "not_files";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.mp4");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0644), 0);
+    writeText(dir / "target.mp4", "someone else's video");
+    fs::create_symlink(dir / "target.mp4", dir / "link.mp4");
+    for (const fs::path& path :
+         {dir / "folder.mp4", dir / "pipe.mp4", dir / "link.mp4", fs::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        const fs::file_type before = fs::symlink_status(path).type();
+        auto made = VideoWriter::create(path.string());
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error().message, "cannot replace " + path.string() + ": not a regular file");
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
+    }
+    EXPECT_EQ(readText(dir / "target.mp4"), "someone else's video");
+    EXPECT_TRUE(temporariesBeside(dir / "pipe.mp4").empty());
+}
+
 TEST(VideoWriter, DroppedMidwayReturnsPromptlyAndFinishingEmptyTrackWorks) {
     const fs::path dir = outputDir();
+    const fs::path dropped = dir / "dropped.mp4";
+    writeText(dropped, "the older video");
     {
-        auto w = startedWriter(dir / "dropped.mp4", portrait());
+        auto w = startedWriter(dropped, portrait());
         ASSERT_TRUE(w);
-        for (int i = 0; i < 8; ++i) {
-            ASSERT_TRUE(readyOrFailed(*w));
-            auto frame = w->framePool()->take();
-            ASSERT_TRUE(frame);
-            ASSERT_TRUE(w->append(std::move(*frame), {i, 30}));
-        }
+        ASSERT_TRUE(appendFrames(*w, 8));
         // Destroyed while frames are queued: no hang, no crash.
         EXPECT_TRUE(endsInTime([w = std::move(w)]() mutable { w.reset(); }));
     }
-    EXPECT_TRUE(fs::exists(dir / "dropped.mp4"));
+    EXPECT_EQ(readText(dropped), "the older video") << "an unfinished video replaces nothing";
+    EXPECT_TRUE(temporariesBeside(dropped).empty());
 
     auto w = startedWriter(dir / "empty.mp4", portrait());
     ASSERT_TRUE(w);
