@@ -1,6 +1,7 @@
 // Scenes (a root and its sheets), renderImage and the tag-geometry helper.
 #include "platform/view/render.hpp"
 
+#include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 
 #include <cmath>
@@ -74,6 +75,7 @@ Scene buildScene(const View& root, QSizeF size, HostContext& host) {
 
 void paintScene(QPainter& painter, const Scene& scene, qreal deviceScale,
                 std::optional<QRectF> cull) {
+    beginPaintPass(!cull || cull->contains(QRectF(QPointF(0, 0), scene.size)));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
     for (const SceneLayer& layer : scene.layers) {
