@@ -70,6 +70,7 @@ void VesklarApp::ensureApplication() {
 
 VesklarApp::~VesklarApp() {
     screenshot_.reset();
+    memoryRelease_.reset();
     window_.reset();
     state_.reset();
     delegate_.reset();
@@ -79,6 +80,7 @@ MainWindow& VesklarApp::showMainWindow() {
     ensureApplication();
     if (!window_) {
         window_ = std::make_unique<MainWindow>(*state_);
+        memoryRelease_ = std::make_unique<MemoryRelease>(state_.get());
         window_->show();
     }
     return *window_;

@@ -3,7 +3,9 @@
 // so a tree rebuilt every frame pays for them once.
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/render.hpp"
+#include "platform/view/text_shape_cache.hpp"
 
+#include <QFont>
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
@@ -771,6 +773,10 @@ void releaseUnusedDrawingCaches() {
 }
 
 void releaseDrawingCaches() {
+    detail::TextShapeCache::forThisThread().clear();
+    // Qt keeps font engines, with their glyph caches, per thread until the thread ends; a
+    // thread of a pool may live on for other work.
+    QFont::cleanup();
     detail::clearEffectCache();
     std::unordered_set<size_t>().swap(detail::seenLeaves());
     detail::Scratch::dropUnusedSince(std::numeric_limits<uint64_t>::max());

@@ -30,7 +30,8 @@ std::map<QString, QRectF> tagRects(const View& view, QSizeF size);
 // rasterised leaves, scratch buffers) so that later frames reuse them. This drops those the
 // last full frame painted on the thread did not use: what a screen that is gone left behind.
 void releaseUnusedDrawingCaches();
-// Drops every one of them (a thread that is done drawing).
+// Drops every one of them, with the thread's shaped texts and font engines (a thread that is
+// done drawing and may live on for other work).
 void releaseDrawingCaches();
 
 namespace detail {
