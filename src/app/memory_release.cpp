@@ -26,4 +26,15 @@ void MemoryRelease::releaseNow() {
 #endif
 }
 
+void MemoryRelease::keepLargeImagesOnTheHeap() {
+#ifdef __GLIBC__
+    // Layers are images of several megabytes, made and dropped as screens change. Served from
+    // fresh mappings, every page of them faults on first touch: a cold name-style switch of the
+    // report at 1 M messages took 60 ms instead of 15 ms (bench/report_bench). From the heap,
+    // dropped ones are reused; releaseNow() hands the free pages back once the work is done.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 } // namespace vesklar

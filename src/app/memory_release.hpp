@@ -20,6 +20,9 @@ public:
     // the free pages of every heap back to the system.
     static void releaseNow();
 
+    // The allocator's settings for a process that draws: called once at start-up.
+    static void keepLargeImagesOnTheHeap();
+
 private:
     QTimer timer_;
 };

@@ -60,6 +60,7 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
 void VesklarApp::ensureApplication() {
     if (application_)
         return;
+    MemoryRelease::keepLargeImagesOnTheHeap();
     application_ = std::make_unique<QApplication>(*argc_, argv_);
     // Every drawing, on screen or into a video frame, uses the embedded faces.
     platform::fonts::registerEmbeddedFonts();
