@@ -23,11 +23,15 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     AppState* s = &state_;
     host_ = new platform::ViewHost([s] { return platform::View(RootView{*s}); }, this);
     host_->watch(s);
-    // The window may not be made smaller than the content allows; there is no maximum.
-    host_->setMinimumSize(minimumContentSize);
+    // The window may not be made smaller than the content allows, however the content
+    // changes (a screen grows, a sheet opens); there is no maximum.
+    host_->setMinimumFromContent(minimumContentSize);
     setCentralWidget(host_);
 
     buildMenus();
+    // The update check's box belongs to this window.
+    if (AppDelegate* delegate = AppDelegate::shared(); delegate && delegate->updater())
+        delegate->updater()->setWindow(this);
     resizeForContent(*this, *host_, defaultContentSize);
 }
 

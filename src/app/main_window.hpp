@@ -17,6 +17,7 @@ class MainWindow : public QMainWindow {
 
 public:
     static constexpr QSize defaultContentSize{1040, 760};
+    // The least the content is given; it takes more where a screen or sheet needs more.
     static constexpr QSize minimumContentSize{860, 620};
 
     explicit MainWindow(AppState& state, QWidget* parent = nullptr);

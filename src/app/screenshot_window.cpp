@@ -69,7 +69,7 @@ platform::ViewHost* ScreenshotWindowSteps::findScrollView(QWidget* view) {
 }
 
 void ScreenshotWindowSteps::start() {
-    QTimer::singleShot(timing_.pollInterval, this, [this] { pollForWindow(); });
+    QTimer::singleShot(timing_.pollInterval, Qt::PreciseTimer, this, [this] { pollForWindow(); });
 }
 
 void ScreenshotWindowSteps::pollForWindow() {
@@ -84,7 +84,8 @@ void ScreenshotWindowSteps::pollForWindow() {
             exit_(2);
             return;
         }
-        QTimer::singleShot(timing_.pollInterval, this, [this] { pollForWindow(); });
+        QTimer::singleShot(timing_.pollInterval, Qt::PreciseTimer, this,
+                           [this] { pollForWindow(); });
         return;
     }
     QTimer::singleShot(0, this, [this] {
@@ -120,6 +121,7 @@ void ScreenshotWindowSteps::layoutScreenshotWindow() {
     platform::ViewHost* content = contentView(window);
     if (content != nullptr) {
         // The asked size, also below the minimum a person could drag the window to.
+        content->setMinimumFromContent(std::nullopt);
         content->setMinimumSize(0, 0);
         resizeForContent(*window, *content, size);
         content->rebuildNow();
@@ -130,14 +132,15 @@ void ScreenshotWindowSteps::layoutScreenshotWindow() {
     if (screenshotSettings().scroll > 0) {
         if (platform::ViewHost* scroller = findScrollView(content)) {
             QPointer<platform::ViewHost> target(scroller);
-            QTimer::singleShot(timing_.scrollDelay, this, [this, target] {
+            QTimer::singleShot(timing_.scrollDelay, Qt::PreciseTimer, this, [this, target] {
                 if (target)
                     scrollScreenshotView(*target);
             });
         }
     }
     QPointer<QWidget> target(window);
-    QTimer::singleShot(timing_.captureDelay, this, [this, target] { captureScreenshot(target); });
+    QTimer::singleShot(timing_.captureDelay, Qt::PreciseTimer, this,
+                       [this, target] { captureScreenshot(target); });
 }
 
 void ScreenshotWindowSteps::scrollScreenshotView(platform::ViewHost& host) {

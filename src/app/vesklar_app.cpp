@@ -9,6 +9,7 @@
 #include "state/screenshot_mode.hpp"
 
 #include <QTimer>
+#include <cstdio>
 
 namespace vesklar {
 
@@ -16,6 +17,19 @@ namespace {
 QPointer<AppState>& sharedStateRef() {
     static QPointer<AppState> state;
     return state;
+}
+
+// Whether the platform plugin has somewhere to draw: macOS always has; elsewhere an X or
+// Wayland display, or a platform named outright.
+bool hasDisplay() {
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+    return true;
+#else
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    return false;
+#endif
 }
 } // namespace
 
@@ -39,6 +53,18 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
     argc_ = &argc;
     argv_ = argv;
     makeExportService_ = std::move(makeExportService);
+
+    if (!hasDisplay()) {
+        // The two unattended flags draw off screen; the window itself has nowhere to go.
+        if (flagValue("-exportStory", args) || flagValue("-screenshotTo", args)) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            std::fputs("vesklar: no display to open the window on (DISPLAY, WAYLAND_DISPLAY and "
+                       "QT_QPA_PLATFORM are unset)\n",
+                       stderr);
+            endProcess(1);
+        }
+    }
 
     if (const auto path = flagValue("-exportStory", args)) {
         exportStoryFromCommandLine(

@@ -160,11 +160,11 @@ std::string_view label(NameStyle s) {
     return "First names";
 }
 
-std::string display(NameStyle s, std::string_view name) {
-    const std::u16string u = toUtf16(name);
-    const auto n = static_cast<int32_t>(u.size());
+namespace {
 
-    // Trim by code point from both ends.
+// The name without blank characters at either end, by code point; empty when all is blank.
+std::u16string trimmedBlanks(const std::u16string& u) {
+    const auto n = static_cast<int32_t>(u.size());
     int32_t begin = 0;
     while (begin < n) {
         int32_t next = begin;
@@ -183,21 +183,20 @@ std::string display(NameStyle s, std::string_view name) {
             break;
         end = prev;
     }
-    if (begin >= end)
-        return std::string(name);
+    return begin < end ? u.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin))
+                       : std::u16string();
+}
 
-    const std::u16string t = u.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
-    if (s == NameStyle::full)
-        return toUtf8(t);
+struct Word {
+    int32_t start;
+    int32_t end;
+    int32_t firstEnd; // end of the word's first character
+};
 
-    // Words: runs of characters between lone-space characters (a space carrying a combining
-    // mark is a different character and does not split).
+// Words: runs of characters between lone-space characters (a space carrying a combining mark
+// is a different character and does not split).
+std::vector<Word> wordsOf(const std::u16string& t) {
     const std::vector<int32_t> bounds = breaks().boundaries(t);
-    struct Word {
-        int32_t start;
-        int32_t end;
-        int32_t firstEnd; // end of the word's first character
-    };
     std::vector<Word> words;
     std::optional<Word> current;
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
@@ -216,15 +215,11 @@ std::string display(NameStyle s, std::string_view name) {
     }
     if (current)
         words.push_back(*current);
-    if (words.empty())
-        return toUtf8(t); // cannot happen after trimming, but never index an empty list
+    return words;
+}
 
-    if (s == NameStyle::first) {
-        const Word& w = words.front();
-        return toUtf8(std::u16string_view(t).substr(static_cast<size_t>(w.start),
-                                                    static_cast<size_t>(w.end - w.start)));
-    }
-
+// The first characters of the first three words, upper-cased, each followed by a dot.
+std::string initialsOf(const std::u16string& t, const std::vector<Word>& words) {
     std::string out;
     const size_t count = words.size() < 3 ? words.size() : 3;
     for (size_t i = 0; i < count; ++i) {
@@ -237,6 +232,25 @@ std::string display(NameStyle s, std::string_view name) {
     }
     out += '.';
     return out;
+}
+
+} // namespace
+
+std::string display(NameStyle s, std::string_view name) {
+    const std::u16string t = trimmedBlanks(toUtf16(name));
+    if (t.empty())
+        return std::string(name);
+    if (s == NameStyle::full)
+        return toUtf8(t);
+    const std::vector<Word> words = wordsOf(t);
+    if (words.empty())
+        return toUtf8(t); // cannot happen after trimming, but never index an empty list
+    if (s == NameStyle::first) {
+        const Word& w = words.front();
+        return toUtf8(std::u16string_view(t).substr(static_cast<size_t>(w.start),
+                                                    static_cast<size_t>(w.end - w.start)));
+    }
+    return initialsOf(t, words);
 }
 
 } // namespace vesklar::nameStyle

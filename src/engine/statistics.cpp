@@ -136,42 +136,14 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
     }
 }
 
-} // namespace
-
-AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_t> year,
-                                 bool excludeGroups, Instant now, const Concurrency& concurrency) {
-    using YearAgg = MessageStore::YearAgg;
-    std::vector<const YearAgg*> aggs;
-    for (const auto& [y, agg] : store.years)
-        if (!year || y == *year)
-            aggs.push_back(&agg);
-    const LocalZone zone = LocalZone::current();
-
-    std::vector<PersonStat> people;
-    std::vector<GroupStat> groups;
-    measureThreads(store, year, now, zone, concurrency, people, groups);
-    std::stable_sort(people.begin(), people.end(),
-                     [](const PersonStat& a, const PersonStat& b) { return a.total > b.total; });
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupStat& a, const GroupStat& b) { return a.total > b.total; });
-    std::vector<PersonStat> named;
-    for (const auto& p : people)
-        if (p.isNamed)
-            named.push_back(p);
-
-    AnalysisResult r;
-    r.generated = now;
-    r.year = year;
-    for (auto it = store.years.rbegin(); it != store.years.rend(); ++it)
-        r.availableYears.push_back(it->first);
-    r.contactsNamed = store.contactsNamed;
-    r.uniqueHandles = store.uniqueHandles;
-
+// The period's year counters summed into `r`: totals, hours, weekdays, months, busiest days,
+// the sent-text statistics and the tapbacks.
+void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, AnalysisResult& r) {
     r.byHour.assign(24, 0);
     r.byWeekday.assign(7, 0);
     std::unordered_map<std::string, int64_t> months, days, emoji, words, laughs;
     std::vector<double> lengths;
-    for (const YearAgg* a : aggs) {
+    for (const MessageStore::YearAgg* a : aggs) {
         r.sent += a->sent;
         r.received += a->received;
         r.totalMessages += a->total;
@@ -211,34 +183,14 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
         r.avgSentLen = sum / static_cast<double>(lengths.size());
         r.medianSentLen = median(std::move(lengths)).value_or(0);
     }
+}
 
-    if (!year) {
-        r.firstDate = store.firstDate;
-        r.lastDate = store.lastDate;
-    } else if (!r.byMonth.empty()) {
-        r.firstDate = r.byMonth.front().label + "-01";
-        r.lastDate = lastDayOfMonth(r.byMonth.back().label);
-    }
-
-    r.oneOnOneThreads = static_cast<int64_t>(people.size());
-    r.groupThreads = static_cast<int64_t>(groups.size());
-    r.topPeople = firstN(named, topPeopleCount);
-    if (!excludeGroups)
-        r.topGroups = firstN(groups, topGroupsCount);
-    const auto leftOnRead = [](const PersonStat& p) {
-        return p.total >= leftOnReadMinMessages && p.daysSinceLast >= leftOnReadMinDays;
-    };
-    r.leftOnReadByYou = firstWhere(named, leftOnReadCount, [&](const PersonStat& p) {
-        return leftOnRead(p) && !p.lastFromMe;
-    });
-    r.leftYouOnRead = firstWhere(
-        named, leftOnReadCount, [&](const PersonStat& p) { return leftOnRead(p) && p.lastFromMe; });
-
+// Both reply rankings sort the same input order, so ties keep it; the slow list is no reversal.
+void rankRepliers(const std::vector<PersonStat>& named, AnalysisResult& r) {
     std::vector<PersonStat> repliers;
     for (const auto& p : named)
         if (p.theirMedianReplyMin && p.total >= replierMinMessages)
             repliers.push_back(p);
-    // Both rankings sort the same input order, so ties keep it; the slow list is no reversal.
     std::vector<PersonStat> slow = repliers;
     std::stable_sort(repliers.begin(), repliers.end(),
                      [](const PersonStat& a, const PersonStat& b) {
@@ -249,6 +201,33 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
         return *a.theirMedianReplyMin > *b.theirMedianReplyMin;
     });
     r.slowestRepliers = firstN(std::move(slow), repliersCount);
+
+    std::vector<double> mine, theirs;
+    for (const auto& p : named) {
+        if (p.myMedianReplyMin)
+            mine.push_back(*p.myMedianReplyMin);
+        if (p.theirMedianReplyMin)
+            theirs.push_back(*p.theirMedianReplyMin);
+    }
+    if (auto m = median(std::move(mine)))
+        r.overallMyMedianReplyMin = roundToTenth(*m);
+    if (auto m = median(std::move(theirs)))
+        r.overallTheirMedianReplyMin = roundToTenth(*m);
+}
+
+// The lists of named people: left on read, streaks, double texts and new people per year.
+void rankNamedPeople(const std::vector<PersonStat>& named, AnalysisResult& r) {
+    r.topPeople = firstN(named, topPeopleCount);
+    const auto leftOnRead = [](const PersonStat& p) {
+        return p.total >= leftOnReadMinMessages && p.daysSinceLast >= leftOnReadMinDays;
+    };
+    r.leftOnReadByYou = firstWhere(named, leftOnReadCount, [&](const PersonStat& p) {
+        return leftOnRead(p) && !p.lastFromMe;
+    });
+    r.leftYouOnRead = firstWhere(
+        named, leftOnReadCount, [&](const PersonStat& p) { return leftOnRead(p) && p.lastFromMe; });
+
+    rankRepliers(named, r);
 
     std::vector<PersonStat> streaks = named;
     std::stable_sort(streaks.begin(), streaks.end(), [](const PersonStat& a, const PersonStat& b) {
@@ -270,18 +249,52 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
         ++newPeople[p.first.substr(0, 4)];
     for (const auto& [label, count] : newPeople)
         r.newPeopleByYear.push_back({label, count});
+}
 
-    std::vector<double> mine, theirs;
-    for (const auto& p : named) {
-        if (p.myMedianReplyMin)
-            mine.push_back(*p.myMedianReplyMin);
-        if (p.theirMedianReplyMin)
-            theirs.push_back(*p.theirMedianReplyMin);
+} // namespace
+
+AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_t> year,
+                                 bool excludeGroups, Instant now, const Concurrency& concurrency) {
+    std::vector<const MessageStore::YearAgg*> aggs;
+    for (const auto& [y, agg] : store.years)
+        if (!year || y == *year)
+            aggs.push_back(&agg);
+    const LocalZone zone = LocalZone::current();
+
+    std::vector<PersonStat> people;
+    std::vector<GroupStat> groups;
+    measureThreads(store, year, now, zone, concurrency, people, groups);
+    std::stable_sort(people.begin(), people.end(),
+                     [](const PersonStat& a, const PersonStat& b) { return a.total > b.total; });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const GroupStat& a, const GroupStat& b) { return a.total > b.total; });
+    std::vector<PersonStat> named;
+    for (const auto& p : people)
+        if (p.isNamed)
+            named.push_back(p);
+
+    AnalysisResult r;
+    r.generated = now;
+    r.year = year;
+    for (auto it = store.years.rbegin(); it != store.years.rend(); ++it)
+        r.availableYears.push_back(it->first);
+    r.contactsNamed = store.contactsNamed;
+    r.uniqueHandles = store.uniqueHandles;
+    addYearCounters(aggs, r);
+
+    if (!year) {
+        r.firstDate = store.firstDate;
+        r.lastDate = store.lastDate;
+    } else if (!r.byMonth.empty()) {
+        r.firstDate = r.byMonth.front().label + "-01";
+        r.lastDate = lastDayOfMonth(r.byMonth.back().label);
     }
-    if (auto m = median(std::move(mine)))
-        r.overallMyMedianReplyMin = roundToTenth(*m);
-    if (auto m = median(std::move(theirs)))
-        r.overallTheirMedianReplyMin = roundToTenth(*m);
+
+    r.oneOnOneThreads = static_cast<int64_t>(people.size());
+    r.groupThreads = static_cast<int64_t>(groups.size());
+    if (!excludeGroups)
+        r.topGroups = firstN(groups, topGroupsCount);
+    rankNamedPeople(named, r);
     return r;
 }
 

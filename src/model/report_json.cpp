@@ -4,6 +4,7 @@
 #include "model/civil_date.hpp"
 
 #include <charconv>
+#include <concepts>
 #include <cstdio>
 #include <limits>
 
@@ -49,6 +50,10 @@ template <WithFields Record> ojson encodeRecord(const Record& r) {
     return o;
 }
 
+template <class T>
+concept PlainValue = std::same_as<T, std::string> || std::same_as<T, bool> ||
+    std::same_as<T, int64_t> || std::same_as<T, double>;
+
 // Reads the fields of one JSON object, remembering the first problem.
 class Reader {
 public:
@@ -76,48 +81,17 @@ public:
         return &*it;
     }
 
-    void read(const char* key, std::string& out) {
+    // A plain value: a string, a boolean, an integer or a number.
+    template <PlainValue T> void read(const char* key, T& out) {
         if (const json* v = required(key))
-            readString(*v, key, out);
+            readValue(*v, key, out);
     }
-    void read(const char* key, bool& out) {
-        if (const json* v = required(key)) {
-            if (v->is_boolean())
-                out = v->get<bool>();
-            else
-                fail(key, "is not a boolean");
-        }
-    }
-    void read(const char* key, int64_t& out) {
-        if (const json* v = required(key))
-            readInt(*v, key, out);
-    }
-    void read(const char* key, double& out) {
-        if (const json* v = required(key))
-            readDouble(*v, key, out);
-    }
-    void read(const char* key, std::optional<int64_t>& out) {
+    template <class T> void read(const char* key, std::optional<T>& out) {
         out.reset();
         if (const json* v = optional(key)) {
-            int64_t n = 0;
-            if (readInt(*v, key, n))
-                out = n;
-        }
-    }
-    void read(const char* key, std::optional<double>& out) {
-        out.reset();
-        if (const json* v = optional(key)) {
-            double d = 0;
-            if (readDouble(*v, key, d))
-                out = d;
-        }
-    }
-    void read(const char* key, std::optional<std::string>& out) {
-        out.reset();
-        if (const json* v = optional(key)) {
-            std::string s;
-            if (readString(*v, key, s))
-                out = std::move(s);
+            T value{};
+            if (readValue(*v, key, value))
+                out = std::move(value);
         }
     }
     void read(const char* key, std::vector<int64_t>& out) {
@@ -130,7 +104,7 @@ public:
         out.reserve(v->size());
         for (const auto& e : *v) {
             int64_t n = 0;
-            if (!readInt(e, key, n))
+            if (!readValue(e, key, n))
                 return;
             out.push_back(n);
         }
@@ -144,7 +118,7 @@ public:
             return fail(key, "is not an object");
         for (const auto& [k, e] : v->items()) {
             int64_t n = 0;
-            if (!readInt(e, key, n))
+            if (!readValue(e, key, n))
                 return;
             out[k] = n;
         }
@@ -194,8 +168,15 @@ public:
             error_ = path_ + key + " " + what;
     }
 
-private:
-    bool readInt(const json& v, const char* key, int64_t& out) {
+    bool readValue(const json& v, const char* key, bool& out) {
+        if (!v.is_boolean()) {
+            fail(key, "is not a boolean");
+            return false;
+        }
+        out = v.get<bool>();
+        return true;
+    }
+    bool readValue(const json& v, const char* key, int64_t& out) {
         if (v.is_number_unsigned()) {
             auto u = v.get<uint64_t>();
             if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
@@ -212,7 +193,7 @@ private:
         fail(key, "is not an integer");
         return false;
     }
-    bool readDouble(const json& v, const char* key, double& out) {
+    bool readValue(const json& v, const char* key, double& out) {
         if (!v.is_number()) {
             fail(key, "is not a number");
             return false;
@@ -220,7 +201,7 @@ private:
         out = v.get<double>();
         return true;
     }
-    bool readString(const json& v, const char* key, std::string& out) {
+    bool readValue(const json& v, const char* key, std::string& out) {
         if (!v.is_string()) {
             fail(key, "is not a string");
             return false;
@@ -229,6 +210,7 @@ private:
         return true;
     }
 
+private:
     const json& obj_;
     std::string path_;
     std::string& error_;

@@ -302,8 +302,7 @@ void AppState::checkPermission() {
 }
 
 void AppState::openFullDiskAccessSettings() {
-    if (const std::optional<QUrl> url = fullDiskAccessSettingsURL())
-        workspace().openUrl(*url);
+    openFullDiskAccessPlace(workspace());
     pollStart_ = now();
     if (waitedTooLong_) {
         waitedTooLong_ = false;

@@ -3,10 +3,17 @@
 
 #include "engine/database_paths.hpp"
 
-#include <QFileInfo>
 #include <QString>
 
 namespace vesklar {
+
+namespace {
+#if !defined(Q_OS_MACOS)
+QString messagesFolder() {
+    return QString::fromStdString(homeDirectory()) + QStringLiteral("/Library/Messages");
+}
+#endif
+} // namespace
 
 std::optional<QUrl> fullDiskAccessSettingsURL() {
 #if defined(Q_OS_MACOS)
@@ -14,11 +21,16 @@ std::optional<QUrl> fullDiskAccessSettingsURL() {
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
     return url;
 #else
-    const QString folder =
-        QString::fromStdString(homeDirectory()) + QStringLiteral("/Library/Messages");
-    if (!QFileInfo(folder).isDir())
-        return std::nullopt;
-    return QUrl::fromLocalFile(folder);
+    return QUrl::fromLocalFile(messagesFolder());
+#endif
+}
+
+void openFullDiskAccessPlace(platform::Workspace& workspace) {
+#if defined(Q_OS_MACOS)
+    if (const std::optional<QUrl> url = fullDiskAccessSettingsURL())
+        (void)workspace.openUrl(*url);
+#else
+    (void)workspace.openFolder(messagesFolder());
 #endif
 }
 

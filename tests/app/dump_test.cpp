@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -213,6 +214,33 @@ TEST(StartUp, ExportStoryWritesExactlyThePathFromTheCache) {
                     .hasMatch());
     EXPECT_FALSE(QFile::exists(path + ".error"));
     EXPECT_FALSE(QDir(home.qpath() + "/Desktop").exists()) << "the Desktop is not used";
+}
+
+TEST(StartUp, WithoutADisplayTheUnattendedFlagsDrawOffScreenAndTheWindowSaysWhy) {
+    TestHome home;
+    saveCache(sampleResult());
+    QProcessEnvironment env = home.processEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+
+    const QString video = home.qpath() + "/story.mp4";
+    const ChildRun exported = runVesklar(home, {"-exportStory", video}, env);
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_EQ(readFile(video).mid(4, 4), "ftyp");
+    EXPECT_TRUE(QFile::exists(video + ".time"));
+
+    const QString png = home.qpath() + "/shot.png";
+    const ChildRun shot = runVesklar(home, {"-screenshotTo", png}, env);
+    EXPECT_EQ(shot.exitCode, 0) << shot.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1100, 760));
+    EXPECT_TRUE(readFile(png + ".log").contains("captured 1100x760"));
+
+    const ChildRun window = runVesklar(home, {}, env);
+    EXPECT_EQ(window.exitCode, 1);
+    const QString said = QString::fromUtf8(window.err);
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.endsWith('\n'));
+    EXPECT_TRUE(said.contains("display")) << said.toStdString();
 }
 
 } // namespace vesklar::testing

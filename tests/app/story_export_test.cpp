@@ -4,6 +4,7 @@
 #include "state/cache_file.hpp"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -134,6 +135,27 @@ TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
     EXPECT_EQ(s.storyExportMessage(), "Export failed: disk full");
     ASSERT_TRUE(waitFor([&] { return messageBetween.has_value(); }));
     EXPECT_EQ(*messageBetween, std::nullopt) << "the first export's clearing took the second's";
+}
+
+TEST_F(StoryExportTest, TheMessageLivesItsRealSixSeconds) {
+    // The default lifetime, on the real clock: a coarse timer may end it 5 % early or late.
+    saveCache(sampleResult());
+    AppState::Environment env;
+    env.canReadMessages = [] { return false; };
+    env.workspace = &workspace;
+    AppState s(env);
+    s.start();
+    s.setStoryExportService(service);
+    s.exportStory();
+    runQueued();
+    ASSERT_EQ(service->runs.size(), 1u);
+    service->runs[0].done({});
+    ASSERT_TRUE(s.storyExportMessage());
+    QElapsedTimer lived;
+    lived.start();
+    ASSERT_TRUE(waitFor([&] { return !s.storyExportMessage(); }, 9000));
+    EXPECT_GE(lived.elapsed(), 5995);
+    EXPECT_LE(lived.elapsed(), 6150);
 }
 
 TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {

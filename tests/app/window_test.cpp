@@ -4,6 +4,7 @@
 #include "fixtures/app_state_harness.hpp"
 #include "fixtures/gui_test_support.hpp"
 #include "fixtures/sample_results.hpp"
+#include "fixtures/test_output.hpp"
 #include "state/app_delegate.hpp"
 #include "state/cache_file.hpp"
 #include "state/screenshot_mode.hpp"
@@ -86,6 +87,38 @@ TEST_F(WindowTest, TitleSizesAndMenus) {
             EXPECT_FALSE(a->text().startsWith("New")) << "no New item";
 }
 
+TEST_F(WindowTest, AtItsMinimumTheWindowStillShowsTheWholePermissionColumn) {
+    AppState& s = makeState();
+    MainWindow& w = show(s);
+    advance(std::chrono::seconds(31));
+    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    const QPoint why = onScreen().at("permission.whyLabel").center().toPoint();
+    QTest::mouseClick(&w.host(), Qt::LeftButton, {}, why);
+    ASSERT_TRUE(waitFor([&] { return onScreen().count("permission.why") != 0; }));
+    QTest::qWait(400); // the hint has faded in
+
+    // As small as a person can drag it: the minimum follows the column, hint and text shown.
+    auto fitsAtMinimum = [&] {
+        w.resize(100, 100);
+        const auto r = onScreen();
+        return w.host().height() >= 620 && r.at("permission.icon").top() >= 0 &&
+               r.at("permission.why").bottom() <= w.host().height();
+    };
+    EXPECT_TRUE(waitFor(fitsAtMinimum))
+        << "column " << onScreen().at("permission.content").height() << " in " << w.host().height();
+    EXPECT_GE(w.host().width(), 860);
+    const int tall = w.host().height();
+    w.host().grab().save(testOutputPath("screens/window-minimum-permission.png"));
+
+    // Closing the text gives the space back.
+    QTest::mouseClick(&w.host(), Qt::LeftButton, {},
+                      onScreen().at("permission.whyLabel").center().toPoint());
+    EXPECT_TRUE(waitFor([&] {
+        w.resize(100, 100);
+        return w.host().height() < tall;
+    }));
+}
+
 TEST_F(WindowTest, CommandRInThePermissionPhaseKeepsTheScreenAndWaitsFromThen) {
     AppState& s = makeState();
     show(s); // appearing starts: no cache, no access
@@ -158,21 +191,94 @@ TEST_F(WindowTest, CommandPWithoutAResultSetsTheFlagAndShowsNothingYet) {
     EXPECT_TRUE(onScreen().count("permission.content"));
 }
 
-TEST_F(WindowTest, CheckForUpdatesFromTheApplicationMenu) {
+TEST_F(WindowTest, OverAPlayingStoryMenusAndDialogsTakeTheirOwnKeys) {
+    saveCache(richResult());
+    AppState& s = makeState();
+    MainWindow& w = show(s);
+    ASSERT_TRUE(s.result());
+    press(Qt::Key_P);
+    ASSERT_TRUE(waitFor([&] { return onScreen().count("playPause") != 0; }));
+    auto counter = [&] {
+        return onScreen().count("counter") ? onScreen().at("counter") : QRectF();
+    };
+    QMenuBar* bar = w.menuBar();
+    QAction* viewMenu = bar->actions()[1];
+    auto openViewMenu = [&]() -> QMenu* {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(viewMenu).center());
+        QMenu* menu = viewMenu->menu();
+        return waitFor([&] { return menu->isVisible(); }) ? menu : nullptr;
+    };
+
+    // Escape closes the menu, not the story behind it.
+    QMenu* menu = openViewMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    EXPECT_TRUE(s.showStory());
+
+    // Return chooses the highlighted item ("Settings…"); the story stays on its slide.
+    const QRectF before = counter();
+    menu = openViewMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), w.settingsAction());
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(s.showSettings()) << "the item was chosen";
+    EXPECT_TRUE(s.showStory());
+    ASSERT_TRUE(waitFor([&] { return onScreen().count("settings.sheet") != 0; }));
+    EXPECT_EQ(counter(), before);
+
+    // The delete confirmation over the story: Escape and Return answer the dialog.
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return}) {
+        const QPoint del = onScreen().at("settings.delete").center().toPoint();
+        QTest::mouseClick(&w.host(), Qt::LeftButton, {}, del);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (box = w.host().activeDialog()) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        QTest::keyClick(box, k);
+        EXPECT_TRUE(waitFor([&] { return w.host().activeDialog() == nullptr; }));
+        EXPECT_TRUE(s.showSettings());
+        EXPECT_TRUE(s.showStory());
+        EXPECT_TRUE(readCache().has_value()) << "nothing deleted";
+    }
+    // With the sheet in front, Escape closes the sheet and leaves the story playing.
+    QTest::keyClick(&w.host(), Qt::Key_Escape);
+    EXPECT_FALSE(s.showSettings());
+    EXPECT_TRUE(s.showStory());
+    onScreen();
+    QTest::keyClick(&w.host(), Qt::Key_Escape);
+    EXPECT_FALSE(s.showStory());
+}
+
+TEST_F(WindowTest, CheckForUpdatesShowsOneBoxOverTheWindow) {
     AppDelegate delegate;
     AppState& s = makeState();
     MainWindow& w = show(s);
+    w.move(40, 30);
     QMenu* menu = w.menuBar()->actions()[0]->menu();
-    menu->popup(w.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(w.checkForUpdatesAction()).center());
-    QMessageBox* box = nullptr;
-    EXPECT_TRUE(waitFor([&] { return (box = visibleMessageBox()) != nullptr; }));
-    if (box) {
-        EXPECT_EQ(box->text(), delegate.updater()->checkMessage());
-        box->close();
+    for (int i = 0; i < 3; ++i) {
+        menu->popup(w.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(w.checkForUpdatesAction()).center());
+        ASSERT_TRUE(waitFor([&] { return visibleMessageBox() != nullptr; }));
     }
+    int boxes = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        boxes += qobject_cast<QMessageBox*>(top) && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(boxes, 1) << "three checks, one box";
+    QMessageBox* box = visibleMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), delegate.updater()->checkMessage());
+    EXPECT_EQ(box->parentWidget(), &w) << "the window's own";
+    EXPECT_FALSE(box->isModal());
+    const QPoint offCentre = box->frameGeometry().center() - w.frameGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 40) << "centred over the window";
+    // The window stays usable meanwhile (closing it with the box open is the X11 test's).
+    press(Qt::Key_Comma);
+    EXPECT_TRUE(s.showSettings());
+    box->close();
 }
 
 TEST_F(WindowTest, ScreenshotModeShowsTheWindowWithoutStarting) {

@@ -73,8 +73,9 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-// The mapped top-level window titled "Vesklar".
-xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root) {
+// The mapped top-level window with this title.
+xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root,
+                        const std::string& title = "Vesklar") {
     xcb_window_t found = XCB_WINDOW_NONE;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree)
@@ -86,8 +87,8 @@ xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root) {
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
         const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         free(a);
-        if (viewable && (propertyText(c, children[i], netName) == "Vesklar" ||
-                         propertyText(c, children[i], XCB_ATOM_WM_NAME) == "Vesklar"))
+        if (viewable && (propertyText(c, children[i], netName) == title ||
+                         propertyText(c, children[i], XCB_ATOM_WM_NAME) == title))
             found = children[i];
     }
     free(tree);
@@ -150,6 +151,29 @@ std::vector<QString> internetSockets(qint64 pid) {
         }
     }
     return out;
+}
+
+// The close button's request, as a window manager sends it.
+void requestClose(xcb_connection_t* c, xcb_window_t window) {
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = atom(c, "WM_PROTOCOLS");
+    close.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(c);
+}
+
+// Real input through the server's test extension, as a person's mouse and keyboard give it.
+bool xdotool(const QString& display, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 
 nlohmann::json withoutGenerated(const QByteArray& bytes) {
@@ -243,16 +267,7 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
 
     EXPECT_TRUE(internetSockets(app.processId()).empty()) << "no network socket";
 
-    // The close button's request, as a window manager sends it.
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = atom(c, "WM_PROTOCOLS");
-    close.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-    xcb_flush(c);
+    requestClose(c, window);
     ASSERT_TRUE(app.waitForFinished(20000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
@@ -265,6 +280,58 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
         EXPECT_TRUE(file.startsWith(".local/share/Vesklar/") || file.startsWith(".runtime/"))
             << file.toStdString();
     }
+}
+
+TEST(X11Window, ClosingTheWindowEndsTheProgramWithTheUpdateBoxOpen) {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << tool << " is missing (scripts/install-deps installs it)";
+            GTEST_SKIP() << "no " << tool;
+        }
+    }
+    Xvfb server;
+    ASSERT_TRUE(server.start());
+    TestHome home; // no Messages database: the permission screen
+    QProcessEnvironment env = home.processEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", server.display());
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(home.qpath());
+    app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    xcb_connection_t* c = xcb_connect(server.display().toUtf8().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow(c, root)) != XCB_WINDOW_NONE; }));
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    const int x = at->dst_x, y = at->dst_y;
+    free(at);
+
+    // "Check for Updates…", the second item of the application menu, by mouse and keys.
+    xcb_window_t box = XCB_WINDOW_NONE;
+    for (int attempt = 0; attempt < 3 && box == XCB_WINDOW_NONE; ++attempt) {
+        ASSERT_TRUE(xdotool(server.display(), {"mousemove", QString::number(x + 25),
+                                               QString::number(y + 10), "click", "1"}));
+        QThread::msleep(400);
+        ASSERT_TRUE(xdotool(server.display(), {"key", "Down", "Down", "Return"}));
+        waitFor([&] { return (box = findWindow(c, root, "Check for Updates")) != XCB_WINDOW_NONE; },
+                3000);
+    }
+    ASSERT_NE(box, XCB_WINDOW_NONE) << "the update box opened";
+    QThread::msleep(300);
+    EXPECT_TRUE(windowImage(c, root).save(testOutputPath("screens/x11-update-box.png")));
+
+    requestClose(c, window);
+    ASSERT_TRUE(app.waitForFinished(20000)) << "closing the one window quits";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    xcb_disconnect(c);
 }
 
 } // namespace vesklar::testing

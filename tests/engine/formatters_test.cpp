@@ -22,9 +22,12 @@ TEST(FormatMinutes, ThresholdsAndRounding) {
 TEST(FormatMinutes, IgnoresTheCLocale) {
     // A GUI process sets the C locale from the environment; the output must not change.
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name))
+    bool set = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if ((set = std::setlocale(LC_NUMERIC, name) != nullptr))
             break;
+    if (!set)
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(formatMinutes(90.0), "1.5 h");
     std::setlocale(LC_NUMERIC, before.c_str());
 }
@@ -36,9 +39,12 @@ TEST(DecimalFormatterTest, GroupsByLocale) {
     EXPECT_EQ(de.format(1234567), "1.234.567");
     EXPECT_EQ(en.format(-45000), "-45,000");
     EXPECT_EQ(en.format(999), "999");
-    // The process formatter follows the current locale (en_US in these tests).
+    // The process formatter follows the current locale (en_US in these tests), and keeps the
+    // locale it was made with when the default changes later.
     EXPECT_EQ(decimalFormat(12345), "12,345");
-    EXPECT_EQ(&DecimalFormatter::shared(), &DecimalFormatter::shared());
+    setCurrentLocale("de_DE");
+    EXPECT_EQ(decimalFormat(12345), "12,345");
+    setCurrentLocale("en_US");
 }
 
 } // namespace

@@ -255,6 +255,20 @@ TEST(AnalysisProgressTest, StagesFromRawValuesAndLabels) {
     EXPECT_STREQ(AnalysisProgress::label(Stage::report), "Building your report");
 }
 
+void bump(std::string& s) { s += "x"; }
+void bump(int64_t& n) { n += 1; }
+void bump(bool& b) { b = !b; }
+void bump(std::optional<double>& d) { d = d.value_or(0) + 1.5; }
+
+template <class Record> void expectEveryFieldHashed(const Record& base) {
+    forEachField<Record>([&](const auto& f) {
+        Record changed = base;
+        bump(changed.*f.member);
+        EXPECT_NE(changed, base) << f.name;
+        EXPECT_NE(std::hash<Record>{}(changed), std::hash<Record>{}(base)) << f.name;
+    });
+}
+
 TEST(ReportRecords, HashFollowsEquality) {
     PersonStat a = person("k", 0.0, std::nullopt);
     PersonStat b = a;
@@ -269,15 +283,10 @@ TEST(ReportRecords, HashFollowsEquality) {
     swapped.myMedianReplyMin.reset();
     swapped.theirMedianReplyMin = 0.0;
     EXPECT_NE(std::hash<PersonStat>{}(swapped), std::hash<PersonStat>{}(a));
-    EXPECT_EQ(std::hash<CountItem>{}(CountItem{"lol", 2}),
-              std::hash<CountItem>{}(CountItem{"lol", 2}));
-    EXPECT_NE(std::hash<CountItem>{}(CountItem{"lol", 2}),
-              std::hash<CountItem>{}(CountItem{"lol", 3}));
-    GroupStat g{"chat:1", "x", 2, 5, 2, 3, "a", "b", 1};
-    GroupStat h = g;
-    EXPECT_EQ(std::hash<GroupStat>{}(g), std::hash<GroupStat>{}(h));
-    h.members = 3;
-    EXPECT_NE(std::hash<GroupStat>{}(g), std::hash<GroupStat>{}(h));
+    // Changing any one listed field changes the value and its hash: none is left out.
+    expectEveryFieldHashed(person("k", 4.5, 2.0));
+    expectEveryFieldHashed(GroupStat{"chat:1", "x", 2, 5, 2, 3, "a", "b", 1});
+    expectEveryFieldHashed(CountItem{"lol", 2});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fixtures/app_state_harness.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -63,17 +64,15 @@ TEST_F(AppStateTest, SecondStartPollingKeepsOneTimerAndTheFirstStart) {
     EXPECT_TRUE(s.waitedTooLong()) << "a successful tick leaves the hint as it is";
 }
 
-TEST_F(AppStateTest, OpeningSettingsOnThisSystemShowsTheMessagesFolderIfAny) {
+TEST_F(AppStateTest, OpeningSettingsOnThisSystemShowsTheMessagesFolder) {
     AppState& s = makeState();
     s.openFullDiskAccessSettings();
-    EXPECT_TRUE(workspace.opened.empty()) << "no folder, nothing to open";
     EXPECT_FALSE(s.isPolling()) << "opening the settings starts no poll";
-
-    QDir().mkpath(home.qpath() + "/Library/Messages");
-    s.openFullDiskAccessSettings();
     ASSERT_EQ(workspace.opened.size(), 1u);
 #if !defined(Q_OS_MACOS)
+    // Made when missing, so that there is something to open.
     EXPECT_EQ(workspace.opened[0], QUrl::fromLocalFile(home.qpath() + "/Library/Messages"));
+    EXPECT_TRUE(QFileInfo(home.qpath() + "/Library/Messages").isDir());
 #endif
 }
 

@@ -32,14 +32,16 @@ template <typename T> void postToMain(QPointer<T> receiver, std::function<void(T
 void postToMain(std::function<void()> work);
 
 // Runs `work` once, `delay` from now, on the receiver's thread, unless the receiver is gone.
+// The timer is precise: Qt's default for delays of 2 s and more may fire 5 % early or late.
 template <typename T>
 void runAfter(std::chrono::milliseconds delay, QPointer<T> receiver, std::function<void(T&)> work) {
     if (receiver.isNull())
         return;
-    QTimer::singleShot(delay, receiver.data(), [receiver, work = std::move(work)] {
-        if (T* r = receiver.data())
-            work(*r);
-    });
+    QTimer::singleShot(delay, Qt::PreciseTimer, receiver.data(),
+                       [receiver, work = std::move(work)] {
+                           if (T* r = receiver.data())
+                               work(*r);
+                       });
 }
 
 } // namespace vesklar::platform

@@ -1,6 +1,8 @@
-// Standard folders through QStandardPaths.
+// Standard folders through QStandardPaths; the Desktop is made when it is missing.
 #include "platform/system/places.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace vesklar::platform {
@@ -19,7 +21,13 @@ std::optional<QString> applicationSupportDirectory() {
 }
 
 std::optional<QString> desktopDirectory() {
-    return firstLocation(QStandardPaths::DesktopLocation);
+    // Qt reads the XDG user folders (XDG_DESKTOP_DIR in user-dirs.dirs, else ~/Desktop), as
+    // xdg-user-dir does, but names the folder whether or not it exists. A home made without a
+    // desktop session often has none; on macOS it always exists.
+    const std::optional<QString> path = firstLocation(QStandardPaths::DesktopLocation);
+    if (path && !QFileInfo(*path).isDir())
+        QDir().mkpath(*path); // a failure shows as the write's
+    return path;
 }
 
 } // namespace vesklar::platform

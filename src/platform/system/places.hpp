@@ -11,7 +11,9 @@ namespace vesklar::platform {
 // call, so a changed environment is seen.
 std::optional<QString> applicationSupportDirectory();
 
-// The user's Desktop folder; nothing when the platform lists none. It may not exist.
+// The user's Desktop folder (on Linux the XDG desktop folder), made when it is missing, so
+// that something saved there has a place; nothing when the platform lists none. Asked for
+// when something is about to be saved.
 std::optional<QString> desktopDirectory();
 
 } // namespace vesklar::platform

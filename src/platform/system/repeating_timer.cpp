@@ -7,6 +7,8 @@ RepeatingTimer::RepeatingTimer(std::chrono::milliseconds interval, std::function
     : timer_(std::make_unique<QTimer>()) {
     timer_->setInterval(interval);
     timer_->setSingleShot(false);
+    // A QTimer is coarse by default: a 2-second tick could drift by 100 ms.
+    timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), std::move(tick));
     timer_->start();
 }

@@ -1,4 +1,4 @@
-// A repeating timer on the thread that made it; dropping it stops it.
+// A precise repeating timer on the thread that made it; dropping it stops it.
 #pragma once
 
 #include <QTimer>

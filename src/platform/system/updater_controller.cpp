@@ -1,8 +1,7 @@
-// The update check stand-in: a non-blocking information dialog.
+// The update check stand-in: one information box over the window, not modal.
 #include "platform/system/updater_controller.hpp"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace vesklar::platform {
 
@@ -17,10 +16,18 @@ QString UpdaterController::checkMessage() const {
 void UpdaterController::checkForUpdates() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return;
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"),
-                                checkMessage(), QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    if (!box_) {
+        // A child of the window: Qt centres it over its parent, and a window with a parent is
+        // not one whose closing the application waits for.
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Check for Updates"),
+                                    checkMessage(), QMessageBox::Ok, window_.data());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box_ = box;
+    }
+    box_->show();
+    box_->raise();
+    box_->activateWindow();
 }
 
 } // namespace vesklar::platform

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -51,6 +52,12 @@ public:
 };
 
 } // namespace
+
+bool Workspace::openFolder(const QString& path) {
+    if (path.isEmpty() || !QDir().mkpath(path))
+        return false;
+    return openUrl(QUrl::fromLocalFile(path));
+}
 
 Workspace& Workspace::system() {
     static SystemWorkspace workspace;

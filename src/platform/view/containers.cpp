@@ -3,6 +3,7 @@
 
 #include "platform/view/host_context.hpp"
 #include "platform/view/scroll_node.hpp"
+#include "platform/view/view_place.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,8 @@ public:
 
 class GeometryNode : public Node {
 public:
-    explicit GeometryNode(std::function<View(QSizeF)> content) : content(std::move(content)) {}
+    explicit GeometryNode(std::function<View(QSizeF)> content)
+        : place(placeFor(QStringLiteral("geometry"))), content(std::move(content)) {}
 
     QSizeF sizeThatFits(const ProposedSize& p, Layouter&) const override {
         return p.replacingUnspecified(10);
@@ -128,10 +130,14 @@ public:
     void placeChildren(Placed& self, Layouter& l) const override {
         AxisReset reset(l);
         const QSizeF s = self.frame.size();
-        const Node& child = l.built(this, s.width(), s.height(), [&] { return content(s); });
+        const Node& child = l.built(this, s.width(), s.height(), [&] {
+            BuildScope scope(place);
+            return content(s);
+        });
         l.place(child, self.frame.topLeft(), ProposedSize(s), self);
     }
 
+    QString place;
     std::function<View(QSizeF)> content;
 };
 
@@ -294,8 +300,8 @@ View LazyVGrid(GridItem columns, HAlign alignment, qreal rowSpacing, Views child
 }
 
 View ScrollView(const QString& key, View content, Axis axis, bool showsIndicators) {
-    return View(
-        std::make_shared<const detail::ScrollNode>(key, content.node(), axis, showsIndicators));
+    return View(std::make_shared<const detail::ScrollNode>(detail::placeFor(key), content.node(),
+                                                           axis, showsIndicators));
 }
 
 View GeometryReader(std::function<View(QSizeF)> content) {

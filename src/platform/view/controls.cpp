@@ -45,7 +45,7 @@ public:
         : PassThroughNode(std::move(base)), handler(std::move(handler)) {}
     void placeChildren(Placed& self, Layouter& l) const override {
         ModifierNode::placeChildren(self, l);
-        l.host().keyHandlers.push_back(handler);
+        l.host().keyHandlers.push_back({handler, l.host().layer});
     }
     std::function<bool(const QKeyEvent&)> handler;
 };
@@ -149,27 +149,30 @@ View ProgressBar(double value, QColor tint) {
 
 View ProgressSpinner(ControlSize size) {
     const qreal side = size == ControlSize::mini ? 10 : size == ControlSize::small ? 16 : 32;
-    return TimelineView(false,
-                        [side](double now) {
-                            return Canvas([side, now](QPainter& p, QSizeF) {
-                                // Twelve spokes, the brightest turning once a second.
-                                const int spokes = 12;
-                                const int lead = int(std::floor(now * spokes)) % spokes;
-                                p.translate(side / 2, side / 2);
-                                QPen pen(QColor(0, 0, 0), std::max<qreal>(1, side / 12),
-                                         Qt::SolidLine, Qt::RoundCap);
-                                for (int i = 0; i < spokes; ++i) {
-                                    const int age = (lead - i + spokes) % spokes;
-                                    QColor c(0, 0, 0, int(200 - age * 13));
-                                    pen.setColor(c);
-                                    p.setPen(pen);
-                                    p.save();
-                                    p.rotate(i * 360.0 / spokes);
-                                    p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
-                                    p.restore();
-                                }
-                            });
-                        })
+    constexpr int spokes = 12;
+    // Drawn anew only when the lead spoke moves: twelve times a second.
+    return TimelineView(
+               false,
+               [side](double now) {
+                   return Canvas([side, now](QPainter& p, QSizeF) {
+                       // Twelve spokes, the brightest turning once a second.
+                       const int lead = int(std::floor(now * spokes)) % spokes;
+                       p.translate(side / 2, side / 2);
+                       QPen pen(QColor(0, 0, 0), std::max<qreal>(1, side / 12), Qt::SolidLine,
+                                Qt::RoundCap);
+                       for (int i = 0; i < spokes; ++i) {
+                           const int age = (lead - i + spokes) % spokes;
+                           QColor c(0, 0, 0, int(200 - age * 13));
+                           pen.setColor(c);
+                           p.setPen(pen);
+                           p.save();
+                           p.rotate(i * 360.0 / spokes);
+                           p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
+                           p.restore();
+                       }
+                   });
+               },
+               1.0 / spokes)
         .frame(side, side);
 }
 
@@ -178,7 +181,18 @@ View Sheet(View base, bool presented, std::function<View(std::function<void()>)>
     if (!presented)
         return base;
     return View(std::make_shared<const SheetNode>(
-        base.node(), SheetRequest{std::move(content), std::move(onDismiss)}));
+        base.node(), SheetRequest{std::move(content), std::move(onDismiss), false,
+                                  placeFor(QStringLiteral("sheet"))}));
+}
+
+View Cover(View base, std::function<View()> content) {
+    SheetRequest request;
+    request.content = [content = std::move(content)](std::function<void()>) {
+        return content ? content() : View();
+    };
+    request.cover = true;
+    request.place = placeFor(QStringLiteral("cover"));
+    return View(std::make_shared<const SheetNode>(base.node(), std::move(request)));
 }
 
 View ConfirmationDialogView(View base, bool presented, ConfirmationDialog dialog) {
@@ -194,6 +208,10 @@ View KeyCatcher(View base, std::function<bool(const QKeyEvent&)> handler) {
 View View::sheet(bool presented, std::function<View(std::function<void()>)> content,
                  std::function<void()> onDismiss) const {
     return Sheet(*this, presented, std::move(content), std::move(onDismiss));
+}
+
+View View::cover(std::function<View()> content) const {
+    return Cover(*this, std::move(content));
 }
 
 View View::confirmationDialog(bool presented, const ConfirmationDialog& dialog) const {

@@ -83,12 +83,19 @@ View ProgressSpinner(ControlSize size = ControlSize::regular);
 View Sheet(View base, bool presented, std::function<View(std::function<void()> dismiss)> content,
            std::function<void()> onDismiss);
 
+// The host lays `content` over the whole window as a layer of its own, above the layers asked
+// for before it (the root and earlier sheets) and below later ones. Unlike a sheet it has no
+// panel and no dimming, and it takes the input only while it shows something: it is asked for
+// on every pass, so that its content can fade out by itself.
+View Cover(View base, std::function<View()> content);
+
 // While `presented`, the host asks with a native dialog; any answer or dismissing calls the
 // dialog's onDismiss (after the button's action).
 View ConfirmationDialogView(View base, bool presented, ConfirmationDialog dialog);
 
 // While on screen, key presses anywhere in the application go to `handler` first; returning
-// true consumes the key.
+// true consumes the key. Not while a menu is open or a dialog has the keys, nor while a sheet
+// or cover lies over the layer the handler is in: those keys are theirs.
 View KeyCatcher(View base, std::function<bool(const QKeyEvent&)> handler);
 
 } // namespace vesklar::platform

@@ -14,6 +14,7 @@ public:
         : PassThroughNode(std::move(c)), color(color), radius(radius), x(x), y(y) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
+    qreal paintOverflow() const override;
     QColor color;
     qreal radius, x, y;
 };
@@ -23,6 +24,7 @@ public:
     BlurNode(NodePtr c, qreal radius) : PassThroughNode(std::move(c)), radius(radius) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     void fingerprint(size_t& seed) const override;
+    qreal paintOverflow() const override;
     qreal radius;
 };
 

@@ -29,7 +29,8 @@ constexpr qint64 maxRasterPixels = 512 * 512;
 
 struct CachedLayer {
     QImage image;
-    QRectF deviceRect; // where the image goes, relative to the content's device origin
+    QRectF deviceRect;       // where the image goes, relative to the content's device origin
+    std::vector<QRect> runs; // clip masks: the runs of pixels with ink, one row each
 };
 
 // Paint passes on this thread, counted so that what a screen no longer draws can be told from
@@ -405,7 +406,11 @@ void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
     }
     const QTransform saved = p.transform();
     drawInDevicePixels(p);
-    p.drawImage(origin, hit->image);
+    // In bands, as blit() does: a large copy would wake Qt's thread pool.
+    const int rows = std::max(1, 60000 / std::max(1, hit->image.width()));
+    for (int y = 0; y < hit->image.height(); y += rows)
+        p.drawImage(origin + QPoint(0, y), hit->image,
+                    QRect(0, y, hit->image.width(), std::min(rows, hit->image.height() - y)));
     p.setTransform(saved);
 }
 
@@ -567,6 +572,11 @@ void ShadowNode::paint(const Placed& self, PaintContext& ctx) const {
     blit(p, hit->image, devOrigin + hit->deviceRect.topLeft());
 }
 
+qreal ShadowNode::paintOverflow() const {
+    // The padding paint() gives the layer, and the offset.
+    return std::ceil(2.2 * std::max<qreal>(radius, 0)) + 2 + std::max(std::abs(x), std::abs(y));
+}
+
 void ShadowNode::fingerprint(size_t& seed) const {
     Node::fingerprint(seed);
     hashCombine(seed, color.rgba64());
@@ -636,6 +646,10 @@ void BlurNode::paint(const Placed& self, PaintContext& ctx) const {
     p.setTransform(saved);
 }
 
+qreal BlurNode::paintOverflow() const {
+    return radius > 0 ? std::ceil(2.5 * radius) + 2 : 0;
+}
+
 void BlurNode::fingerprint(size_t& seed) const {
     Node::fingerprint(seed);
     hashReal(seed, radius);
@@ -694,6 +708,73 @@ std::optional<QRectF> DrawingGroupNode::opaqueRect(const Placed& self) const {
 
 // --- clip
 
+namespace {
+
+// Black where `shape` in `frame` does not cover, anti-aliased, over the device pixels of
+// `area`; `t` maps layout coordinates to device pixels.
+QImage outsideMask(const Shape& shape, const QRectF& frame, const QTransform& t,
+                   const QRect& area) {
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainterPath outside;
+    outside.addRect(QRectF(QPointF(0, 0), QSizeF(area.size())).adjusted(-1, -1, 1, 1));
+    outside.addPath((t * QTransform::fromTranslate(-area.x(), -area.y())).map(shape.path(frame)));
+    outside.setFillRule(Qt::OddEvenFill);
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::Antialiasing);
+    mp.fillPath(outside, Qt::black);
+    return mask;
+}
+
+// The runs of pixels whose alpha is not zero, row by row.
+std::vector<QRect> inkRuns(const QImage& img) {
+    std::vector<QRect> runs;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width();) {
+            if (qAlpha(line[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < img.width() && qAlpha(line[x]) != 0)
+                ++x;
+            runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    return runs;
+}
+
+// Takes away from the premultiplied `layer` (its top left `size`) what the mask covers, as
+// destination-out blending would; the mask's top left pixel lies at `at` in the layer.
+void eraseThroughMask(QImage& layer, QSize size, const CachedLayer& mask, QPoint at) {
+    for (const QRect& run : mask.runs) {
+        const int y = run.y() + at.y();
+        if (y < 0 || y >= size.height())
+            continue;
+        const int x0 = std::max(0, run.left() + at.x());
+        const int x1 = std::min(size.width(), run.left() + run.width() + at.x());
+        const QRgb* m = reinterpret_cast<const QRgb*>(mask.image.constScanLine(run.y()));
+        QRgb* d = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            const uint keep = 255 - qAlpha(m[x - at.x()]);
+            if (keep == 0) {
+                d[x] = 0;
+                continue;
+            }
+            // Each channel times keep / 255, rounded, as the blend does.
+            const uint c = d[x];
+            uint rb = (c & 0x00ff00ffu) * keep;
+            uint ag = ((c >> 8) & 0x00ff00ffu) * keep;
+            rb = ((rb + ((rb >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+            ag = (ag + ((ag >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+            d[x] = rb | ag;
+        }
+    }
+}
+
+} // namespace
+
 void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
     QPainter& p = ctx.painter;
     const QTransform t = p.deviceTransform();
@@ -732,24 +813,39 @@ void ClipNode::paint(const Placed& self, PaintContext& ctx) const {
     QImage& img = scratch.image();
     paintLayer(self, ctx, va, img, ctx.intoKeptLayer);
     {
-        // Everything outside the shape is erased, anti-aliased: only the corners and the edges
-        // are touched, where a mask would be blended over the whole layer.
-        const QTransform toLayer = t * QTransform::fromTranslate(-visible.x(), -visible.y());
-        QPainterPath outside;
-        outside.addRect(toLayer.inverted()
-                            .mapRect(QRectF(QPointF(0, 0), QSizeF(visible.size())))
-                            .adjusted(-1, -1, 1, 1));
-        outside.addPath(shape.path(self.frame));
-        outside.setFillRule(Qt::OddEvenFill);
-        QPainter lp(&img);
-        lp.setRenderHint(QPainter::Antialiasing);
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        lp.setTransform(toLayer);
-        lp.fillPath(outside, Qt::black);
+        // Everything outside the shape is erased, anti-aliased, by a mask of the outside over
+        // the frame's pixels. Rasterising the outline, or blending a whole mask, costs far more
+        // than touching the few pixels it covers; and a clip drawn every frame (a playing
+        // slide) keeps its size and place, so the mask and its runs are made once and kept.
+        const QRectF device = t.mapRect(self.frame);
+        const QRect maskRect = device.toAlignedRect().adjusted(-1, -1, 1, 1);
+        size_t key = 0;
+        Node::fingerprint(key);
+        hashCombine(key, size_t(shape.kind()));
+        hashReal(key, shape.cornerRadius() * scaleOf(t));
+        hashReal(key, device.width());
+        hashReal(key, device.height());
+        hashReal(key, device.x() - maskRect.x());
+        hashReal(key, device.y() - maskRect.y());
+        hashCombine(key, 0x6a5c);
+        const CachedLayer* mask = cache().find(key);
+        CachedLayer made;
+        if (!mask) {
+            made.image = outsideMask(shape, self.frame, t, maskRect);
+            made.runs = inkRuns(made.image);
+            cache().insert(key, made);
+            mask = &made;
+        }
+        eraseThroughMask(img, visible.size(), *mask, maskRect.topLeft() - visible.topLeft());
     }
     const QTransform saved = p.transform();
     drawInDevicePixels(p);
-    p.drawImage(QRectF(visible), img, QRectF(QPointF(0, 0), QSizeF(visible.size())));
+    // In bands, as blit() does: one large blend wakes Qt's thread pool.
+    const int rows = std::max(1, blitBandPixels / std::max(1, visible.width()));
+    for (int y = 0; y < visible.height(); y += rows) {
+        const int h = std::min(rows, visible.height() - y);
+        p.drawImage(QPoint(visible.x(), visible.y() + y), img, QRect(0, y, visible.width(), h));
+    }
     p.setTransform(saved);
 }
 

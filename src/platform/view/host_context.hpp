@@ -6,9 +6,11 @@
 
 #include <QKeyEvent>
 #include <QString>
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace vesklar::platform {
@@ -75,6 +77,18 @@ private:
 struct SheetRequest {
     std::function<View(std::function<void()> dismiss)> content;
     std::function<void()> onDismiss;
+    // A cover is a layer of its own content over the whole window, without a panel or dimming;
+    // it takes the input only while it shows something.
+    bool cover = false;
+    // Where it was asked for: its content is made under this place.
+    QString place;
+};
+
+// A key handler and the layer of the scene it was asked for in (0 the root, then each
+// presented sheet or cover).
+struct KeyHandler {
+    std::function<bool(const QKeyEvent&)> handle;
+    size_t layer = 0;
 };
 
 class HostContext {
@@ -83,15 +97,30 @@ public:
 
     std::shared_ptr<StateStore> store;
     double now = 0; // seconds on the frame clock
+    // Set while the content's minimum size is measured: animations count as finished, so the
+    // minimum is the one the content is heading for, and no local state is changed.
+    bool settled = false;
+    // The scene layer being laid out.
+    size_t layer = 0;
 
     // Filled by each layout pass:
-    bool wantsFrames = false;
-    std::vector<std::function<bool(const QKeyEvent&)>> keyHandlers;
+    std::optional<double> nextFrame; // when some view next wants drawing anew (clock seconds)
+    int frameRequests = 0;           // how many asked, so that a builder can tell it asked
+    std::vector<KeyHandler> keyHandlers;
     std::vector<SheetRequest> sheets;
     std::vector<ConfirmationDialog> dialogs;
 
+    // Asks for a new frame at `at` on the frame clock (now or later; the earliest ask wins).
+    void requestFrame(double at) {
+        ++frameRequests;
+        nextFrame = nextFrame ? std::min(*nextFrame, at) : at;
+    }
+    bool wantsFrames() const { return nextFrame.has_value(); }
+
     void beginPass() {
-        wantsFrames = false;
+        nextFrame.reset();
+        frameRequests = 0;
+        layer = 0;
         keyHandlers.clear();
         sheets.clear();
         dialogs.clear();

@@ -145,6 +145,11 @@ public:
     DisabledNode(NodePtr c, bool d) : PassThroughNode(std::move(c)), disabled(d) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
     std::optional<bool> disabledFlag() const override { return disabled; }
+    // Disabled buttons draw dimmed: the flag is part of what is drawn.
+    void fingerprint(size_t& seed) const override {
+        Node::fingerprint(seed);
+        hashCombine(seed, disabled);
+    }
     bool disabled;
 };
 

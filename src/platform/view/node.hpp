@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QString>
 #include <QTransform>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +34,10 @@ struct Placed {
     ProposedSize proposal;
     std::vector<Placed> children;
     std::shared_ptr<const void> data; // what a node keeps for drawing and input (scroll state)
+    // A builder that asked for frames while it was laid out (a running clock or fade), and the
+    // enclosing stack's axis it was laid out under: the host redraws it alone on each frame.
+    bool animating = false;
+    std::optional<Axis> axis;
 
     // The subtree's fingerprint relative to its own frame, worked out on first use: a placed
     // tree never changes, and layers ask for it on every paint.
@@ -67,6 +73,12 @@ public:
 
     // The axis of the nearest enclosing stack; spacers and dividers read it.
     std::optional<Axis> axis;
+
+    // Builders that asked the host for frames while building in this pass.
+    void markAnimating(const Node* builder) { animating_.push_back(builder); }
+    bool isAnimating(const Node* builder) const {
+        return std::find(animating_.begin(), animating_.end(), builder) != animating_.end();
+    }
 
     // Keeps views made during layout (geometry readers) alive as long as the placed tree.
     const Node& adopt(const View& view);
@@ -116,6 +128,7 @@ private:
     SizeMemo memo_;
     std::vector<NodePtr> adopted_;
     std::unordered_map<Key, const Node*, KeyHash> built_;
+    std::vector<const Node*> animating_;
     HostContext* host_ = nullptr;
     std::unique_ptr<HostContext> ownHost_;
 };
@@ -193,6 +206,10 @@ public:
     virtual bool clipsChildren() const { return false; }
     // Fully transparent views take no input, like the platform's.
     virtual bool hitTestable() const { return true; }
+    // How far (points, layout coordinates) the drawing may reach beyond the frames of this
+    // node and its children: shadows and blurs. Such a node redraws as a whole when anything
+    // inside it changes.
+    virtual qreal paintOverflow() const { return 0; }
     // A menu this node opens when clicked (menu buttons and menu pickers), for the host.
     virtual const MenuItems* menuItems() const { return nullptr; }
 

@@ -4,6 +4,7 @@
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesklar::platform {
@@ -47,18 +48,31 @@ View sheetLayerView(const SheetRequest& request) {
 
 } // namespace
 
+bool drawsNothing(const Placed& placed) {
+    if (placed.node->isEmpty())
+        return true;
+    if (placed.children.empty())
+        return false;
+    for (const Placed& c : placed.children)
+        if (!drawsNothing(c))
+            return false;
+    return true;
+}
+
 Scene buildScene(const View& root, QSizeF size, HostContext& host) {
     Scene scene;
     scene.size = size;
     const QRectF bounds(QPointF(0, 0), size);
-    auto addLayer = [&](View view, std::function<void()> onDismiss) {
+    auto addLayer = [&](View view, std::function<void()> onDismiss) -> SceneLayer& {
         SceneLayer layer;
         layer.view = std::move(view);
         layer.layouter = std::make_unique<Layouter>();
         layer.layouter->setHost(&host);
+        host.layer = scene.layers.size();
         layer.tree = layer.layouter->layoutRoot(*layer.view.node(), bounds);
         layer.onDismiss = std::move(onDismiss);
         scene.layers.push_back(std::move(layer));
+        return scene.layers.back();
     };
     addLayer(root, {});
     // Sheets can present sheets; each pass may add requests. A few levels are plenty.
@@ -67,21 +81,42 @@ Scene buildScene(const View& root, QSizeF size, HostContext& host) {
         const size_t end = host.sheets.size();
         for (; done < end; ++done) {
             SheetRequest req = host.sheets[done];
-            addLayer(sheetLayerView(req), req.onDismiss);
+            BuildScope scope(req.place);
+            if (req.cover) {
+                std::function<void()> dismiss = req.onDismiss;
+                SceneLayer& layer = addLayer(req.content ? req.content([dismiss] {
+                    if (dismiss)
+                        dismiss();
+                })
+                                                         : View(),
+                                             req.onDismiss);
+                layer.cover = true;
+                // An empty cover (a story faded out) is no layer: it would only take the input.
+                if (drawsNothing(layer.tree))
+                    scene.layers.pop_back();
+                continue;
+            }
+            SceneLayer& layer = addLayer(sheetLayerView(req), req.onDismiss);
+            // The panel is the second child of the layer's stack (the dimming comes first).
+            if (layer.tree.children.size() == 2)
+                layer.panelSize =
+                    layer.layouter->size(*layer.tree.children[1].node, ProposedSize::unspecified());
         }
     }
+    host.layer = 0;
     return scene;
 }
 
 void paintScene(QPainter& painter, const Scene& scene, qreal deviceScale,
-                std::optional<QRectF> cull) {
-    beginPaintPass(!cull || cull->contains(QRectF(QPointF(0, 0), scene.size)));
+                std::optional<QRectF> cull, size_t from, size_t to) {
+    beginPaintPass(from == 0 && to >= scene.layers.size() &&
+                   (!cull || cull->contains(QRectF(QPointF(0, 0), scene.size))));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
-    for (const SceneLayer& layer : scene.layers) {
+    for (size_t i = from; i < std::min(to, scene.layers.size()); ++i) {
         PaintContext ctx(painter, deviceScale);
         ctx.cull = cull;
-        ctx.paint(layer.tree);
+        ctx.paint(scene.layers[i].tree);
     }
 }
 

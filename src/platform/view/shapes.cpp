@@ -100,6 +100,31 @@ QPainterPath Shape::pathOf(Kind kind_, qreal radius_, CornerStyle style_, const 
 namespace detail {
 namespace {
 
+// Qt's raster painting hands a fill of more than 65536 pixels to its thread pool, and waking
+// the pool costs more than the fill: a large rectangle (a window's dimming, a slide's
+// background, drawn on every frame) is filled in bands of whole device rows, each one clipped
+// so that every pixel is drawn once.
+void paintInBands(QPainter& p, const QRectF& r, const std::function<void(QPainter&)>& draw) {
+    constexpr qreal bandPixels = 60000;
+    const QTransform t = p.deviceTransform();
+    QRectF device = t.mapRect(r);
+    if (p.hasClipping())
+        device &= t.mapRect(p.clipBoundingRect());
+    if (t.type() > QTransform::TxScale || device.width() * device.height() <= bandPixels * 1.5) {
+        draw(p);
+        return;
+    }
+    const int rows = std::max(1, int(bandPixels / std::max<qreal>(1, device.width())));
+    const QTransform back = t.inverted();
+    const int left = int(std::floor(device.left())), right = int(std::ceil(device.right()));
+    for (int y = int(std::floor(device.top())); y < device.bottom(); y += rows) {
+        p.save();
+        p.setClipRect(back.mapRect(QRectF(left, y, right - left, rows)), Qt::IntersectClip);
+        draw(p);
+        p.restore();
+    }
+}
+
 class ShapeNode : public Node {
 public:
     ShapeNode(Shape::Kind kind, qreal radius, CornerStyle style, std::optional<Paint> paint = {},
@@ -135,7 +160,7 @@ public:
         };
         // Rectangles fill fast; curved outlines are rasterised once and copied after.
         if (plainRect) {
-            draw(p);
+            paintInBands(p, r, draw);
             return;
         }
         size_t key = 0;

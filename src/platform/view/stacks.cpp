@@ -88,87 +88,104 @@ public:
 
     Distribution distribute(const ProposedSize& p, Layouter& l) const {
         AxisScope scope(l, axis);
-        const size_t n = children.size();
         Distribution d;
-        d.slots.resize(n);
-        std::vector<Slot>& slot = d.slots;
-        qreal totalGaps = 0;
-        for (size_t i = 1; i < n; ++i) {
-            qreal g =
-                spacing
-                    ? *spacing
-                    : (children[i - 1]->isSpacer() || children[i]->isSpacer() ? 0 : defaultSpacing);
-            slot[i].gap = g;
-            totalGaps += g;
-        }
+        d.slots.resize(children.size());
+        const qreal totalGaps = setGaps(d.slots);
         const std::optional<qreal> mainP = axis == Axis::horizontal ? p.width : p.height;
         const std::optional<qreal> crossP = axis == Axis::horizontal ? p.height : p.width;
-
         if (!mainP) {
-            for (size_t i = 0; i < n; ++i) {
-                slot[i].proposal = make(std::nullopt, crossP);
-                slot[i].size = l.size(*children[i], slot[i].proposal);
+            for (size_t i = 0; i < children.size(); ++i) {
+                d.slots[i].proposal = make(std::nullopt, crossP);
+                d.slots[i].size = l.size(*children[i], d.slots[i].proposal);
             }
         } else {
-            for (size_t i = 0; i < n; ++i) {
-                const qreal mn = mainOf(l.size(*children[i], make(0.0, crossP)), axis);
-                const qreal mx = mainOf(l.size(*children[i], make(infinity, crossP)), axis);
-                slot[i].min = mn;
-                slot[i].flex = std::isinf(mx) ? infinity : std::max<qreal>(0, mx - mn);
-            }
-            std::vector<size_t> order(n);
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-                const double pa = children[a]->layoutPriority(), pb = children[b]->layoutPriority();
-                if (pa != pb)
-                    return pa > pb;
-                return slot[a].flex < slot[b].flex;
-            });
-            qreal remaining = *mainP - totalGaps;
-            // Minimum lengths of the children not yet offered anything.
-            qreal pendingMins = 0;
-            for (const Slot& c : slot)
-                pendingMins += c.min;
-            size_t k = 0;
-            while (k < n) {
-                const double prio = children[order[k]]->layoutPriority();
-                size_t end = k;
-                while (end < n && children[order[end]]->layoutPriority() == prio)
-                    ++end;
-                for (size_t j = k; j < end; ++j) {
-                    const size_t i = order[j];
-                    pendingMins -= slot[i].min;
-                    // Children as flexible as this one share what is left equally.
-                    size_t left = 1;
-                    while (j + left < end && sameFlex(slot[order[j + left]].flex, slot[i].flex))
-                        ++left;
-                    qreal offer;
-                    if (std::isinf(remaining)) {
-                        offer = remaining;
-                    } else {
-                        // Lower-priority groups keep their minimums; so do the siblings to come.
-                        // An equal share never takes a child below its own minimum while
-                        // there is room for it (a text would break inside a word).
-                        const qreal spare = remaining - pendingMins;
-                        offer = std::max(std::min(remaining / qreal(left), spare),
-                                         std::min(slot[i].min, spare));
-                        offer = std::max<qreal>(0, offer);
-                    }
-                    slot[i].proposal = make(offer, crossP);
-                    slot[i].size = l.size(*children[i], slot[i].proposal);
-                    if (!std::isinf(remaining))
-                        remaining -= mainOf(slot[i].size, axis);
-                }
-                k = end;
-            }
+            measureFlexibility(d.slots, crossP, l);
+            offerInOrder(d.slots, *mainP - totalGaps, crossP, l);
         }
         qreal main = totalGaps, cross = 0;
-        for (const Slot& c : slot) {
+        for (const Slot& c : d.slots) {
             main += mainOf(c.size, axis);
             cross = std::max(cross, crossOf(c.size, axis));
         }
         d.total = axis == Axis::horizontal ? QSizeF(main, cross) : QSizeF(cross, main);
         return d;
+    }
+
+    // The gap before each child; gives their sum.
+    qreal setGaps(std::vector<Slot>& slot) const {
+        qreal total = 0;
+        for (size_t i = 1; i < children.size(); ++i) {
+            const qreal g =
+                spacing
+                    ? *spacing
+                    : (children[i - 1]->isSpacer() || children[i]->isSpacer() ? 0 : defaultSpacing);
+            slot[i].gap = g;
+            total += g;
+        }
+        return total;
+    }
+
+    // Each child's least length along the axis and how much more it can take.
+    void measureFlexibility(std::vector<Slot>& slot, std::optional<qreal> crossP,
+                            Layouter& l) const {
+        for (size_t i = 0; i < children.size(); ++i) {
+            const qreal mn = mainOf(l.size(*children[i], make(0.0, crossP)), axis);
+            const qreal mx = mainOf(l.size(*children[i], make(infinity, crossP)), axis);
+            slot[i].min = mn;
+            slot[i].flex = std::isinf(mx) ? infinity : std::max<qreal>(0, mx - mn);
+        }
+    }
+
+    // Offers `remaining` to the children by priority, least flexible first, and sizes them.
+    void offerInOrder(std::vector<Slot>& slot, qreal remaining, std::optional<qreal> crossP,
+                      Layouter& l) const {
+        const size_t n = children.size();
+        std::vector<size_t> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const double pa = children[a]->layoutPriority(), pb = children[b]->layoutPriority();
+            if (pa != pb)
+                return pa > pb;
+            return slot[a].flex < slot[b].flex;
+        });
+        // Minimum lengths of the children not yet offered anything.
+        qreal pendingMins = 0;
+        for (const Slot& c : slot)
+            pendingMins += c.min;
+        size_t k = 0;
+        while (k < n) {
+            const double prio = children[order[k]]->layoutPriority();
+            size_t end = k;
+            while (end < n && children[order[end]]->layoutPriority() == prio)
+                ++end;
+            for (size_t j = k; j < end; ++j) {
+                const size_t i = order[j];
+                pendingMins -= slot[i].min;
+                // Children as flexible as this one share what is left equally.
+                size_t left = 1;
+                while (j + left < end && sameFlex(slot[order[j + left]].flex, slot[i].flex))
+                    ++left;
+                const qreal offer = offerFor(slot[i], remaining, pendingMins, left);
+                slot[i].proposal = make(offer, crossP);
+                slot[i].size = l.size(*children[i], slot[i].proposal);
+                if (!std::isinf(remaining))
+                    remaining -= mainOf(slot[i].size, axis);
+            }
+            k = end;
+        }
+    }
+
+    // One child's share of `remaining` with `left` equally flexible children to share it.
+    static qreal offerFor(const Slot& slot, qreal remaining, qreal pendingMins, size_t left) {
+        if (std::isinf(remaining))
+            return remaining;
+        // Lower-priority groups keep their minimums; so do the siblings to come. An equal share
+        // never takes a child below its own minimum while there is room for it (a text would
+        // break inside a word).
+        const qreal spare = remaining - pendingMins;
+        const qreal offer =
+            std::max(std::min(remaining / qreal(left), spare), std::min(slot.min, spare));
+        return std::max<qreal>(0, offer);
     }
 
     QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {

@@ -7,7 +7,15 @@ namespace vesklar::platform {
 namespace detail {
 
 const Node& BuilderNode::child(Layouter& l) const {
-    return l.built(this, 0, 0, [&] { return make(l.host()); });
+    return l.built(this, 0, 0, [&] {
+        HostContext& host = l.host();
+        const int asked = host.frameRequests;
+        BuildScope scope(place);
+        View v = make(host);
+        if (host.frameRequests != asked)
+            l.markAnimating(this);
+        return v;
+    });
 }
 
 QSizeF BuilderNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
@@ -15,7 +23,12 @@ QSizeF BuilderNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
 }
 
 void BuilderNode::placeChildren(Placed& self, Layouter& l) const {
-    l.place(child(l), self.frame.topLeft(), self.proposal, self);
+    const Node& c = child(l);
+    if (l.isAnimating(this)) {
+        self.animating = true;
+        self.axis = l.axis;
+    }
+    l.place(c, self.frame.topLeft(), self.proposal, self);
 }
 
 void BuilderNode::fingerprint(size_t& seed) const {
@@ -27,6 +40,24 @@ struct TransitionState {
     bool visible = false;
     double changedAt = -1e300;
     View last;
+};
+
+// Takes a share of its content's length along the enclosing stack's axis (vertical outside
+// stacks); the content is laid out whole from the top leading corner and drawn uncut.
+class RevealNode : public ModifierNode {
+public:
+    RevealNode(NodePtr c, qreal share) : ModifierNode(std::move(c)), share(share) {}
+    QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override {
+        const QSizeF c = l.size(*child, p);
+        if (l.axis == Axis::horizontal)
+            return {c.width() * share, c.height()};
+        return {c.width(), c.height() * share};
+    }
+    void placeChildren(Placed& self, Layouter& l) const override {
+        l.place(*child, self.frame.topLeft(), self.proposal, self);
+    }
+    bool isSpacer() const override { return false; }
+    qreal share;
 };
 } // namespace
 
@@ -50,20 +81,47 @@ double easeInOut(double p) {
     return bez(t, 0, 1);
 }
 
-View TimelineView(bool paused, std::function<View(double)> content) {
+View TimelineView(bool paused, std::function<View(double)> content, double interval) {
     return View(std::make_shared<const detail::BuilderNode>(
-        [paused, content = std::move(content)](detail::HostContext& host) {
-            if (!paused)
-                host.wantsFrames = true;
+        detail::placeFor(QStringLiteral("timeline")),
+        [paused, content = std::move(content), interval](detail::HostContext& host) {
+            if (!paused) {
+                host.requestFrame(interval > 0
+                                      ? (std::floor(host.now / interval + 1e-9) + 1) * interval
+                                      : host.now);
+            }
             return content(host.now);
         }));
 }
 
-View Transition(const QString& key, bool visible, std::function<View()> content, double duration) {
+View View::onAppear(std::function<void()> action) const {
+    // The mark lives in local state, which goes when the view leaves the screen.
+    struct Seen {
+        bool yes = false;
+    };
+    return ObjectView<Seen>(
+        QStringLiteral("appear"), [](const Owned<Seen>&) { return std::make_unique<Seen>(); },
+        [content = *this, action = std::move(action)](Seen& seen, const Owned<Seen>&) {
+            if (!seen.yes) {
+                seen.yes = true;
+                if (action)
+                    action();
+            }
+            return content;
+        });
+}
+
+View Transition(const QString& key, bool visible, std::function<View()> content, double duration,
+                TransitionLayout layout) {
+    QString place = detail::placeFor(key);
     return View(std::make_shared<const detail::BuilderNode>(
-        [key, visible, content = std::move(content), duration](detail::HostContext& host) {
+        place,
+        [place, visible, content = std::move(content), duration,
+         layout](detail::HostContext& host) -> View {
+            if (host.settled)
+                return visible && content ? content() : View();
             auto st = host.store->get<detail::TransitionState>(
-                key, detail::TransitionState{visible, -1e300, View()});
+                place, detail::TransitionState{visible, -1e300, View()});
             if (st->visible != visible) {
                 st->visible = visible;
                 st->changedAt = host.now;
@@ -72,14 +130,19 @@ View Transition(const QString& key, bool visible, std::function<View()> content,
                 st->last = content();
             const double p = duration > 0 ? (host.now - st->changedAt) / duration : 1;
             if (p < 1)
-                host.wantsFrames = true;
+                host.requestFrame(host.now);
             if (!visible && p >= 1) {
                 st->last = View();
                 return View();
             }
             const double e = easeInOut(std::clamp(p, 0.0, 1.0));
             const double opacity = visible ? e : 1 - e;
-            return opacity >= 1 ? st->last : st->last.opacity(opacity);
+            if (opacity >= 1)
+                return st->last;
+            View shown = st->last.opacity(opacity);
+            if (layout == TransitionLayout::animated)
+                shown = View(std::make_shared<const detail::RevealNode>(shown.node(), opacity));
+            return shown;
         }));
 }
 

@@ -18,9 +18,12 @@ struct TextStyle {
 };
 
 // Text shown verbatim. Text::markdown renders text between double asterisks in bold.
-// Lines wrap between words; a word breaks only where it alone is wider than the line. Asked
-// for its minimum (no width), a text that may wrap answers its widest word, so a crowded
-// stack leaves it that much.
+// Lines wrap between words; a word breaks only where it alone is wider than the line, and a
+// number (digits with their separators and signs) never does: it shrinks with the text where
+// a minimum scale allows, or stands whole past the line's end. Asked for its minimum (no
+// width), a text that may wrap answers its widest word, so a crowded stack leaves it that much.
+// An emoji sequence the colour emoji font covers is shaped in that font alone, so it stays one
+// glyph.
 class Text : public View {
 public:
     explicit Text(const QString& text);

@@ -12,6 +12,8 @@
 namespace vesklar::platform::detail {
 namespace {
 
+constexpr int unlimitedLines = std::numeric_limits<int>::max() / 2;
+
 struct Lines {
     int count = 0;
     qreal maxWidth = 0;
@@ -87,13 +89,51 @@ qreal widestWord(const StyledText& s, const TextStyle& style, qreal scale) {
     return runLayout(*l, 0.0, QTextOption::WordWrap).maxWidth;
 }
 
-// Does the text at this scale, broken inside the words wider than the line, stay within
-// `allowed` lines? Then it is shown whole, without an ellipsis.
-bool wrapsWithin(const StyledText& s, const TextStyle& style, qreal scale, qreal width,
-                 int allowed) {
+// A number is one word: digits with their separators, signs and units written as symbols
+// ("13,223", "-4.5%", "12×"). Breaking one inside would show two wrong numbers.
+bool isNumberWord(QStringView word) {
+    bool digit = false;
+    for (QChar c : word) {
+        if (c.isDigit())
+            digit = true;
+        else if (!c.isPunct() && !c.isSymbol() && c != QChar::Nbsp && c.unicode() != 0x202F)
+            return false;
+    }
+    return digit;
+}
+
+// Words are split at breaking white space only: a no-break space groups digits.
+bool breaksWords(QChar c) {
+    return c.isSpace() && c != QChar::Nbsp && c.unicode() != 0x202F;
+}
+
+// How lines break at this scale and width: inside a word wider than the line, unless that
+// word is a number, which then stands whole past the line's end.
+QTextOption::WrapMode wrapModeFor(const StyledText& s, const TextStyle& style, qreal scale,
+                                  qreal width) {
+    const QString& t = s.text;
+    for (qsizetype i = 0; i < t.size();) {
+        while (i < t.size() && breaksWords(t[i]))
+            ++i;
+        qsizetype j = i;
+        while (j < t.size() && !breaksWords(t[j]))
+            ++j;
+        if (j > i && isNumberWord(QStringView(t).mid(i, j - i))) {
+            QTextLayout word(t.mid(i, j - i), textFont(style, scale));
+            if (runLayout(word, std::nullopt, QTextOption::NoWrap).maxWidth > width + 0.01)
+                return QTextOption::WordWrap;
+        }
+        i = j;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+// Does the text at this scale, broken as `wrap` says, stay within `allowed` lines? Then it is
+// shown whole, without an ellipsis.
+bool wrapsWithin(const StyledText& s, const TextStyle& style, qreal scale, qreal width, int allowed,
+                 QTextOption::WrapMode wrap) {
     auto l = layoutAt(s, style, scale);
-    return runLayout(*l, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed + 1).count <=
-           allowed;
+    return runLayout(*l, width, wrap, allowed + 1).count <= allowed;
 }
 
 QList<QTextLayout::FormatRange> clipFormats(const QList<QTextLayout::FormatRange>& in, int end) {
@@ -113,7 +153,9 @@ ShapedText truncated(const StyledText& s, const TextStyle& style, qreal scale,
     const QFont font = textFont(style, scale);
     const auto formats = textFormats(s, style, scale);
     auto probe = makeLayout(s.text, font, formats);
-    runLayout(*probe, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
+    const QTextOption::WrapMode wrap =
+        width ? wrapModeFor(s, style, scale, *width) : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    runLayout(*probe, width, wrap, allowed);
     const QTextLine last = probe->lineAt(probe->lineCount() - 1);
     const int lastStart = last.textStart();
     const QString head = s.text.left(lastStart);
@@ -167,7 +209,7 @@ ShapedText truncated(const StyledText& s, const TextStyle& style, qreal scale,
         line.chop(1);
     const QString finalText = head + line + ellipsis;
     auto layout = makeLayout(finalText, font, clipFormats(formats, int(finalText.size())));
-    Lines lines = runLayout(*layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
+    Lines lines = runLayout(*layout, width, wrap, allowed);
     ShapedText out;
     out.layout = std::move(layout);
     out.size = QSizeF(width ? std::min(lines.maxWidth, *width) : lines.maxWidth, lines.height);
@@ -182,7 +224,8 @@ ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
     if (width && std::isinf(*width))
         width.reset();
     const qreal minScale = std::clamp(style.minimumScaleFactor, 0.01, 1.0);
-    int allowed = style.lineLimit ? std::max(1, *style.lineLimit) : std::numeric_limits<int>::max();
+    // Unlimited is a count the line checks can still add one to.
+    int allowed = style.lineLimit ? std::max(1, *style.lineLimit) : unlimitedLines;
     if (p.height && !std::isinf(*p.height)) {
         const qreal lineH = QFontMetricsF(textFont(style, 1)).lineSpacing();
         if (lineH > 0)
@@ -226,14 +269,18 @@ ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
             }
         }
     }
-    // A word wider than the line is broken inside; only hidden lines earn an ellipsis.
-    if (!fits && width && allowed > 1)
-        fits = wrapsWithin(s, style, scale, *width, allowed);
+    // A word wider than the line is broken inside (a number never is); only hidden lines earn
+    // an ellipsis.
+    QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (!fits && width && allowed > 1) {
+        wrap = wrapModeFor(s, style, scale, *width);
+        fits = wrapsWithin(s, style, scale, *width, allowed, wrap);
+    }
     if (!fits)
         return truncated(s, style, scale, width, allowed);
 
     auto layout = layoutAt(s, style, scale);
-    Lines lines = runLayout(*layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere, allowed);
+    Lines lines = runLayout(*layout, width, wrap, allowed);
     out.layout = std::move(layout);
     out.size = QSizeF(lines.maxWidth, s.text.isEmpty() ? 0 : lines.height);
     return out;

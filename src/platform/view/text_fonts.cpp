@@ -1,8 +1,10 @@
 // Fonts of text views: the base font at a scale, bold runs, and the colour emoji fallback.
 #include "platform/view/text_fonts.hpp"
 
+#include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace vesklar::platform::detail {
@@ -23,27 +25,79 @@ bool isEmojiCluster(QStringView cluster) {
     return emoji;
 }
 
-std::vector<bool> emojiMask(const QString& text) {
-    std::vector<bool> mask;
+// Marks of a sequence that the emoji font needs no glyph for: the shaper hides them or folds
+// them into the sequence's ligature (variation selectors, the joiner, flag tags).
+bool isSequenceMark(char32_t cp) {
+    return (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D || (cp >= 0xE0020 && cp <= 0xE007F);
+}
+
+QFont emojiOnlyFont() {
+    QFont f;
+    f.setFamilies({QString::fromLatin1(fonts::emojiFamily)});
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+// Whether the emoji font maps every character of a cluster that needs a glyph. Asked per
+// thread (painting runs on workers too) and remembered, since few characters ever come up.
+bool emojiFontCovers(QStringView cluster) {
+    thread_local std::unordered_map<char32_t, bool> known;
+    for (char32_t cp : cluster.toUcs4()) {
+        if (isSequenceMark(cp))
+            continue;
+        auto it = known.find(cp);
+        if (it == known.end())
+            it = known.emplace(cp, QFontMetricsF(emojiOnlyFont()).inFontUcs4(uint(cp))).first;
+        if (!it->second)
+            return false;
+    }
+    return true;
+}
+
+enum EmojiKind : uint8_t { notEmoji = 0, wholeEmoji = 1, fallbackEmoji = 2 };
+
+// Per UTF-16 unit: whether it belongs to an emoji cluster, and whether that cluster is shaped
+// in the emoji font alone. Empty when the text has no emoji at all.
+std::vector<uint8_t> emojiMask(const QString& text) {
+    std::vector<uint8_t> mask;
     bool any = false;
     for (QChar c : text)
-        if (c.unicode() >= 0x2300) {
+        if (c.unicode() >= 0x20E3) {
             any = true;
             break;
         }
     if (!any)
         return mask;
-    mask.assign(size_t(text.size()), false);
+    mask.assign(size_t(text.size()), notEmoji);
     QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, text);
     int start = 0;
+    bool found = false;
     for (int end = int(bf.toNextBoundary()); end > 0; end = int(bf.toNextBoundary())) {
-        if (isEmojiCluster(QStringView(text).mid(start, end - start)))
-            std::fill(mask.begin() + start, mask.begin() + end, true);
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        if (isEmojiCluster(cluster)) {
+            found = true;
+            std::fill(mask.begin() + start, mask.begin() + end,
+                      emojiFontCovers(cluster) ? wholeEmoji : fallbackEmoji);
+        }
         start = end;
     }
+    if (!found)
+        mask.clear();
     return mask;
 }
 
+// A sequence the emoji font covers is shaped in that font alone. Qt's per-character fallback
+// would hand its variation selectors (which the font does not map) to another font and split
+// the run before shaping, so the ligature of e.g. a rainbow flag or a keycap never forms.
+QFont wholeEmojiFont(const QFont& base) {
+    QFont f = emojiOnlyFont();
+    f.setPointSizeF(base.pointSizeF());
+    f.setHintingPreference(base.hintingPreference());
+    f.setLetterSpacing(base.letterSpacingType(), base.letterSpacing());
+    return f;
+}
+
+// Clusters the emoji font lacks a character of keep the fallback, emoji font first.
 QFont emojiFirst(QFont f) {
     QStringList fam = f.families();
     fam.removeAll(QString::fromLatin1(fonts::emojiFamily));
@@ -64,7 +118,7 @@ QFont textFont(const TextStyle& style, qreal scale) {
 QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextStyle& style,
                                             qreal scale) {
     QList<QTextLayout::FormatRange> out;
-    const std::vector<bool> emoji = emojiMask(s.text);
+    const std::vector<uint8_t> emoji = emojiMask(s.text);
     if (s.bold.isEmpty() && emoji.empty())
         return out;
     const int n = int(s.text.size());
@@ -73,7 +127,7 @@ QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextStyle
         for (int i = std::max(0, r.start); i < std::min(n, r.start + r.length); ++i)
             bold[size_t(i)] = true;
     auto flags = [&](int i) {
-        return (bold[size_t(i)] ? 1 : 0) | (!emoji.empty() && emoji[size_t(i)] ? 2 : 0);
+        return (bold[size_t(i)] ? 1 : 0) | (emoji.empty() ? 0 : emoji[size_t(i)] << 1);
     };
     QFont base = textFont(style, scale);
     Font boldStyle = style.font.withSize(style.font.size * scale);
@@ -93,7 +147,9 @@ QList<QTextLayout::FormatRange> textFormats(const StyledText& s, const TextStyle
             r.start = i;
             r.length = j - i;
             QFont font = (f & 1) ? boldFont : base;
-            if (f & 2)
+            if ((f >> 1) == wholeEmoji)
+                font = wholeEmojiFont(font);
+            else if ((f >> 1) == fallbackEmoji)
                 font = emojiFirst(font);
             r.format.setFont(font, QTextCharFormat::FontPropertiesAll);
             out.push_back(r);

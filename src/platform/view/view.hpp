@@ -28,11 +28,12 @@
 // background under the padding, `.background(x).padding(8)` does not.
 //
 // More (each header says how): containers.hpp (LazyVGrid, ScrollView, GeometryReader, Canvas,
-// CustomLayout for flow layouts), state.hpp (StateView local state, TimelineView clock,
-// Transition fades), controls.hpp (Toggle, RadioGroupPicker, MenuPicker, MenuButton,
-// DisclosureGroup, ProgressBar, ProgressSpinner; .sheet, .confirmationDialog, .onKeyDown),
-// view_host.hpp (ViewHost, the widget that shows a root view and takes input).
-// Shadows and blurs follow the platform's radius: a Gaussian whose deviation is the radius.
+// CustomLayout for flow layouts), state.hpp (StateView local state, ObjectView owned objects,
+// onAppear, TimelineView clock, Transition fades), controls.hpp (Toggle, RadioGroupPicker,
+// MenuPicker, MenuButton, DisclosureGroup, ProgressBar, ProgressSpinner; .sheet,
+// .confirmationDialog, .onKeyDown), view_host.hpp (ViewHost, the widget that shows a root view and
+// takes input). Shadows and blurs follow the platform's radius: a Gaussian whose deviation is the
+// radius.
 #pragma once
 
 #include "platform/system/fonts.hpp"
@@ -113,12 +114,16 @@ public:
     View onTapGesture(std::function<void()> action) const;
     View disabled(bool disabled = true) const;
 
-    // Presentation and keys (see controls.hpp): a modal sheet while `presented`, a native
-    // confirmation dialog while `presented`, key presses while this view is on screen.
+    // Presentation and keys (see controls.hpp): a modal sheet while `presented`, a layer over
+    // the whole window, a native confirmation dialog while `presented`, key presses while this
+    // view is on screen.
     View sheet(bool presented, std::function<View(std::function<void()> dismiss)> content,
                std::function<void()> onDismiss) const;
+    View cover(std::function<View()> content) const;
     View confirmationDialog(bool presented, const ConfirmationDialog& dialog) const;
     View onKeyDown(std::function<bool(const QKeyEvent&)> handler) const;
+    // Runs `action` when this view comes on screen, once per stay (see state.hpp).
+    View onAppear(std::function<void()> action) const;
 
 private:
     detail::NodePtr node_;

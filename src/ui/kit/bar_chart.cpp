@@ -1,8 +1,11 @@
-// Bar chart columns: a spacer pushes each bar down onto its label row.
+// Bar chart: a row of bar columns standing on one line above a label row of one height.
+// A label stands centred under its bar and may use the width of the blank label slots
+// beside it (the bars between two labels) before it shrinks or is cut.
 //
 // Subviews are tagged "barChart.bar.<i>" and "barChart.label.<i>".
 #include "ui/kit/bar_chart.hpp"
 
+#include "platform/view/containers.hpp"
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/palette.hpp"
 
@@ -11,6 +14,58 @@
 namespace vesklar {
 
 using namespace platform;
+
+namespace {
+
+constexpr qreal columnSpacing = 4;
+
+// One label per column. The row is as high as a full-size label, whatever a shrunk one needs,
+// so every bar above it ends on the same line.
+class LabelRow final : public Layout {
+public:
+    explicit LabelRow(int64_t every) : every_(every) {}
+
+    QSizeF sizeThatFits(const ProposedSize& p, const LayoutSubviews& subviews) const override {
+        return {p.width.value_or(0), rowHeight(subviews)};
+    }
+
+    void placeSubviews(const QRectF& bounds, const ProposedSize&,
+                       const LayoutSubviews& subviews) const override {
+        const qreal n = qreal(subviews.size());
+        if (n == 0)
+            return;
+        const qreal h = rowHeight(subviews);
+        const qreal column = std::max<qreal>((bounds.width() - columnSpacing * (n - 1)) / n, 0);
+        for (size_t i = 0; i < subviews.size(); ++i) {
+            const bool labelled = int64_t(i) % every_ == 0;
+            // A label reaches halfway to the next label on either side.
+            const qreal span =
+                labelled ? qreal(every_) * column + qreal(every_ - 1) * columnSpacing : column;
+            const qreal centre = bounds.left() + qreal(i) * (column + columnSpacing) + column / 2;
+            // Kept inside the chart: at either end the label has only the chart's side of its
+            // span, and moves in rather than hang out.
+            const qreal lo = std::max(bounds.left(), centre - span / 2);
+            const qreal hi = std::min(bounds.right(), centre + span / 2);
+            const ProposedSize offer(std::max<qreal>(hi - lo, 0), h);
+            const QSizeF size = subviews[i].sizeThatFits(offer);
+            const qreal x =
+                std::clamp(centre - size.width() / 2, lo, std::max(lo, hi - size.width()));
+            subviews[i].place(QPointF(x, bounds.top() + (h - size.height()) / 2),
+                              UnitPoint::topLeading(), offer);
+        }
+    }
+
+private:
+    static qreal rowHeight(const LayoutSubviews& subviews) {
+        qreal h = 0;
+        for (const LayoutSubview& s : subviews)
+            h = std::max(h, s.sizeThatFits(ProposedSize::unspecified()).height());
+        return h;
+    }
+    int64_t every_;
+};
+
+} // namespace
 
 View BarChart::body() const {
     int64_t peak = 1;
@@ -21,7 +76,9 @@ View BarChart::body() const {
     const int64_t every = std::max<int64_t>(labelEvery, 1);
 
     Views columns;
+    Views labelTexts;
     columns.reserve(values.size());
+    labelTexts.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         const int64_t value = values[i];
         const bool hasLabel = i < labels.size();
@@ -34,7 +91,7 @@ View BarChart::body() const {
             hasLabel ? label + QStringLiteral(": ") + countText(value) : countText(value);
         const bool labelled = static_cast<int64_t>(i) % every == 0 && !label.isEmpty();
 
-        columns.push_back(VStack(HAlign::center, 5,
+        columns.push_back(VStack(HAlign::center, 0,
                                  {
                                      Spacer(0),
                                      RoundedRectangle(4)
@@ -44,16 +101,21 @@ View BarChart::body() const {
                                          .frame(std::nullopt, barHeight)
                                          .help(tip)
                                          .tag(QStringLiteral("barChart.bar.%1").arg(i)),
-                                     Text(labelled ? label : QStringLiteral(" "))
-                                         .font(Font::rounded(9, Weight::medium))
-                                         .foreground(Palette::faint)
-                                         .lineLimit(1)
-                                         .minimumScaleFactor(0.7)
-                                         .tag(QStringLiteral("barChart.label.%1").arg(i)),
                                  })
                               .maxWidth());
+        labelTexts.push_back(Text(labelled ? label : QStringLiteral(" "))
+                                 .font(Font::rounded(9, Weight::medium))
+                                 .foreground(Palette::faint)
+                                 .lineLimit(1)
+                                 .minimumScaleFactor(0.7)
+                                 .tag(QStringLiteral("barChart.label.%1").arg(i)));
     }
-    return HStack(VAlign::bottom, 4, std::move(columns)).frame(std::nullopt, height + 18);
+    return VStack(HAlign::center, 5,
+                  {
+                      HStack(VAlign::bottom, columnSpacing, std::move(columns)),
+                      CustomLayout(std::make_shared<const LabelRow>(every), std::move(labelTexts)),
+                  })
+        .frame(std::nullopt, height + 18);
 }
 
 } // namespace vesklar

@@ -15,15 +15,21 @@ View optionalSymbol(const std::optional<QString>& icon, Font font) {
     return SymbolImage(*icon).font(font);
 }
 
+// Its ideal width stays the label's, so a stretching button still measures as a plain one.
+View stretched(View label, bool stretches) {
+    return stretches ? label.maxWidth() : label;
+}
+
 } // namespace
 
 View PrimaryButton::body() const {
     return Button(
-        action, HStack(VAlign::center, 8,
-                       {
-                           optionalSymbol(icon, Font::system(13, Weight::bold)),
-                           Text(title).font(Font::rounded(14, Weight::bold)),
-                       })
+        action, stretched(HStack(VAlign::center, 8,
+                                 {
+                                     optionalSymbol(icon, Font::system(13, Weight::bold)),
+                                     Text(title).font(Font::rounded(14, Weight::bold)),
+                                 }),
+                          stretches)
                     .foreground(Qt::white)
                     .padding(EdgeInsets::symmetric(20, 10))
                     .background(Capsule().fill(LinearGradient::of(
@@ -32,15 +38,17 @@ View PrimaryButton::body() const {
 }
 
 View SoftButton::body() const {
-    return Button(action, HStack(VAlign::center, 6,
-                                 {
-                                     optionalSymbol(icon, Font::system(12, Weight::semibold)),
-                                     Text(title).font(Font::rounded(13, Weight::semibold)),
-                                 })
-                              .foreground(Palette::ink)
-                              .padding(EdgeInsets::symmetric(14, 8))
-                              .background(Capsule().fill(withOpacity(Qt::white, 0.8)))
-                              .overlay(Capsule().stroke(Palette::sand)));
+    return Button(action,
+                  stretched(HStack(VAlign::center, 6,
+                                   {
+                                       optionalSymbol(icon, Font::system(12, Weight::semibold)),
+                                       Text(title).font(Font::rounded(13, Weight::semibold)),
+                                   }),
+                            stretches)
+                      .foreground(Palette::ink)
+                      .padding(EdgeInsets::symmetric(14, 8))
+                      .background(Capsule().fill(withOpacity(Qt::white, 0.8)))
+                      .overlay(Capsule().stroke(Palette::sand)));
 }
 
 View IconButton::body() const {

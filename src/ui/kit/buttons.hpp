@@ -9,11 +9,13 @@
 
 namespace vesklar {
 
-// The main action of a screen or sheet.
+// The main action of a screen or sheet. A stretching button takes the width it is offered,
+// its label centred; otherwise it is as wide as its label.
 struct PrimaryButton {
     QString title;
     std::optional<QString> icon;
     std::function<void()> action;
+    bool stretches = false;
 
     platform::View body() const;
     operator platform::View() const { return body(); }
@@ -24,6 +26,7 @@ struct SoftButton {
     QString title;
     std::optional<QString> icon;
     std::function<void()> action;
+    bool stretches = false;
 
     platform::View body() const;
     operator platform::View() const { return body(); }

@@ -9,10 +9,4 @@ namespace vesklar {
 // translucent white rounded card with a sand outline and a faint shadow.
 platform::View cardStyle(platform::View content, qreal padding);
 
-struct CardStyle {
-    qreal padding = 20;
-
-    platform::View operator()(platform::View content) const { return cardStyle(content, padding); }
-};
-
 } // namespace vesklar

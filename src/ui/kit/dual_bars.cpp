@@ -2,7 +2,7 @@
 // the gap overflow the area slightly, as intended; nothing shortens them.
 //
 // Subviews are tagged "dualBars.area.<i>", "dualBars.you.<i>", "dualBars.them.<i>" and
-// "dualBars.name.<i>".
+// "dualBars.name.<i>" and "dualBars.value.<i>".
 #include "ui/kit/dual_bars.hpp"
 
 #include "platform/view/containers.hpp"
@@ -65,7 +65,8 @@ View DualBars::body() const {
                 .tag(QStringLiteral("dualBars.area.%1").arg(i));
 
         rows.push_back(rankRow(i, styledName(names, p.name), std::move(split), countText(p.total),
-                               QStringLiteral("dualBars.name.%1").arg(i)));
+                               QStringLiteral("dualBars.name.%1").arg(i),
+                               QStringLiteral("dualBars.value.%1").arg(i)));
     }
     return VStack(HAlign::leading, 8, std::move(rows));
 }

@@ -1,6 +1,7 @@
 // Flow layout. The wrap test uses x that already includes the gap after the previous child, so
 // it asks whether the next child, started one gap on, would end beyond the width. The first
-// child of a row never wraps, so a child wider than the width sits alone and overflows.
+// child of a row never wraps, so a child wider than the width sits alone; it is offered the
+// width and overflows only when it cannot narrow.
 #include "ui/kit/flow_layout.hpp"
 
 #include <algorithm>
@@ -19,7 +20,11 @@ QSizeF walkRows(qreal maxWidth, qreal spacing, const LayoutSubviews& subviews, P
     qreal y = 0;
     qreal rowHeight = 0;
     for (const LayoutSubview& child : subviews) {
-        const QSizeF size = child.sizeThatFits(ProposedSize::unspecified());
+        QSizeF size = child.sizeThatFits(ProposedSize::unspecified());
+        // A child wider than the whole width is offered that width, so a chip of one long word
+        // is cut with an ellipsis inside the width; one that cannot narrow still overflows.
+        if (size.width() > maxWidth)
+            size = child.sizeThatFits(ProposedSize(maxWidth, std::nullopt));
         if (x > 0 && x + size.width() > maxWidth) {
             y += rowHeight + spacing;
             x = 0;

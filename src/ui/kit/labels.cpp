@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -111,6 +112,22 @@ QString dayLabel(const QString& dayKey) {
         return dayKey;
     return monthNames[static_cast<size_t>(*month - 1)] + u' ' + QString::number(*day) +
            QStringLiteral(", ") + p[0];
+}
+
+QString keepUnitsTogether(QString text) {
+    static const std::array<QStringView, 7> units{u"am", u"pm",  u"min", u"h",
+                                                  u"d",  u"day", u"days"};
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != u' ' || !text[i - 1].isDigit())
+            continue;
+        qsizetype end = i + 1;
+        while (end < text.size() && text[end].isLetterOrNumber())
+            ++end;
+        const QStringView word = QStringView(text).mid(i + 1, end - i - 1);
+        if (std::find(units.begin(), units.end(), word) != units.end())
+            text[i] = QChar::Nbsp;
+    }
+    return text;
 }
 
 } // namespace vesklar

@@ -32,4 +32,8 @@ QString monthLabel(const QString& monthKey);
 // "2024-03-05" gives "Mar 5, 2024"; anything else comes back unchanged.
 QString dayLabel(const QString& dayKey);
 
+// The text with a no-break space between a number and the unit after it ("5 am", "4 min",
+// "12 days"), so a line never ends between them. For texts the program composes.
+QString keepUnitsTogether(QString text);
+
 } // namespace vesklar

@@ -9,9 +9,10 @@
 
 namespace vesklar {
 
-// The line at position `index` (shown as index + 1). A non-empty `labelTag` tags the label
-// text, before its frame.
+// The line at position `index` (shown as index + 1). Non-empty `labelTag` and `valueTag` tag
+// the label and value texts, before their frames.
 platform::View rankRow(std::size_t index, const QString& label, platform::View bar,
-                       const QString& value, const QString& labelTag = {});
+                       const QString& value, const QString& labelTag = {},
+                       const QString& valueTag = {});
 
 } // namespace vesklar

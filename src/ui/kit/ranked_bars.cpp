@@ -1,6 +1,6 @@
 // Ranked bar lines: rank, label, a bar on its track, value text.
 //
-// Subviews are tagged "rankedBars.track.<i>" and "rankedBars.bar.<i>".
+// Subviews are tagged "rankedBars.track.<i>", "rankedBars.bar.<i>" and "rankedBars.value.<i>".
 #include "ui/kit/ranked_bars.hpp"
 
 #include "platform/view/containers.hpp"
@@ -39,7 +39,8 @@ View RankedBars::body() const {
                 .frame(std::nullopt, 14)
                 .tag(QStringLiteral("rankedBars.track.%1").arg(i));
 
-        lines.push_back(rankRow(i, row.label, std::move(barArea), row.text));
+        lines.push_back(rankRow(i, row.label, std::move(barArea), row.text, {},
+                                QStringLiteral("rankedBars.value.%1").arg(i)));
     }
     return VStack(HAlign::center, 8, std::move(lines));
 }

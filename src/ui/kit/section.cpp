@@ -4,7 +4,9 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/card_style.hpp"
 #include "ui/kit/icon_badge.hpp"
+#include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/surfaces.hpp"
 
 namespace vesklar {
 
@@ -13,13 +15,14 @@ using namespace platform;
 View Section::body() const {
     const View badge = iconBadge(icon, tint, 13, 30, 0.14);
 
-    View titles =
-        VStack(HAlign::leading, 1,
-               {
-                   Text(title).font(Font::rounded(20, Weight::bold)).foreground(Palette::ink),
-                   caption ? View(Text(*caption).font(Font::rounded(12)).foreground(Palette::faint))
-                           : View(),
-               });
+    View titles = VStack(HAlign::leading, 1,
+                         {
+                             Text(title).font(typeRamp::title()).foreground(Palette::ink),
+                             caption ? View(Text(keepUnitsTogether(*caption))
+                                                .font(typeRamp::caption())
+                                                .foreground(Palette::faint))
+                                     : View(),
+                         });
 
     View shareButton;
     if (share) {

@@ -4,6 +4,7 @@
 
 #include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/surfaces.hpp"
 
 namespace vesklar {
 
@@ -22,11 +23,9 @@ View StatTile::body() const {
                        .tag("statTile.value"),
                    Text(label).font(Font::rounded(11, Weight::semibold)).foreground(Palette::muted),
                });
-    return HStack(VAlign::center, 12, {badge, texts, Spacer()})
-        .padding(14)
-        .background(RoundedRectangle(18).fill(withOpacity(Qt::white, 0.78)))
-        .overlay(RoundedRectangle(18).stroke(withOpacity(Palette::sand, 0.9)))
-        .shadow(withOpacity(Palette::ink, 0.04), 12, 0, 5);
+    return onCardSurface(
+        HStack(VAlign::center, 12, {badge, texts, Spacer()}).padding(14),
+        CardSurface{.cornerRadius = 18, .shadowOpacity = 0.04, .shadowRadius = 12, .shadowY = 5});
 }
 
 } // namespace vesklar

@@ -1,11 +1,13 @@
 // Tapback grid: adaptive columns of at least 84 points; names outside the six are not shown.
 //
-// Cells are tagged "tapbackGrid.cell.<name>".
+// Cells are tagged "tapbackGrid.cell.<name>", their counts "tapbackGrid.sent.<name>" and
+// "tapbackGrid.received.<name>".
 #include "ui/kit/tapback_grid.hpp"
 
 #include "platform/view/containers.hpp"
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/shrinking_row.hpp"
 
 namespace vesklar {
 
@@ -21,20 +23,28 @@ int64_t countFor(const std::map<std::string, int64_t>& counts, const char* name)
 } // namespace
 
 View tapbackCell(const TapbackKind& kind, int64_t sent, int64_t received) {
-    const Font countFont = Font::rounded(12, Weight::bold);
+    const QString name = QLatin1String(kind.name);
+    // Large counts shrink together rather than wrap; a little air keeps them off the edges.
+    auto count = [](const QString& text, QColor color) {
+        return Text(text)
+            .font(Font::rounded(12, Weight::bold))
+            .foreground(color)
+            .lineLimit(1)
+            .minimumScaleFactor(0.4);
+    };
     return VStack(
                HAlign::center, 4,
                {
                    Text(kind.emoji).font(Font::system(22)),
-                   HStack(
-                       VAlign::center, 4,
-                       {
-                           Text(countText(sent)).font(countFont).foreground(Palette::youColor),
-                           Text(QString::fromUtf8("\u00B7"))
-                               .font(countFont)
-                               .foreground(Palette::faint),
-                           Text(countText(received)).font(countFont).foreground(Palette::themColor),
-                       }),
+                   ShrinkingRow(4,
+                                {
+                                    count(countText(sent), Palette::youColor)
+                                        .tag(QStringLiteral("tapbackGrid.sent.") + name),
+                                    count(QString::fromUtf8("\u00B7"), Palette::faint).fixedSize(),
+                                    count(countText(received), Palette::themColor)
+                                        .tag(QStringLiteral("tapbackGrid.received.") + name),
+                                })
+                       .padding(Edge::horizontal, 6),
                })
         .maxWidth()
         .padding(Edge::vertical, 8)

@@ -31,6 +31,7 @@ View wordChip(const CountItem& item, double top) {
     return Text(uiText(item.label))
         .font(Font::rounded(std::max<qreal>(size, 1), Weight::bold))
         .foreground(withOpacity(Palette::ink, std::clamp(opacity, 0.0, 1.0)))
+        .lineLimit(1)
         .padding(EdgeInsets::symmetric(10, 5))
         .background(Capsule().fill(withOpacity(Palette::peach, 0.7)))
         .help(countText(item.count) + QStringLiteral(" times"));

@@ -33,6 +33,19 @@ View note(const char* words) {
     return View(EmptyNote{QString::fromUtf8(words)}).tag(QStringLiteral("emptyNote"));
 }
 
+// Without Contacts nobody has a name, so the lists of named people are empty for that reason
+// alone: their sections say so rather than state an empty list as a fact about the user.
+View contactsNote() {
+    return note("Vesklar couldn't read your Contacts, so names can't be shown. Check that "
+                "Full Disk Access is on.");
+}
+
+// The note of a named-people section whose list is empty.
+View namedPeopleNote(const AnalysisResult& r, const std::vector<PersonStat>& list,
+                     const char* empty) {
+    return !r.contactsNamed && list.empty() ? contactsNote() : note(empty);
+}
+
 // A labelled count per item: busiest days and laughs.
 std::vector<RankedBars::Row> countRows(const std::vector<CountItem>& items,
                                        QString (*label)(const QString&)) {
@@ -45,10 +58,11 @@ std::vector<RankedBars::Row> countRows(const std::vector<CountItem>& items,
 }
 
 // The people lists of the reply and left-on-read sections: six people, or the note.
-View peopleOrNote(const std::vector<PersonStat>& people, QString (*value)(const PersonStat&),
-                  QColor tint, NameStyle names, const char* empty) {
+View peopleOrNote(const AnalysisResult& r, const std::vector<PersonStat>& people,
+                  QString (*value)(const PersonStat&), QColor tint, NameStyle names,
+                  const char* empty) {
     if (people.empty())
-        return note(empty);
+        return namedPeopleNote(r, people, empty);
     return PeopleList{firstItems(people, 6), value, tint, names};
 }
 
@@ -57,10 +71,8 @@ View peopleOrNote(const std::vector<PersonStat>& people, QString (*value)(const 
 View topPeopleContent(const AnalysisResult& r, NameStyle names) {
     if (!r.topPeople.empty())
         return DualBars{firstItems(r.topPeople, 15), names};
-    return r.contactsNamed
-               ? note("No one-on-one threads with a saved contact name in this period.")
-               : note("Vesklar couldn't read your Contacts, so names can't be shown. Check that "
-                      "Full Disk Access is on.");
+    return namedPeopleNote(r, r.topPeople,
+                           "No one-on-one threads with a saved contact name in this period.");
 }
 
 std::vector<RankedBars::Row> groupChatRows(const AnalysisResult& r, NameStyle names) {
@@ -119,27 +131,27 @@ std::vector<RankedBars::Row> streakRows(const AnalysisResult& r, NameStyle names
 View longestStreaksContent(const AnalysisResult& r, NameStyle names) {
     std::vector<RankedBars::Row> rows = streakRows(r, names);
     if (rows.empty())
-        return note("No streaks yet.");
+        return namedPeopleNote(r, r.longestStreaks, "No streaks yet.");
     return RankedBars{std::move(rows), Palette::orange};
 }
 
 View fastestRepliersContent(const AnalysisResult& r, NameStyle names) {
-    return peopleOrNote(r.fastestRepliers, &reportText::theirReplyText, Palette::green, names,
+    return peopleOrNote(r, r.fastestRepliers, &reportText::theirReplyText, Palette::green, names,
                         "Not enough long threads yet.");
 }
 
 View slowestRepliersContent(const AnalysisResult& r, NameStyle names) {
-    return peopleOrNote(r.slowestRepliers, &reportText::theirReplyText, Palette::accent, names,
+    return peopleOrNote(r, r.slowestRepliers, &reportText::theirReplyText, Palette::accent, names,
                         "Not enough long threads yet.");
 }
 
 View leftOnReadByYouContent(const AnalysisResult& r, NameStyle names) {
-    return peopleOrNote(r.leftOnReadByYou, &reportText::daysSinceText, Palette::accent, names,
+    return peopleOrNote(r, r.leftOnReadByYou, &reportText::daysSinceText, Palette::accent, names,
                         "Nobody. You answer everyone.");
 }
 
 View leftYouOnReadContent(const AnalysisResult& r, NameStyle names) {
-    return peopleOrNote(r.leftYouOnRead, &reportText::daysSinceText, Palette::orange, names,
+    return peopleOrNote(r, r.leftYouOnRead, &reportText::daysSinceText, Palette::orange, names,
                         "Nobody. Everyone answers you.");
 }
 
@@ -153,7 +165,7 @@ std::vector<RankedBars::Row> doubleTextRows(const AnalysisResult& r, NameStyle n
 
 View doubleTextedContent(const AnalysisResult& r, NameStyle names) {
     if (r.mostDoubleTexted.empty())
-        return note("You never triple-text. Impressive.");
+        return namedPeopleNote(r, r.mostDoubleTexted, "You never triple-text. Impressive.");
     return RankedBars{doubleTextRows(r, names), Palette::orange};
 }
 

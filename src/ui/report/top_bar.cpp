@@ -6,6 +6,7 @@
 #include "ui/kit/app_icon_view.hpp"
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/pop_up_button.hpp"
 
 namespace vesklar {
 
@@ -27,11 +28,11 @@ View yearPickerContent(AppState& state, const AnalysisResult& r) {
         if (options[i].year == state.year())
             selected = int(i);
     }
-    return MenuPicker(std::move(texts), selected,
-                      [&state, options](int i) {
-                          if (i >= 0 && size_t(i) < options.size())
-                              state.setYear(options[size_t(i)].year);
-                      })
+    return View(PopUpButton{std::move(texts), selected,
+                            [&state, options](int i) {
+                                if (i >= 0 && size_t(i) < options.size())
+                                    state.setYear(options[size_t(i)].year);
+                            }})
         .frame(120, std::nullopt);
 }
 

@@ -16,25 +16,6 @@ using namespace platform;
 
 namespace {
 
-// Runs `action` when `content` comes on screen, once per stay: the mark lives in local state,
-// which is dropped when the view leaves the screen.
-View onAppear(const QString& key, View content, std::function<void()> action) {
-    struct Seen {
-        bool yes = false;
-    };
-    return StateView<std::shared_ptr<Seen>>(
-        key, std::make_shared<Seen>(),
-        [content = std::move(content), action = std::move(action)](
-            const std::shared_ptr<Seen>& seen, const std::function<void(std::shared_ptr<Seen>)>&) {
-            if (!seen->yes) {
-                seen->yes = true;
-                if (action)
-                    action();
-            }
-            return content;
-        });
-}
-
 View hint(AppState* s) {
     return VStack(HAlign::center, 8,
                   {
@@ -142,9 +123,12 @@ View PermissionView::body() const {
                                                      .foreground(Palette::muted),
                                              })
                                           .tag("permission.waiting"),
-                                      Transition(QStringLiteral("permission.hintFade"),
-                                                 s->waitedTooLong(),
-                                                 [s] { return hint(s).padding(Edge::top, 18); }),
+                                      // The column makes room for the hint, or closes
+                                      // it, as smoothly as the hint fades.
+                                      Transition(
+                                          QStringLiteral("permission.hintFade"), s->waitedTooLong(),
+                                          [s] { return hint(s).padding(Edge::top, 18); }, 0.25,
+                                          TransitionLayout::animated),
                                   }),
                            whyDisclosure(showWhy, setShowWhy),
                        })
@@ -155,9 +139,9 @@ View PermissionView::body() const {
     std::function<void()> appear;
     if (!isScreenshotMode())
         appear = [s] { s->startPolling(); };
-    return onAppear(QStringLiteral("permission.appeared"),
-                    VStack(HAlign::center, 0, {Spacer(0), content, Spacer(0)}).maxSize(),
-                    std::move(appear));
+    return VStack(HAlign::center, 0, {Spacer(0), content, Spacer(0)})
+        .maxSize()
+        .onAppear(std::move(appear));
 }
 
 } // namespace vesklar

@@ -1,11 +1,9 @@
 // The privacy sheet.
 #include "ui/screens/privacy_sheet.hpp"
 
-#include "state/cache_file.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/palette.hpp"
-
-#include <QDir>
+#include "ui/screens/data_folder_text.hpp"
 
 namespace vesklar {
 
@@ -25,13 +23,8 @@ View paragraph(const QString& title, const QString& body) {
 } // namespace
 
 QString PrivacySheet::keepsText() {
-    // The folder as the user would type it; on macOS this reads
-    // ~/Library/Application Support/Vesklar.
-    QString folder = QStringLiteral("~/Library/Application Support/Vesklar");
-    if (const std::optional<QString> dir = cacheDirectory()) {
-        const QString home = QDir::homePath();
-        folder = dir->startsWith(home + '/') ? QStringLiteral("~") + dir->mid(home.size()) : *dir;
-    }
+    // On macOS this names ~/Library/Application Support/Vesklar.
+    const QString folder = dataFolderText();
     return QStringLiteral("One summary file of numbers and names in %1, so the report opens "
                           "instantly. Delete it from Settings.")
         .arg(folder);

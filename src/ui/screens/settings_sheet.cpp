@@ -9,6 +9,7 @@
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/report/name_style_binding.hpp"
+#include "ui/screens/data_folder_text.hpp"
 #include "vesklar_config.hpp"
 
 namespace vesklar {
@@ -60,10 +61,7 @@ View yourData(AppState* s, std::function<void(bool)> setConfirm) {
         HAlign::leading, 6,
         {
             heading("Your data"),
-            caption(QStringLiteral("Vesklar keeps one small file of counts and names so the "
-                                   "report opens instantly. It lives in your Application Support "
-                                   "folder and never leaves this Mac."))
-                .fixedSize(false, true),
+            caption(SettingsSheet::yourDataText()).fixedSize(false, true).tag("settings.yourData"),
             HStack(VAlign::center, 8,
                    {
                        View(SoftButton{"Show cache file", QStringLiteral("folder"),
@@ -93,8 +91,7 @@ View removingAccess(AppState* s) {
                             [s] {
                                 // Only opens the place; the permission wait is not
                                 // touched.
-                                if (const auto url = fullDiskAccessSettingsURL())
-                                    s->workspace().openUrl(*url);
+                                openFullDiskAccessPlace(s->workspace());
                             }})
                 .tag("settings.fullDiskAccess"),
         });
@@ -120,6 +117,18 @@ View footer(const std::function<void()>& dismiss) {
 }
 
 } // namespace
+
+QString SettingsSheet::yourDataText() {
+#if defined(Q_OS_MACOS)
+    const QString where = QStringLiteral("your Application Support folder");
+#else
+    // No Application Support folder here: the real one, as the privacy sheet names it.
+    const QString where = dataFolderText();
+#endif
+    return QStringLiteral("Vesklar keeps one small file of counts and names so the report opens "
+                          "instantly. It lives in %1 and never leaves this Mac.")
+        .arg(where);
+}
 
 View SettingsSheet::body() const {
     AppState* s = &state;

@@ -4,6 +4,7 @@
 
 #include "platform/view/view.hpp"
 
+#include <QString>
 #include <functional>
 
 namespace vesklar {
@@ -19,6 +20,9 @@ struct SettingsSheet {
 
     platform::View body() const;
     operator platform::View() const { return body(); }
+
+    // The caption under "Your data", naming where the summary file lies.
+    static QString yourDataText();
 };
 
 } // namespace vesklar

@@ -36,7 +36,7 @@ View hero(const QString& text, qreal size) {
 }
 
 View caption(const std::string& text) {
-    return Text(uiText(text))
+    return Text(keepUnitsTogether(uiText(text)))
         .font(Font::rounded(18))
         .foreground(Palette::muted)
         .fixedSize(false, true);

@@ -5,12 +5,13 @@
 #include "platform/system/pasteboard.hpp"
 #include "platform/view/controls.hpp"
 #include "platform/view/state.hpp"
-#include "ui/share/desktop_png.hpp"
-#include "ui/share/share_card_view.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/name_text.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/row_or_column.hpp"
 #include "ui/kit/ui_text.hpp"
+#include "ui/share/desktop_png.hpp"
+#include "ui/share/share_card_view.hpp"
 
 #include <memory>
 
@@ -19,13 +20,6 @@ namespace vesklar {
 using namespace platform;
 
 namespace {
-
-// The sheet's own state lives as long as the sheet is on screen. The slot is made empty and
-// filled on the first pass that shows the sheet, which is when the stored name style is read.
-struct ModelSlot {
-    std::unique_ptr<ShareSheetModel> model;
-};
-using Slot = std::shared_ptr<ModelSlot>;
 
 View cardList(const ShareSheetModel& model, const std::function<void(ShareCard)>& select) {
     Views entries;
@@ -60,6 +54,80 @@ View namesPicker(const ShareSheetModel& model, const std::function<void(NameStyl
         Font::rounded(12));
 }
 
+// The copy and save buttons: side by side, or stacked at the column's full width where the two
+// do not fit, so that each label keeps its line.
+View exportButtons(const Owned<ShareSheetModel>& model,
+                   const std::shared_ptr<const std::optional<AnalysisResult>>& current) {
+    return RowOrColumn(
+               8,
+               {View(PrimaryButton{
+                         QStringLiteral("Copy image"), QStringLiteral("doc.on.doc"),
+                         model.with([current](ShareSheetModel& m) { m.copyImage(*current); }),
+                         true})
+                    .tag("copy"),
+                View(SoftButton{
+                         QStringLiteral("Save to Desktop"), QStringLiteral("square.and.arrow.down"),
+                         model.with([current](ShareSheetModel& m) { m.saveToDesktop(*current); }),
+                         true})
+                    .tag("save")})
+        .tag("exportButtons");
+}
+
+View toastLine(const ShareSheetModel& model) {
+    if (!model.toast())
+        return View();
+    return Text(uiText(*model.toast()))
+        .font(Font::rounded(12, Weight::semibold))
+        .foreground(model.toastIsFailure() ? Palette::accent : Palette::green)
+        .tag("toast");
+}
+
+View controlsColumn(const ShareSheetModel& model, const Owned<ShareSheetModel>& owned,
+                    const std::shared_ptr<const std::optional<AnalysisResult>>& current,
+                    const std::function<void()>& close) {
+    Views controls{
+        Text("Share a card").font(Font::rounded(20, Weight::bold)).foreground(Palette::ink),
+        Text(QStringLiteral(
+                 "A 1080\u00d71920 image, ready for a story. Names default to first names."))
+            .font(Font::rounded(12))
+            .foreground(Palette::muted)
+            .fixedSize(false, true),
+        cardList(model, owned.with([](ShareSheetModel& m, ShareCard c) {
+            m.selectCard(c);
+        })).padding(Edge::top, 6),
+        namesPicker(model, owned.with([](ShareSheetModel& m, NameStyle n) { m.setNames(n); }))
+            .padding(Edge::top, 6)
+            .tag("names"),
+        Spacer(),
+        toastLine(model),
+        exportButtons(owned, current),
+        View(SoftButton{QStringLiteral("Done"), std::nullopt,
+                        [close] {
+                            if (close)
+                                close();
+                        }})
+            .tag("done"),
+    };
+    return VStack(HAlign::leading, 10, std::move(controls))
+        .padding(22)
+        .frame(280, std::nullopt)
+        .tag("controls");
+}
+
+View preview(const ShareSheetModel& model, const std::optional<AnalysisResult>& result) {
+    if (!result)
+        return View();
+    const Shape frameShape = RoundedRectangle(18);
+    return View(ShareCardView{model.selected(), *result, model.names()})
+        .scaleEffect(shareSheetPreviewScale, UnitPoint::topLeading())
+        .frame(shareCardSize.width() * shareSheetPreviewScale,
+               shareCardSize.height() * shareSheetPreviewScale, Alignment::topLeading())
+        .clipShape(frameShape)
+        .overlay(frameShape.stroke(Palette::sand, 1))
+        .tag("preview")
+        .padding(22);
+}
+
 } // namespace
 
 ShareSheetModel::Services ShareSheet::systemServices() {
@@ -70,97 +138,22 @@ ShareSheetModel::Services ShareSheet::systemServices() {
 View ShareSheet::body() const {
     // Shared by the buttons, so a rebuild copies the result once.
     auto current = std::make_shared<const std::optional<AnalysisResult>>(result);
-    const ShareCard opened = card;
-    const std::string storedNames = nameStyleRaw;
-    const auto makeServices = services;
-    const auto close = dismiss;
-    return StateView<Slot>(
-        QStringLiteral("share.sheet"), std::make_shared<ModelSlot>(),
-        [current, opened, storedNames, makeServices, close](const Slot& slot,
-                                                            std::function<void(Slot)> set) {
-            if (!slot->model) {
-                slot->model = std::make_unique<ShareSheetModel>(
-                    opened, makeServices ? makeServices() : ShareSheetModel::Services{});
-                slot->model->applyDefaultNameStyle(storedNames);
-            }
-            ShareSheetModel* model = slot->model.get();
-            // Storing the same slot again is how local state asks the host to redraw.
-            std::weak_ptr<ModelSlot> weakSlot = slot;
-            model->setOnChange([set, weakSlot] {
-                if (auto s = weakSlot.lock())
-                    set(s);
-            });
-            // Buttons reach the model through the slot, so a click after the sheet closed
-            // finds nothing.
-            auto withModel = [weakSlot](auto fn) {
-                return [weakSlot, fn] {
-                    if (auto s = weakSlot.lock(); s && s->model)
-                        fn(*s->model);
-                };
-            };
-            auto select = [weakSlot](ShareCard c) {
-                if (auto s = weakSlot.lock(); s && s->model)
-                    s->model->selectCard(c);
-            };
-            auto choose = [weakSlot](NameStyle n) {
-                if (auto s = weakSlot.lock(); s && s->model)
-                    s->model->setNames(n);
-            };
-
-            const std::optional<AnalysisResult>& result = *current;
-            Views controls{
-                Text("Share a card").font(Font::rounded(20, Weight::bold)).foreground(Palette::ink),
-                Text(
-                    QStringLiteral(
-                        "A 1080\u00d71920 image, ready for a story. Names default to first names."))
-                    .font(Font::rounded(12))
-                    .foreground(Palette::muted)
-                    .fixedSize(false, true),
-                cardList(*model, select).padding(Edge::top, 6),
-                namesPicker(*model, choose).padding(Edge::top, 6).tag("names"),
-                Spacer(),
-                model->toast() ? View(Text(uiText(*model->toast()))
-                                          .font(Font::rounded(12, Weight::semibold))
-                                          .foreground(Palette::green)
-                                          .tag("toast"))
-                               : View(),
-                HStack(
-                    VAlign::center, 8,
-                    {View(PrimaryButton{
-                              QStringLiteral("Copy image"), QStringLiteral("doc.on.doc"),
-                              withModel([current](ShareSheetModel& m) { m.copyImage(*current); })})
-                         .tag("copy"),
-                     View(SoftButton{QStringLiteral("Save to Desktop"),
-                                     QStringLiteral("square.and.arrow.down"),
-                                     withModel([current](ShareSheetModel& m) {
-                                         m.saveToDesktop(*current);
-                                     })})
-                         .tag("save")}),
-                View(SoftButton{QStringLiteral("Done"), std::nullopt,
-                                [close] {
-                                    if (close)
-                                        close();
-                                }})
-                    .tag("done"),
-            };
-            View column = VStack(HAlign::leading, 10, std::move(controls))
-                              .padding(22)
-                              .frame(280, std::nullopt);
-
-            View preview;
-            if (result) {
-                const Shape frameShape = RoundedRectangle(18);
-                preview = View(ShareCardView{model->selected(), *result, model->names()})
-                              .scaleEffect(shareSheetPreviewScale, UnitPoint::topLeading())
-                              .frame(shareCardSize.width() * shareSheetPreviewScale,
-                                     shareCardSize.height() * shareSheetPreviewScale,
-                                     Alignment::topLeading())
-                              .clipShape(frameShape)
-                              .overlay(frameShape.stroke(Palette::sand, 1))
-                              .tag("preview")
-                              .padding(22);
-            }
-            return HStack(VAlign::center, 0, {column.tag("controls"), preview})
+    const std::function<void()> close = dismiss;
+    // The model lives as long as the sheet is on screen; it is made on the first pass that shows
+    // the sheet, which is when the stored name style is read.
+    return ObjectView<ShareSheetModel>(
+        QStringLiteral("share.sheet"),
+        [opened = card, storedNames = nameStyleRaw,
+         makeServices = services](const Owned<ShareSheetModel>& owned) {
+            auto model = std::make_unique<ShareSheetModel>(
+                opened, makeServices ? makeServices() : ShareSheetModel::Services{});
+            model->applyDefaultNameStyle(storedNames);
+            model->setOnChange([owned] { owned.changed(); });
+            return model;
+        },
+        [current, close](ShareSheetModel& model, const Owned<ShareSheetModel>& owned) {
+            return HStack(VAlign::center, 0,
+                          {controlsColumn(model, owned, current, close), preview(model, *current)})
                 .background(Color(Palette::cream));
         });
 }

@@ -69,7 +69,7 @@ void ShareSheetModel::saveToDesktop(const std::optional<AnalysisResult>& result)
     if (path)
         showToast("Saved " + QFileInfo(*path).fileName().toStdString());
     else
-        showToast("Couldn't save");
+        toast_.show("Couldn't save", true);
 }
 
 } // namespace vesklar

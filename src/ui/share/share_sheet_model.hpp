@@ -37,6 +37,7 @@ public:
     ShareCard selected() const { return selected_; }
     NameStyle names() const { return names_; }
     const std::optional<std::string>& toast() const { return toast_.text(); }
+    bool toastIsFailure() const { return toast_.isFailure(); }
 
     void applyDefaultNameStyle(std::string_view nameStyleRaw);
     void selectCard(ShareCard card);

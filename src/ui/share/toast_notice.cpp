@@ -7,14 +7,16 @@ namespace vesklar {
 
 ToastNotice::Scheduler ToastNotice::mainThreadScheduler() {
     return [](std::chrono::milliseconds delay, std::function<void()> fn) {
-        QTimer::singleShot(delay, std::move(fn));
+        // A precise timer: Qt's default for delays of 2 s and more may be 5 % late or early.
+        QTimer::singleShot(delay, Qt::PreciseTimer, std::move(fn));
     };
 }
 
 ToastNotice::ToastNotice(Scheduler schedule) : schedule_(std::move(schedule)) {}
 
-void ToastNotice::show(std::string message) {
+void ToastNotice::show(std::string message, bool failure) {
     inner_->text = message;
+    inner_->failure = failure;
     if (inner_->onChange)
         inner_->onChange();
     if (!schedule_)

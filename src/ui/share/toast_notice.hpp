@@ -22,9 +22,11 @@ public:
     explicit ToastNotice(Scheduler schedule = mainThreadScheduler());
 
     const std::optional<std::string>& text() const { return inner_->text; }
+    // Whether the notice reports a failure (drawn apart from the colour of success).
+    bool isFailure() const { return inner_->text && inner_->failure; }
 
     // Sets the notice and schedules `clearIfCurrent` with the same text.
-    void show(std::string message);
+    void show(std::string message, bool failure = false);
     // Removes the notice only while it still reads exactly `message`.
     void clearIfCurrent(const std::string& message);
 
@@ -34,6 +36,7 @@ public:
 private:
     struct Inner {
         std::optional<std::string> text;
+        bool failure = false;
         std::function<void()> onChange;
         void clearIfCurrent(const std::string& message);
     };

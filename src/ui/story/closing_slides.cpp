@@ -54,9 +54,9 @@ View waitingRow(const PersonStat& person, double start, const StoryCanvas& c) {
                           .font(Font::rounded(28, Weight::bold))
                           .foreground(storyTextColor(dark))
                           .lineLimit(1);
-    const View days = Text(storyText::daysText(person.daysSinceLast))
-                          .font(Font::rounded(20, Weight::semibold))
-                          .foreground(storySecondaryColor(dark));
+    const View days = oneLine(Text(storyText::daysText(person.daysSinceLast))
+                                  .font(Font::rounded(20, Weight::semibold))
+                                  .foreground(storySecondaryColor(dark)));
     return reveal(HStack(VAlign::center, {name, Spacer(), days}), c.t, start)
         .tag("row:" + uiText(person.key));
 }

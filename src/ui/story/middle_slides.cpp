@@ -46,9 +46,9 @@ View emojiItem(int offset, const std::string& label, std::int64_t count, const S
                                        .font(Font::system(first ? 118 : 88))
                                        .tag("emoji" + QString::number(offset)),
                                    c.t, s, 0.7);
-    const View number = Text(countText(countUp(count, c.t, s + 0.2, 1.0)))
-                            .font(Font::rounded(first ? 56 : 44, Weight::heavy))
-                            .foreground(slideAccent(c.dark()))
+    const View number = oneLine(Text(countText(countUp(count, c.t, s + 0.2, 1.0)))
+                                    .font(Font::rounded(first ? 56 : 44, Weight::heavy))
+                                    .foreground(slideAccent(c.dark())))
                             .tag("count" + QString::number(offset));
     return HStack(VAlign::center, 22, {emoji, reveal(number, c.t, s + 0.2)});
 }
@@ -64,11 +64,12 @@ Views laughSlide(const StoryCanvas& c) {
 View laughRow(int index, const std::string& label, std::int64_t count, const StoryCanvas& c) {
     const double s = 0.5 + 0.5 * index;
     const bool dark = c.dark();
-    const View text =
-        Text(uiText(label)).font(Font::rounded(44, Weight::bold)).foreground(storyTextColor(dark));
-    const View number = Text(countText(countUp(count, c.t, s, 1.0)))
-                            .font(Font::rounded(40, Weight::heavy))
-                            .foreground(slideAccent(dark));
+    const View text = oneLine(
+        Text(uiText(label)).font(Font::rounded(44, Weight::bold)).foreground(storyTextColor(dark)));
+    const View number = oneLine(Text(countText(countUp(count, c.t, s, 1.0)))
+                                    .font(Font::rounded(40, Weight::heavy))
+                                    .foreground(slideAccent(dark)))
+                            .tag("laughCount" + QString::number(index));
     return reveal(HStack(VAlign::center, {text, Spacer(), number}), c.t, s)
         .tag("laugh" + QString::number(index));
 }

@@ -96,9 +96,9 @@ View topPersonRow(int index, const PersonStat& person, const StoryCanvas& c, std
                            .font(Font::rounded(24, Weight::bold))
                            .foreground(storyTextColor(dark))
                            .lineLimit(1);
-    const View counter = Text(countText(countUp(person.total, c.t, s + 0.15, 0.9)))
-                             .font(Font::rounded(20, Weight::semibold))
-                             .foreground(storySecondaryColor(dark));
+    const View counter = oneLine(Text(countText(countUp(person.total, c.t, s + 0.15, 0.9)))
+                                     .font(Font::rounded(20, Weight::semibold))
+                                     .foreground(storySecondaryColor(dark)));
     const View bar = Capsule()
                          .fill(index == 0 ? accent : withOpacity(accent, 0.65))
                          .frame(barWidth, 16)

@@ -5,12 +5,15 @@
 #include "platform/view/containers.hpp"
 #include "platform/view/controls.hpp"
 #include "platform/view/state.hpp"
+#include "platform/view/text_fonts.hpp"
 #include "state/app_state.hpp"
+#include "state/story_export_service.hpp"
 #include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/story/story_canvas.hpp"
 #include "ui/story/story_keys.hpp"
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <algorithm>
 
@@ -31,9 +34,8 @@ struct PlayerModel {
 // several actions between two rebuilds (key repeats) each see the previous one's result.
 class PlayerActions {
 public:
-    PlayerActions(std::shared_ptr<const PlayerModel> model, std::shared_ptr<StoryPlayback> playback,
-                  std::function<void(std::shared_ptr<StoryPlayback>)> set)
-        : model_(std::move(model)), playback_(std::move(playback)), set_(std::move(set)) {}
+    PlayerActions(std::shared_ptr<const PlayerModel> model, Owned<StoryPlayback> playback)
+        : model_(std::move(model)), playback_(std::move(playback)) {}
 
     int slideCount() const { return int(model_->timeline.slides.size()); }
     double now() const { return model_->clock(); }
@@ -81,14 +83,16 @@ public:
 
 private:
     template <typename F> void change(F&& f) const {
-        playback_->keepIndexIn(slideCount());
-        f(*playback_);
-        set_(playback_); // the same object: this only asks the host to rebuild
+        StoryPlayback* p = playback_.get();
+        if (!p)
+            return;
+        p->keepIndexIn(slideCount());
+        f(*p);
+        playback_.changed();
     }
 
     std::shared_ptr<const PlayerModel> model_;
-    std::shared_ptr<StoryPlayback> playback_;
-    std::function<void(std::shared_ptr<StoryPlayback>)> set_;
+    Owned<StoryPlayback> playback_;
 };
 
 constexpr double slideWidth = StoryCanvas::width;
@@ -130,10 +134,14 @@ View progressRow(const StoryPlayback& p, const StoryTimeline& timeline, double n
                                        .tag("fill" + QString::number(i))})
                                .tag("segment" + QString::number(i)));
     }
-    return HStack(VAlign::center, 4, std::move(segments)).padding(EdgeInsets{14, 16, 0, 16});
+    // A faint shadow lets the white marks read on the light slides too.
+    return HStack(VAlign::center, 4, std::move(segments))
+        .shadow(QColor(0, 0, 0, 90), 1.5, 0, 0.5)
+        .padding(EdgeInsets{14, 16, 0, 16});
 }
 
-View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state) {
+View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state,
+                 QSizeF window) {
     const auto progress = state ? state->storyExportProgress() : std::nullopt;
     const auto message = state ? state->storyExportMessage() : std::nullopt;
     const View gap = Spacer().frame(10, std::nullopt);
@@ -159,18 +167,27 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
             .help(QString::fromUtf8(
                 "Writes a 1080\u00d71920 MP4 of this story to your Desktop, entirely on this Mac"))
             .tag("export"),
+        gap,
+        Button([actions] { actions.close(); }, iconLabel("xmark")).help("Close (esc)").tag("close"),
     };
-    if (message)
-        items.push_back(Text(QString::fromStdString(*message))
-                            .font(Font::rounded(12))
-                            .foreground(withOpacity(Qt::white, 0.85))
-                            .lineLimit(1)
-                            .tag("exportMessage"));
-    items.push_back(gap);
-    items.push_back(Button([actions] { actions.close(); }, iconLabel("xmark"))
-                        .help("Close (esc)")
-                        .tag("close"));
-    return HStack(VAlign::center, 10, std::move(items));
+    View bar = HStack(VAlign::center, 10, std::move(items));
+    if (!message)
+        return bar;
+    // The export's message has a line of its own just under the bar, so the buttons never
+    // move for it. One line as wide as the window allows; a longer one (a failure naming a
+    // long path) loses the middle, so that the reason at its end stays visible.
+    const qreal width = std::max<qreal>(0, window.width() - 40);
+    const Text line = Text(QString()).font(Font::rounded(12));
+    const QString text = QFontMetricsF(detail::textFont(line.style(), 1))
+                             .elidedText(QString::fromStdString(*message), Qt::ElideMiddle, width);
+    return bar.overlay(Text(text)
+                           .font(Font::rounded(12))
+                           .foreground(withOpacity(Qt::white, 0.85))
+                           .lineLimit(1)
+                           .tag("exportMessage")
+                           .padding(Edge::top, 4)
+                           .frame(width, 0, Alignment::top()),
+                       Alignment::bottom());
 }
 
 View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPlayback& p,
@@ -202,7 +219,8 @@ View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPl
                            .frame(slideWidth * s, slideHeight * s)
                            .tag("stage")
                            .overlay(tapZones);
-    return VStack(HAlign::center, 10, {stage, controlsBar(actions, p, state).padding(Edge::top, 4)})
+    return VStack(HAlign::center, 10,
+                  {stage, controlsBar(actions, p, state, window).padding(Edge::top, 4)})
         .frame(window.width(), window.height());
 }
 
@@ -221,18 +239,25 @@ double StoryPlayer::stageScale(QSizeF window) {
 
 View StoryPlayer::body() const {
     auto model = std::make_shared<const PlayerModel>(PlayerModel{&state, result, timeline, clock});
-    auto initial = std::make_shared<StoryPlayback>(StoryPlayback::startingAt(clock()));
-    return StateView<std::shared_ptr<StoryPlayback>>(
-        stateKey, initial,
-        [model](const std::shared_ptr<StoryPlayback>& playback,
-                std::function<void(std::shared_ptr<StoryPlayback>)> set) {
-            const PlayerActions actions(model, playback, set);
+    return ObjectView<StoryPlayback>(
+        stateKey,
+        [clock = clock](const Owned<StoryPlayback>&) {
+            return std::make_unique<StoryPlayback>(StoryPlayback::startingAt(clock()));
+        },
+        [model](StoryPlayback& playback, const Owned<StoryPlayback>& owned) {
+            const PlayerActions actions(model, owned);
             const View timelineView =
-                TimelineView(playback->paused, [model, actions, playback](double) {
-                    return GeometryReader([model, actions, playback](QSizeF size) {
-                        return playerFrame(*model, actions, *playback, size);
-                    });
-                });
+                // Drawn at the rate of the story's video: every frame it holds is one shown
+                // here, and the window's work stays that of a 30 frame-per-second picture.
+                TimelineView(
+                    playback.paused,
+                    [model, actions, owned](double) {
+                        return GeometryReader([model, actions, owned](QSizeF size) {
+                            StoryPlayback* p = owned.get();
+                            return p ? playerFrame(*model, actions, *p, size) : View();
+                        });
+                    },
+                    1.0 / storyFramesPerSecond);
             return KeyCatcher(ZStack({Color(withOpacity(Qt::black, 0.92)), timelineView}),
                               [actions](const QKeyEvent& e) { return actions.handleKey(e); });
         });

@@ -3,6 +3,7 @@
 
 #include "ui/story/story_effects.hpp"
 #include "ui/kit/app_icon_view.hpp"
+#include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
 
 namespace vesklar {
@@ -35,7 +36,7 @@ View headline(const QString& text, qreal size, bool dark) {
 }
 
 View bodyLine(const QString& text, qreal size, bool dark) {
-    return Text(text)
+    return Text(keepUnitsTogether(text))
         .font(Font::rounded(size, Weight::regular))
         .foreground(storySecondaryColor(dark))
         .fixedSize(false, true);
@@ -60,6 +61,10 @@ View slideColumn(qreal spacing, Views elements) {
         elements[i] = elements[i].tag("element" + QString::number(i));
     return VStack(HAlign::leading, spacing, std::move(elements))
         .maxWidth(infinity, Alignment::leading());
+}
+
+Text oneLine(Text text) {
+    return text.lineLimit(1).minimumScaleFactor(0.4);
 }
 
 QString plainDigits(std::int64_t n) {

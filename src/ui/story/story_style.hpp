@@ -37,6 +37,10 @@ platform::View popIn(double t, double start, double duration, qreal size);
 // "element0", "element1", … top to bottom, for the layout tests.
 platform::View slideColumn(qreal spacing, platform::Views elements);
 
+// A count or label that a large summary can make wide: one line, shrinking to 40 % before it is
+// cut, as the share cards draw them.
+platform::Text oneLine(platform::Text text);
+
 // Plain decimal digits, no grouping.
 QString plainDigits(std::int64_t n);
 

@@ -7,7 +7,9 @@
 #include "platform/system/preferences.hpp"
 #include "platform/system/repeating_timer.hpp"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -84,6 +86,35 @@ TEST(Places, FollowTheEnvironment) {
     EXPECT_EQ(platform::applicationSupportDirectory(), home.dataHome());
     ASSERT_TRUE(platform::desktopDirectory());
     EXPECT_TRUE(platform::desktopDirectory()->startsWith(home.qpath()));
+}
+
+TEST(Places, TheDesktopIsTheXdgDesktopFolderMadeWhenMissing) {
+    struct Case {
+        const char* userDirs; // the user-dirs.dirs file, or none
+        const char* desktop;  // under the home
+    };
+    const Case cases[] = {
+        {nullptr, "/Desktop"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", "/Desktop"},
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+         "/Schreibtisch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        TestHome home;
+        if (c.userDirs)
+            writeFile(home.configHome() + "/user-dirs.dirs", c.userDirs);
+        const QString expected = home.qpath() + c.desktop;
+        ASSERT_FALSE(QFileInfo::exists(expected));
+        EXPECT_EQ(platform::desktopDirectory(), expected);
+        EXPECT_TRUE(QFileInfo(expected).isDir()) << "made when missing";
+        EXPECT_TRUE(QDir(expected).isEmpty());
+    }
+    // Something else in its place is left alone: saving there fails and says so.
+    TestHome home;
+    writeFile(home.qpath() + "/Desktop", "a file");
+    EXPECT_EQ(platform::desktopDirectory(), home.qpath() + "/Desktop");
+    EXPECT_EQ(readFile(home.qpath() + "/Desktop"), "a file");
 }
 
 TEST(Preferences, AWriteIsSeenAtOnceAndInTheFileOnceWaitedFor) {

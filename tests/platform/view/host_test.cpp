@@ -219,6 +219,71 @@ TEST(Host, LocalStateLivesWhileItsViewIsShown) {
     EXPECT_TRUE(s.host.tagRects().count("n0")); // made anew: the old value was dropped
 }
 
+// Two instances of one view keep a state each: in one stack, and nested in a sheet.
+TEST(Host, LocalStateBelongsToEachInstanceOfAView) {
+    auto tapper = [](const char* tag) {
+        return StateView<int>("taps", 0, [tag](const int& n, std::function<void(int)> set) {
+            return button(tag, [n, set] { set(n + 1); })
+                .overlay(Text(QString::number(n)).tag(QString("%1=%2").arg(tag).arg(n)));
+        });
+    };
+    Shown s([&] {
+        return VStack(HAlign::center, 10, {tapper("a"), tapper("b")})
+            .sheet(true, [&](auto) { return tapper("c"); }, {});
+    });
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("c"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("c=1") > 0; }, 2000));
+    const auto rects = s.host.tagRects();
+    EXPECT_TRUE(rects.count("a=0") && rects.count("b=0"))
+        << "a tap in the sheet changes no other instance";
+}
+
+// An object a view owns: made once per stay, its change redraws, and an action that outlives
+// the view finds nothing.
+TEST(Host, AViewOwnsItsObjectWhileItIsShown) {
+    struct Model {
+        int value = 0;
+    };
+    bool shown = true;
+    int made = 0, appeared = 0;
+    std::function<void()> keptAction;
+    Shown s([&] {
+        if (!shown)
+            return View();
+        return ObjectView<Model>(
+                   "model",
+                   [&](const Owned<Model>&) {
+                       ++made;
+                       return std::make_unique<Model>();
+                   },
+                   [&](const Model& m, const Owned<Model>& owned) {
+                       auto bump = owned.with([](Model& model) { ++model.value; });
+                       std::function<void()> changed = [owned, bump] {
+                           bump();
+                           owned.changed();
+                       };
+                       keptAction = changed;
+                       return button("b", changed)
+                           .overlay(
+                               Text(QString::number(m.value)).tag(QString("v%1").arg(m.value)));
+                   })
+            .onAppear([&] { ++appeared; });
+    });
+    QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("v1") > 0; }, 2000));
+    s.host.rebuildNow();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(appeared, 1);
+    shown = false;
+    s.host.rebuildNow();
+    keptAction(); // the object is gone: nothing happens, nothing is redrawn for it
+    shown = true;
+    s.host.rebuildNow();
+    EXPECT_TRUE(s.host.tagRects().count("v0"));
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(appeared, 2);
+}
+
 TEST(Host, KeysGoToTheCatcherOnlyWhileItIsShown) {
     bool catching = true;
     std::vector<int> keys;
@@ -320,4 +385,67 @@ TEST(Host, ConfirmationDialogRunsTheChosenButton) {
     EXPECT_EQ(dismissed, 1);
     s.host.rebuildNow();
     EXPECT_EQ(s.host.activeDialog(), nullptr);
+}
+
+TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
+    // Five times a second: a square that jumps to and fro; a shadowed square inside the
+    // animation that comes and goes; a jumping square whose shadow is cast from outside the
+    // animating view. Still text beside them.
+    int frames[3] = {0, 0, 0};
+    auto animated = [&](int i, std::function<View(bool)> content) {
+        return TimelineView(
+            false,
+            [&frame = frames[i], content](double) {
+                ++frame;
+                return content(frame % 2 != 0).frame(100, 40, Alignment::leading());
+            },
+            0.2);
+    };
+    auto square = [](QColor colour) { return Rectangle().fill(colour).frame(20, 20); };
+    Shown s(
+        [&] {
+            return VStack(
+                       HAlign::center, 30,
+                       {Text("Still").padding(10).shadow(QColor(0, 0, 0, 90), 4, 0, 2),
+                        animated(0,
+                                 [&](bool odd) { return square(Qt::red).offset(odd ? 60 : 0, 0); }),
+                        animated(1,
+                                 [&](bool odd) {
+                                     return square(odd ? QColor(Qt::blue) : QColor(Qt::transparent))
+                                         .shadow(QColor(0, 0, 0, 160), 8, 0, 4);
+                                 }),
+                        animated(
+                            2,
+                            [&](bool odd) { return square(Qt::darkGreen).offset(odd ? 60 : 0, 0); })
+                            .shadow(QColor(0, 0, 0, 160), 8, 0, 4)})
+                .frame(400, 300)
+                .background(Color(QColor(240, 230, 220)));
+        },
+        {400, 300});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int frames = s.host.partialFrameCount();
+        const QImage before = s.host.grab().toImage();
+        const QRegion full = s.host.lastPaintedRegion();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return s.host.partialFrameCount() > frames && s.host.lastPaintedRegion() != full;
+            },
+            3000));
+        ASSERT_EQ(s.host.partialFrameCount(), frames + 1);
+        const QRegion painted = s.host.lastPaintedRegion();
+        const QImage after = s.host.grab().toImage();
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    ++changed;
+                    ASSERT_TRUE(painted.contains(QPoint(x, y)))
+                        << x << "," << y << " not repainted";
+                }
+        EXPECT_GT(changed, 0);
+        EXPECT_LT(painted.boundingRect().width() * painted.boundingRect().height(), 400 * 300 / 2)
+            << "the squares, not the window";
+    }
 }

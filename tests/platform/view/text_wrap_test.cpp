@@ -1,6 +1,7 @@
 // Line breaking: texts wrap between words, a word breaks only when it alone is wider than its
 // line, and a text's minimum width keeps its widest word whole in a crowded row.
 #include "fixtures/test_output.hpp"
+#include "platform/view/text_fitting.hpp"
 #include "platform/view/view.hpp"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,57 @@ TEST(TextWrap, BreaksInsideAWordOnlyWhenItAloneIsWiderThanTheLine) {
     const double whole = ink(Text("Desktop").font(big).fixedSize(), {word.width(), 400});
     EXPECT_NEAR(ink(narrow, {word.width(), 400}), whole, whole * 0.005)
         << "the same glyphs, no ellipsis";
+}
+
+// A number is one word: lines break between the parts of a row, never inside a count. A count
+// wider than its line stands whole past the line's end, or shrinks where the text may.
+TEST(TextWrap, NumbersNeverBreakInside) {
+    const Font font = Font::rounded(12, Weight::bold);
+    auto linesOf = [](const TextStyle& style, qreal width) {
+        const auto shaped = vesklar::platform::detail::shapeText(style, ProposedSize(width, {}));
+        QStringList lines;
+        for (int i = 0; i < shaped.layout->lineCount(); ++i) {
+            const QTextLine line = shaped.layout->lineAt(i);
+            lines << shaped.layout->text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        return std::pair{lines, shaped.size};
+    };
+    auto style = [&](const char* text, qreal minScale = 1) {
+        TextStyle s;
+        s.text = QString::fromUtf8(text);
+        s.font = font;
+        s.minimumScaleFactor = minScale;
+        return s;
+    };
+    const qreal count = idealSize("13,223", font).width();
+    const qreal firstPart = idealSize("13,223 \u00B7", font).width();
+    struct Case {
+        const char* what;
+        TextStyle style;
+        qreal width;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"a count wider than its line", style("13,223"), count * 0.6, {"13,223"}},
+        {"a row of counts breaks at its separator",
+         style("13,223 \u00B7 11,417"),
+         firstPart + 2,
+         {"13,223 \u00B7", "11,417"}},
+        {"a count with a sign and a unit symbol", style("-987,654.5%"), 20, {"-987,654.5%"}},
+        {"a count with a multiplication sign", style("123,456\u00D7"), 20, {"123,456\u00D7"}},
+        {"a count that may shrink", style("987,654,321", 0.5), count, {"987,654,321"}},
+        {"a word that is no number still breaks", style("Desktop"), 20, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [lines, size] = linesOf(c.style, c.width);
+        if (c.lines.isEmpty()) {
+            EXPECT_GT(lines.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(lines, c.lines);
+        if (c.style.minimumScaleFactor < 1) {
+            EXPECT_LE(size.width(), c.width + 0.01) << "shrunk to fit";
+        }
+    }
 }

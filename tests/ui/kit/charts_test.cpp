@@ -8,6 +8,7 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/people_list.hpp"
 #include "ui/kit/ranked_bars.hpp"
+#include "ui/kit/ui_text.hpp"
 
 namespace vesklar {
 namespace {
@@ -94,6 +95,54 @@ TEST(BarChartTest, LabelCadenceAndTooltips) {
     expectText(damaged, {300, 200}, tag("label", 0), "a", labelFont);
     expectText(damaged, {300, 200}, tag("label", 2), " ", labelFont);
     EXPECT_EQ(tooltips(damaged, {300, 200})[2], countText(3));
+}
+
+// A 36-month chart labels every third bar. Every bar ends on one line whatever the labels'
+// scale, and a label may use the blank slots beside it: at 840 and 740 points each reads
+// whole, centred on its bar; at 300 it shrinks, still on its line.
+TEST(BarChartTest, MonthLabelsUseTheirBlankNeighboursAndBarsShareOneBaseline) {
+    std::vector<int64_t> values;
+    std::vector<QString> labels;
+    for (const CountItem& m : months(2022, 1, 36)) {
+        values.push_back(m.count);
+        labels.push_back(monthLabel(uiText(m.label)));
+    }
+    const BarChart chart{values, labels, Palette::green, 120, 3, std::nullopt};
+    for (const qreal width : {840.0, 740.0, 300.0}) {
+        SCOPED_TRACE(width);
+        const Rects r = tagRects(View(chart).tag("chart"), {width, 200});
+        const qreal baseline = rectOf(r, tag("bar", 0)).bottom();
+        const qreal labelTop = rectOf(r, tag("label", 1)).top(); // a blank, at full size
+        EXPECT_NEAR(baseline, rectOf(r, "chart").bottom() - 5 - rectOf(r, tag("label", 1)).height(),
+                    0.01);
+        qreal previousRight = -1;
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_NEAR(rectOf(r, tag("bar", i)).bottom(), baseline, 0.01) << i;
+            const QRectF label = rectOf(r, tag("label", i));
+            EXPECT_GE(label.top(), labelTop - 0.01) << i;
+            if (i % 3 != 0)
+                continue;
+            const qreal whole =
+                rectOf(tagRects(Text(labels[i]).font(labelFont).fixedSize().tag("t"), {200, 50}),
+                       "t")
+                    .width();
+            if (width > 700) {
+                EXPECT_NEAR(label.width(), whole, 0.01) << labels[i].toStdString() << " whole";
+                if (i > 0) {
+                    EXPECT_NEAR(label.center().x(), rectOf(r, tag("bar", i)).center().x(), 0.01)
+                        << i;
+                }
+            } else {
+                EXPECT_LT(label.width(), whole) << "shrunk";
+            }
+            EXPECT_GE(label.left(), previousRight) << "no overlap at " << i;
+            EXPECT_GE(label.left(), -0.01);
+            EXPECT_LE(label.right(), width + 0.01);
+            previousRight = label.right();
+        }
+        renderSample(View(chart).padding(10), {width + 20, 160},
+                     QStringLiteral("kit_month_chart_%1.png").arg(int(width)));
+    }
 }
 
 TEST(BarChartTest, HighlightEmphasisesOneColumn) {
@@ -215,6 +264,36 @@ TEST(DualBarsTest, SidesScaleToTheLargestTotalAndKeepTwoPointSlivers) {
 
     expectText(bars, {600, 300}, "dualBars.name.0", "M.L.", nameFont);
     expectText(DualBars{people}, {600, 300}, "dualBars.name.0", "Maya", nameFont);
+}
+
+// The 84-point value column keeps a count on one line, shrinking it when it is too long,
+// in the ranked bars and the dual bars alike.
+TEST(RankedBarsTest, ValueColumnKeepsLongCountsOnOneLine) {
+    const Font valueFont = Font::rounded(12, Weight::bold);
+    const qreal line =
+        rectOf(tagRects(Text("0").font(valueFont).fixedSize().tag("t"), {100, 100}), "t").height();
+    const int64_t counts[] = {5, 987654321, 98765432109876};
+    std::vector<RankedBars::Row> rows;
+    std::vector<PersonStat> people;
+    for (size_t i = 0; i < std::size(counts); ++i) {
+        rows.push_back({QString::number(i), "Maya", counts[i],
+                        countText(counts[i]) + QStringLiteral("\u00D7")});
+        people.push_back(
+            person(std::to_string(i), "Maya Lindqvist", counts[i] / 2, counts[i] - counts[i] / 2));
+    }
+    const qreal width = 420;
+    const Rects ranked = tagRects(RankedBars{rows, Palette::green}, {width, 300});
+    const Rects dual = tagRects(DualBars{people, NameStyle::full}, {width, 300});
+    for (size_t i = 0; i < std::size(counts); ++i) {
+        for (const auto& [r, prefix] : {std::pair{&ranked, "rankedBars"}, {&dual, "dualBars"}}) {
+            SCOPED_TRACE(std::string(prefix) + " " + std::to_string(counts[i]));
+            const QRectF value = rectOf(*r, QStringLiteral("%1.value.%2").arg(prefix).arg(i));
+            EXPECT_LE(value.height(), line + 0.01) << "one line";
+            EXPECT_GE(value.left(), width - 84 - 0.01);
+            EXPECT_LE(value.right(), width + 0.01);
+            EXPECT_EQ(value.height() < line - 0.01, i == 2) << "only the longest shrinks";
+        }
+    }
 }
 
 } // namespace

@@ -116,14 +116,19 @@ TEST(FlowLayoutTest, PlacesFromTheCornerOfItsBoundsAtIdealSizes) {
     expectRect(inset, "a", QRectF(50, 30, 40, 20));
     expectRect(inset, "c", QRectF(50, 58, 40, 20));
 
-    // Each child is proposed exactly its ideal size: a long text keeps its one line and
-    // overflows instead of wrapping inside itself.
-    const View text = Text("a rather long word cloud chip").font(Font::rounded(13)).tag("text");
-    const QSizeF ideal = rectOf(tagRects(text.fixedSize(), {1000, 100}), "text").size();
+    // Each child is proposed its ideal size, but one wider than the whole width is offered the
+    // width: a one-line text is cut inside it, a text that may wrap wraps within it (a box that
+    // cannot narrow overflows, as the table above shows).
+    const Text text = Text("a rather long word cloud chip").font(Font::rounded(13));
+    const QSizeF ideal = rectOf(tagRects(text.fixedSize().tag("text"), {1000, 100}), "text").size();
     ASSERT_GT(ideal.width(), 100);
-    const Rects r = layoutFlow(100, {box(30, 10, "a"), text});
-    EXPECT_EQ(rectOf(r, "text").size(), ideal);
+    const Rects r = layoutFlow(100, {box(30, 10, "a"), text.lineLimit(1).tag("text")});
+    EXPECT_LE(rectOf(r, "text").width(), 100 + 0.01);
+    EXPECT_NEAR(rectOf(r, "text").height(), ideal.height(), 0.01);
     EXPECT_NEAR(rectOf(r, "text").left(), rectOf(r, "flow").left(), 0.01);
+    const Rects wrapped = layoutFlow(100, {box(30, 10, "a"), text.tag("text")});
+    EXPECT_LE(rectOf(wrapped, "text").width(), 100 + 0.01);
+    EXPECT_GT(rectOf(wrapped, "text").height(), ideal.height());
 }
 
 TEST(FlowLayoutTest, SizeForAnUnspecifiedWidthIsSixHundredAndEmptyIsFlat) {
@@ -195,6 +200,27 @@ TEST(WordCloudTest, EmptyAndDegenerateCountsDrawBoundedChips) {
         EXPECT_NEAR(darkestAlpha(renderImage(WordCloud{c.items}, size, 1), chip1, 1), c.alpha1,
                     0.03);
     }
+}
+
+// A chip of one long word is cut with an ellipsis inside the cloud's width, on its own row;
+// the chips around it keep their ideal sizes.
+TEST(WordCloudTest, AChipWiderThanTheCloudIsCutInsideIt) {
+    const std::string word(1000, 'w');
+    const WordCloud cloud{{{"haha", 50}, {word, 40}, {"okay", 5}}};
+    const qreal width = 420;
+    const Rects r = tagRects(
+        View(cloud).tag("cloud").frame(width, std::nullopt, Alignment::topLeading()), {width, 400});
+    const QRectF cloudRect = rectOf(r, "cloud");
+    const QRectF chip = rectOf(r, "wordCloud.chip.1");
+    EXPECT_NEAR(chip.left(), cloudRect.left(), 0.01);
+    EXPECT_GT(chip.width(), width - 20) << "cut at the last letter that fits";
+    EXPECT_LE(chip.right(), cloudRect.right() + 0.01);
+    EXPECT_NEAR(chip.height(), chipSize(12 + 14 * 40.0 / 50, "w").height(), 0.01) << "one line";
+    EXPECT_GT(chip.top(), rectOf(r, "wordCloud.chip.0").bottom());
+    EXPECT_GT(rectOf(r, "wordCloud.chip.2").top(), chip.bottom());
+    EXPECT_NEAR(rectOf(r, "wordCloud.chip.2").width(), chipSize(12 + 14 * 5.0 / 50, "okay").width(),
+                0.01);
+    renderSample(View(cloud).padding(20), {width + 40, 200}, "kit_word_cloud_long_word.png");
 }
 
 } // namespace

@@ -100,5 +100,42 @@ TEST(StatTileGridTest, ThreeColumnsInANineHundredWindowFourInTwoThousand) {
     EXPECT_NEAR(rectOf(r, "tile.0").width(), (880 - 36) / 4.0, 0.01);
 }
 
+// A tile is 84 points at least and has no padding: large counts shrink together and stay on
+// one line inside it, never wrapping inside a count.
+TEST(TapbackGridTest, LargeCountsKeepOneLineInsideTheTile) {
+    const Font countFont = Font::rounded(12, Weight::bold);
+    const qreal line =
+        rectOf(tagRects(Text("0").font(countFont).fixedSize().tag("t"), {100, 100}), "t").height();
+    struct Case {
+        int64_t sent, received;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {5, 0, false},
+        {13223, 11417, true},
+        {987654, 123456, true},
+        {987654321, 987654321, true},
+    };
+    Views tiles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(countText(c.sent).toStdString());
+        const View tile = tapbackCell(tapbackKinds[0], c.sent, c.received).tag("tile");
+        const Rects r = tagRects(tile.frame(84, std::nullopt), {84, 200});
+        const QRectF cell = rectOf(r, "tile");
+        const QRectF sent = rectOf(r, "tapbackGrid.sent.love");
+        const QRectF received = rectOf(r, "tapbackGrid.received.love");
+        EXPECT_NEAR(sent.center().y(), received.center().y(), 0.01) << "one line";
+        EXPECT_LE(sent.height(), line + 0.01);
+        EXPECT_NEAR(sent.height(), received.height(), line * 0.05) << "shrunk alike";
+        EXPECT_EQ(sent.height() < line - 0.01, c.shrinks);
+        EXPECT_GT(sent.left(), cell.left());
+        EXPECT_LT(sent.right(), received.left());
+        EXPECT_LT(received.right(), cell.right());
+        tiles.push_back(tile.frame(84, std::nullopt));
+    }
+    renderSample(HStack(VAlign::top, 8, std::move(tiles)).padding(8), {4 * 84 + 40, 80},
+                 "kit_tapback_large_counts.png");
+}
+
 } // namespace
 } // namespace vesklar

@@ -1,4 +1,5 @@
 // Hour, month and day labels, the period caption, the name tables and the palette values.
+#include "platform/view/text_fitting.hpp"
 #include "ui/kit/brand_frame.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
@@ -16,6 +17,39 @@ TEST(LabelsTest, HourLabel) {
     // Outside the day the rule still gives text, never a crash.
     EXPECT_EQ(hourLabel(-1), "-1 am");
     EXPECT_EQ(hourLabel(INT64_MIN), "-8 am");
+}
+
+// Composed texts keep a number and its unit on one line; other words are left alone.
+TEST(LabelsTest, KeepUnitsTogether) {
+    const QString nb(QChar::Nbsp);
+    const std::pair<const char*, QString> cases[] = {
+        {"between midnight and 5 am.", "between midnight and 5" + nb + "am."},
+        {"12 pm, 4 min, 2.5 h, 1.5 d",
+         "12" + nb + "pm, 4" + nb + "min, 2.5" + nb + "h, 1.5" + nb + "d"},
+        {"12 days and 1 day", "12" + nb + "days and 1" + nb + "day"},
+        {"5 amigos, 3 dogs, am 5, 4 hours", "5 amigos, 3 dogs, am 5, 4 hours"},
+        {"5 am", "5" + nb + "am"},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(keepUnitsTogether(QString::fromUtf8(text)), want) << text;
+
+    // The night owl's blurb at a width that ends the first line right after the 5: the unit
+    // goes with it to the next line.
+    const QString blurb = QStringLiteral(
+        "12% of your texts happen between midnight and 5 am. Sleep is for other people.");
+    platform::TextStyle style;
+    style.font = platform::Font::rounded(19);
+    style.text = QStringLiteral("12% of your texts happen between midnight and 5");
+    const qreal width =
+        platform::detail::shapeText(style, platform::ProposedSize()).size.width() + 2;
+    auto firstLine = [&](const QString& text) {
+        style.text = text;
+        const auto shaped = platform::detail::shapeText(style, platform::ProposedSize(width, {}));
+        const QTextLine line = shaped.layout->lineAt(0);
+        return shaped.layout->text().mid(line.textStart(), line.textLength()).trimmed();
+    };
+    EXPECT_TRUE(firstLine(blurb).endsWith(u'5')) << "the fault this mends";
+    EXPECT_TRUE(firstLine(keepUnitsTogether(blurb)).endsWith(QStringLiteral("and")));
 }
 
 TEST(LabelsTest, PeriodCaption) {

@@ -169,11 +169,38 @@ TEST(ReportSectionsTest, ListsKeepTheirLimits) {
     EXPECT_EQ(rows[2].text, QString("2 days"));
 }
 
+// Without Contacts nobody has a name: every section of named people whose list is empty says
+// so, instead of stating an empty list as a fact about the user.
+TEST(ReportSectionsTest, WithoutContactsEmptyPeopleSectionsShowTheContactsNote) {
+    AnalysisResult r = emptyResult();
+    r.contactsNamed = false;
+    r.oneOnOneThreads = 76;
+    r.sent = 2300;
+    r.received = 2300;
+    const NameStyle n = NameStyle::first;
+    const char* contacts = "Vesklar couldn't read your Contacts, so names can't be shown. Check "
+                           "that Full Disk Access is on.";
+    const std::pair<const char*, View> sections[] = {
+        {"top people", topPeopleContent(r, n)},
+        {"streaks", longestStreaksContent(r, n)},
+        {"fastest", fastestRepliersContent(r, n)},
+        {"slowest", slowestRepliersContent(r, n)},
+        {"you left on read", leftOnReadByYouContent(r, n)},
+        {"left you on read", leftYouOnReadContent(r, n)},
+        {"double-texted", doubleTextedContent(r, n)},
+    };
+    for (const auto& [what, content] : sections) {
+        SCOPED_TRACE(what);
+        expectNote(content, contacts);
+    }
+    // Sections without people keep their own notes.
+    expectNote(emojiContent(r), "No emoji in your sent messages.");
+    expectNote(laughContent(r), "Stone-faced. Not a single lol.");
+}
+
 TEST(ReportSectionsTest, EmptyListsShowTheirNotes) {
     AnalysisResult r = emptyResult();
     const NameStyle n = NameStyle::first;
-    expectNote(topPeopleContent(r, n), "Vesklar couldn't read your Contacts, so names can't be "
-                                       "shown. Check that Full Disk Access is on.");
     r.contactsNamed = true;
     expectNote(topPeopleContent(r, n),
                "No one-on-one threads with a saved contact name in this period.");

@@ -159,13 +159,13 @@ TEST_F(ReportViewTest, FooterIsCentredUnderTheColumn) {
                    "the footer line");
 }
 
-// The whole column at 1100 points wide over the window-high backdrop, as it scrolls by.
-QImage renderPage(AppState& s, const QString& file) {
+// The whole column at a window width over the window-high backdrop, as it scrolls by.
+QImage renderPage(AppState& s, const QString& file, qreal width = 1100) {
     const View column = ReportView{s}.reportColumn();
-    const qreal height = rectOf(tagRects(column, {1100, 100000}), "report.column").height();
+    const qreal height = rectOf(tagRects(column, {width, 100000}), "report.column").height();
     const View page = ZStack(Alignment::top(), {Color(Palette::cream),
                                                 View(Backdrop()).frame(std::nullopt, 760), column});
-    const QImage img = renderImage(page, {1100, height}, 2);
+    const QImage img = renderImage(page, {width, height}, 2);
     EXPECT_TRUE(img.save(reportOutput(file))) << file.toStdString();
     return img;
 }
@@ -175,6 +175,10 @@ TEST_F(ReportViewTest, WholePagesForALook) {
     EXPECT_GT(rich.height(), 2 * 3000);
     renderPage(showing(emptyResult()), "report-empty.png");
     renderPage(showing(yearResult(2024)), "report-year.png");
+    // A heavy user's real data at the window widths people use.
+    AppState& heavy = showing(heavyResult(), "full");
+    for (const int width : {860, 900, 1040})
+        renderPage(heavy, QStringLiteral("report-heavy-%1.png").arg(width), width);
 
     // The window at its default size: the top bar above the start of the column.
     AnalysisResult r = richResult();

@@ -84,6 +84,37 @@ TEST_F(TopBarTest, LayoutFromLeadingToTrailing) {
     EXPECT_NEAR(rectOf(e, "topBar.menu").right(), 1040 - 20, 0.01);
 }
 
+// The year picker is the kit's pop-up button: the chosen year and a chevron on a white
+// capsule with the sand outline, as tall as the round menu button beside it.
+TEST_F(TopBarTest, YearPickerIsDrawnInTheKitsLook) {
+    AppState& s = showing(richResult());
+    s.setYear(2023);
+    const QSizeF window(1040, 760);
+    const Rects r = tagRects(ReportView{s}, window);
+    const QRectF picker = rectOf(r, "topBar.yearPicker");
+    const QRectF menu = rectOf(r, "topBar.menu");
+    EXPECT_NEAR(picker.width(), 120, 0.01);
+    EXPECT_NEAR(picker.height(), menu.height(), 0.01);
+    EXPECT_NEAR(picker.center().y(), menu.center().y(), 0.01);
+    expectSameSize(r, "popUpButton.title", Text("2023").font(Font::rounded(13, Weight::semibold)),
+                   "the chosen year");
+    const QRectF chevron = rectOf(r, "popUpButton.chevron");
+    EXPECT_GT(chevron.left(), rectOf(r, "popUpButton.title").right());
+    EXPECT_LT(chevron.right(), picker.right() - 6);
+
+    const QImage img = renderImage(ReportView{s}, window, 2);
+    // Rounded ends: the corner shows the bar behind, the inside the white fill and the
+    // outline the sand colour.
+    const QColor behind = pixelAt(img, {picker.left() - 3, picker.center().y()});
+    const QColor corner = pixelAt(img, {picker.left() + 1, picker.top() + 1});
+    const QColor inside = pixelAt(img, {picker.left() + 8, picker.center().y()});
+    EXPECT_LE(std::abs(corner.red() - behind.red()) + std::abs(corner.blue() - behind.blue()), 6);
+    EXPECT_GT(inside.lightness(), behind.lightness());
+    EXPECT_GT(inside.lightness(), 245);
+    EXPECT_TRUE(img.copy(QRect(QPoint(int(picker.left() - 20) * 2, 0), QSize(400, 100)))
+                    .save(reportOutput("top-bar-year-picker.png")));
+}
+
 TEST_F(TopBarTest, RefreshingComesAndGoes) {
     saveCache(richResult());
     readable = true; // a cached report with access starts a quiet refresh

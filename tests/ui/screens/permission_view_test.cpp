@@ -4,6 +4,10 @@
 #include "state/screenshot_mode.hpp"
 #include "ui/screens/permission_view.hpp"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 namespace vesklar::testing {
 
 class PermissionViewTest : public AppStateTest {};
@@ -98,6 +102,74 @@ TEST_F(PermissionViewTest, HintFadesInAfterThirtySecondsAndOutAfterOpeningSettin
     EXPECT_TRUE(shown.has("permission.hint")) << "fading out";
     EXPECT_TRUE(shown.waitFor([&] { return !shown.has("permission.hint"); }));
     saveScreen(RootView{s}, {1040, 760}, "permission.png");
+}
+
+TEST_F(PermissionViewTest, TheColumnMakesRoomForTheHintSmoothly) {
+    AppState& s = makeState();
+    s.start();
+    Shown shown(s);
+    const qreal before = shown.rect("permission.open").top();
+    advance(std::chrono::seconds(31));
+    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    // The column re-centres: the button rises by half the hint over 0.25 s, ease in and out.
+    std::vector<std::pair<qint64, qreal>> path;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 450) {
+        path.emplace_back(clock.elapsed(), shown.rect("permission.open").top());
+        QTest::qWait(15);
+    }
+    const qreal after = path.back().second;
+    ASSERT_LT(after, before - 15) << "the hint takes room";
+    // Between two looks a few frames apart the button moves only part of the way (the whole
+    // way in one frame is the jump), always upward, and some looks catch it on the way.
+    int between = 0;
+    for (size_t i = 1; i < path.size(); ++i) {
+        EXPECT_LE(path[i].second, path[i - 1].second + 0.01) << "one way only";
+        const qreal step = (path[i - 1].second - path[i].second) / (before - after);
+        if (path[i].first - path[i - 1].first < 60) {
+            EXPECT_LT(step, 0.7) << "at " << path[i].first << " ms";
+        }
+        const qreal done = (before - path[i].second) / (before - after);
+        between += done > 0.1 && done < 0.9 ? 1 : 0;
+    }
+    EXPECT_GE(between, 1) << "seen on the way";
+}
+
+TEST_F(PermissionViewTest, OpeningSettingsShowsWhereTheDatabaseBelongsMadeWhenMissing) {
+    // Where there is no Full Disk Access switch, the two buttons open the Messages folder.
+    const QString folder = home.qpath() + "/Library/Messages";
+    for (const char* button : {"permission.open", "settings.fullDiskAccess"}) {
+        SCOPED_TRACE(button);
+        QDir(home.qpath() + "/Library").removeRecursively();
+        AppState& s = makeState();
+        s.setShowSettings(std::string(button) == "settings.fullDiskAccess");
+        Shown shown(s);
+        shown.click(button);
+        ASSERT_FALSE(workspace.opened.empty());
+        EXPECT_EQ(workspace.opened.back(), QUrl::fromLocalFile(folder));
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "an empty folder, never a database";
+        dropStates();
+    }
+}
+
+TEST_F(PermissionViewTest, WhileWaitingOnlyTheSpinnerIsDrawnAndOnlyAsOftenAsItTurns) {
+    AppState& s = makeState();
+    s.start();
+    Shown shown(s);
+    const QRectF row = shown.rect("permission.waiting");
+    QTest::qWait(300); // the first whole frames are painted
+    const int rebuilds = shown.host().rebuildCount(), frames = shown.host().partialFrameCount();
+    QTest::qWait(1000);
+    EXPECT_EQ(shown.host().rebuildCount(), rebuilds) << "nothing else is built again";
+    const int turned = shown.host().partialFrameCount() - frames;
+    EXPECT_GE(turned, 8);
+    EXPECT_LE(turned, 13) << "its twelve pictures a second, not sixty";
+    const QRect painted = shown.host().lastPaintedRegion().boundingRect();
+    EXPECT_TRUE(row.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
+        << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
+    EXPECT_LE(painted.width() * painted.height(), 30 * 30) << "the spinner alone";
 }
 
 TEST_F(PermissionViewTest, ShowingItPollsExceptInScreenshotMode) {

@@ -1,7 +1,11 @@
 // The root view: one screen per phase over the backdrop, the story laid over everything once a
 // result exists, and the three sheets presented from the state's flags and closed into them.
 #include "screens_support.hpp"
+#include "ui/story/story_canvas.hpp"
+#include "ui/story/story_video_export.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace vesklar::testing {
@@ -22,6 +26,36 @@ std::string screenOf(const std::map<QString, QRectF>& rects) {
 std::string screenOf(AppState& s) {
     return screenOf(platform::tagRects(RootView{s}, {1040, 760}));
 }
+
+// An export that ends when the test says so.
+class HeldExport : public StoryExportService {
+public:
+    std::string outputPath(std::optional<int64_t>) override { return "/desk/story.mp4"; }
+    void run(AnalysisResult, NameStyle, std::string, int, std::function<void(double)>,
+             std::function<void(Result<>)> finish) override {
+        done = std::move(finish);
+    }
+    std::function<void(Result<>)> done;
+};
+
+// What can lie over the screen: a view only it shows, how it is asked for, whether it is.
+struct Front {
+    const char* name;
+    const char* tag;
+    std::function<void(AppState&)> open;
+    std::function<bool(const AppState&)> isOpen;
+};
+
+const Front fronts[] = {
+    {"settings", "settings.sheet", [](AppState& s) { s.setShowSettings(true); },
+     [](const AppState& s) { return s.showSettings(); }},
+    {"privacy", "privacy.sheet", [](AppState& s) { s.setShowPrivacy(true); },
+     [](const AppState& s) { return s.showPrivacy(); }},
+    {"share", "preview", [](AppState& s) { s.setShareCard(ShareCard::streak); },
+     [](const AppState& s) { return s.shareCard().has_value(); }},
+    {"story", "playPause", [](AppState& s) { s.setShowStory(true); },
+     [](const AppState& s) { return s.showStory(); }},
+};
 
 } // namespace
 
@@ -115,6 +149,170 @@ TEST_F(RootViewTest, SheetsOpenFromTheFlagsAndClosingClearsThem) {
     shown.click("done");
     EXPECT_FALSE(s.shareCard());
     EXPECT_FALSE(shown.sheetShown());
+}
+
+TEST_F(RootViewTest, OneThingInFrontTheNewest) {
+    saveCache(richResult());
+    for (const Front& first : fronts) {
+        for (const Front& second : fronts) {
+            if (&first == &second)
+                continue;
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            const bool story =
+                std::string(first.name) == "story" || std::string(second.name) == "story";
+            AppState& s = makeState();
+            s.start();
+            Shown shown(s);
+            first.open(s);
+            ASSERT_TRUE(shown.waitFor([&] { return shown.has(first.tag); }));
+            const QRectF firstRect = shown.rect(first.tag);
+            second.open(s);
+            ASSERT_TRUE(shown.waitFor([&] { return shown.has(second.tag); }));
+            // One sheet at a time; the story lies over or under the other one.
+            EXPECT_EQ(shown.has(first.tag), story);
+            if (std::string(second.name) == "story") {
+                // Over the sheet: the story's dark veil on the panel, beside the slide.
+                const QRectF stage = shown.rect("stage");
+                QPoint panel;
+                for (QPointF p : {firstRect.topLeft() + QPointF(10, 10),
+                                  firstRect.topRight() + QPointF(-10, 10)})
+                    if (!stage.contains(p))
+                        panel = p.toPoint();
+                ASSERT_FALSE(panel.isNull());
+                EXPECT_TRUE(shown.waitFor(
+                    [&] { return shown.grab().pixelColor(panel).lightness() < 40; }, 1500));
+            }
+            shown.grab().save(
+                screensOutput(QStringLiteral("front-%1-then-%2.png").arg(first.name, second.name)));
+            // The one in front takes the keys: Escape closes it and only it.
+            QTest::keyClick(&shown.host(), Qt::Key_Escape);
+            EXPECT_FALSE(second.isOpen(s));
+            EXPECT_TRUE(first.isOpen(s));
+            EXPECT_TRUE(shown.waitFor([&] { return shown.has(first.tag); }))
+                << "what was behind shows again";
+            dropStates();
+        }
+    }
+}
+
+TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
+    saveCache(richResult());
+    AppState& s = makeState();
+    s.start();
+    s.setShowStory(true);
+    Shown shown(s);
+    QTest::qWait(600); // faded in
+    const QRectF stage = shown.rect("stage");
+    const int rebuilds = shown.host().rebuildCount(), frames = shown.host().partialFrameCount();
+    QTest::qWait(1000);
+    EXPECT_EQ(shown.host().rebuildCount(), rebuilds) << "the report beneath is not built again";
+    const int drawn = shown.host().partialFrameCount() - frames;
+    EXPECT_GE(drawn, 20);
+    EXPECT_LE(drawn, 31) << "30 frames a second, as its video";
+    const QRect painted = shown.host().lastPaintedRegion().boundingRect();
+    EXPECT_TRUE(stage.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
+        << "the stage, not the window: " << painted.width() << "x" << painted.height();
+}
+
+TEST_F(RootViewTest, StoryControlsKeepStillForTheExportMessage) {
+    saveCache(richResult());
+    const std::string longHome = "/home/" + std::string(150, 'x');
+    const std::string failure =
+        "cannot create " + longHome + "/Desktop/Vesklar story 2024.mp4: No such file or directory";
+    for (QSize window : {QSize(1040, 760), QSize(860, 620)}) {
+        SCOPED_TRACE(window.width());
+        AppState& s = makeState();
+        s.start();
+        auto service = std::make_shared<HeldExport>();
+        s.setStoryExportService(service);
+        s.setShowStory(true);
+        Shown shown(s, window);
+        ASSERT_TRUE(shown.waitFor([&] { return shown.has("playPause"); }));
+        auto controls = [&] {
+            std::map<QString, QRectF> out;
+            const auto r = shown.rects();
+            for (const char* tag : {"playPause", "previous", "next", "counter", "close"})
+                out[tag] = r.at(tag);
+            return out;
+        };
+        const auto before = controls();
+        for (const Result<>& outcome : {Result<>(), Result<>(vesklar::failure(failure))}) {
+            s.exportStory();
+            ASSERT_TRUE(waitFor([&] { return service->done != nullptr; }));
+            std::exchange(service->done, nullptr)(outcome);
+            ASSERT_TRUE(s.storyExportMessage());
+            EXPECT_EQ(controls(), before) << "the buttons stay where they were";
+            const QRectF message = shown.rect("exportMessage");
+            EXPECT_GE(message.left(), 0);
+            EXPECT_LE(message.right(), window.width());
+            EXPECT_LE(message.bottom(), window.height()) << "on screen, under the bar";
+            EXPECT_GE(message.top(), before.at("close").bottom());
+        }
+        // The failure keeps its reason in sight; the long path gives way in the middle.
+        const QString drawn = DrawnTexts::joined(RootView{s}, QSizeF(window));
+        EXPECT_TRUE(drawn.contains("Export failed: cannot create /home/xxx"))
+            << drawn.toStdString();
+        EXPECT_TRUE(drawn.contains("No such file or directory"));
+        saveScreen(RootView{s}, QSizeF(window),
+                   QStringLiteral("story-export-failed-%1.png").arg(window.width()));
+        dropStates();
+    }
+}
+
+TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
+    saveCache(emptyResult());
+    const QString desktop = home.qpath() + "/Desktop";
+    ASSERT_FALSE(QFileInfo::exists(desktop));
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(s.result());
+    // The real exporter and writer, drawing plain frames so that the test is quick.
+    StoryExporter::Options plain;
+    plain.renderer = [](const StoryCanvas&) {
+        QImage frame(1080, 1920, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        return frame;
+    };
+    s.setStoryExportService(std::make_shared<StoryVideoExport>(plain));
+    Shown shown(s);
+
+    // The card, through the share sheet's own button: saved, and said so in green.
+    s.setShareCard(ShareCard::topPeople);
+    shown.click("save");
+    ASSERT_TRUE(shown.has("toast"));
+    EXPECT_EQ(s.result()->year, std::nullopt);
+    EXPECT_TRUE(QFileInfo(desktop + "/Vesklar Top people all-time.png").isFile());
+    auto toastColour = [&] {
+        // The toast's most saturated pixel: its ink.
+        const QRect r = shown.rect("toast").toAlignedRect();
+        const QImage img = shown.grab();
+        QColor ink = Qt::white;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (img.pixelColor(x, y).hsvSaturation() > ink.hsvSaturation())
+                    ink = img.pixelColor(x, y);
+        return ink;
+    };
+    EXPECT_TRUE(near(toastColour(), Palette::green, 40)) << "success in green";
+
+    // Where the Desktop cannot be made, the failure is never drawn in the colour of success.
+    QDir(desktop).removeRecursively();
+    writeFile(desktop, "a file, not a folder");
+    shown.click("save");
+    ASSERT_TRUE(shown.has("toast"));
+    const QColor failure = toastColour();
+    EXPECT_FALSE(near(failure, Palette::green, 60)) << failure.name().toStdString();
+    shown.grab().save(screensOutput("share-couldnt-save.png"));
+    shown.click("done");
+    QFile::remove(desktop);
+
+    // The video, through the story's own button.
+    s.setShowStory(true);
+    ASSERT_TRUE(shown.waitFor([&] { return shown.has("export"); }));
+    shown.click("export");
+    ASSERT_TRUE(waitFor([&] { return s.storyExportMessage().has_value(); }, 60000));
+    EXPECT_EQ(*s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
+    EXPECT_EQ(readFile(desktop + "/Vesklar story all time.mp4").mid(4, 4), "ftyp");
 }
 
 } // namespace vesklar::testing

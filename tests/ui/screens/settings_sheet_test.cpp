@@ -4,6 +4,7 @@
 #include "fixtures/gui_test_support.hpp"
 #include "screens_support.hpp"
 #include "state/app_delegate.hpp"
+#include "ui/screens/privacy_sheet.hpp"
 #include "ui/screens/settings_sheet.hpp"
 #include "vesklar_config.hpp"
 
@@ -116,6 +117,24 @@ TEST_F(SettingsSheetTest, CacheAndAccessButtonsGoThroughTheWorkspace) {
     EXPECT_TRUE(s.isPolling());
 }
 
+TEST_F(SettingsSheetTest, YourDataAndThePrivacySheetNameTheRealFolder) {
+    AppState& s = makeState();
+    for (const QString& data : {home.dataHome(), home.qpath() + "/elsewhere/data"}) {
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        const QString folder = "~" + data.mid(home.qpath().size()) + "/Vesklar";
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_EQ(cacheFilePath(), data + "/Vesklar/report.json");
+        // Drawn texts may be cut into runs; compare without the breaks between them.
+        auto squeezed = [](QString t) { return t.remove(' ').remove('\n'); };
+        const QString settings = squeezed(DrawnTexts::joined(SettingsSheet{s, {}}, {520, 760}));
+        const QString privacy = squeezed(DrawnTexts::joined(PrivacySheet{{}}, {520, 760}));
+        EXPECT_TRUE(settings.contains(squeezed("It lives in " + folder + " and never leaves")))
+            << settings.toStdString();
+        EXPECT_FALSE(settings.contains("ApplicationSupport"));
+        EXPECT_TRUE(privacy.contains(squeezed(folder))) << privacy.toStdString();
+    }
+}
+
 TEST_F(SettingsSheetTest, VersionLineAndTheUpdateCheck) {
     AppState& s = makeState();
     const QString drawn = DrawnTexts::joined(SettingsSheet{s, {}}, {520, 760});
@@ -159,14 +178,30 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
         p.end();
         EXPECT_TRUE(img.save(screensOutput("settings-confirm-delete.png")));
     }
-    QPushButton* cancel = dialogButton(box, "Cancel");
-    ASSERT_NE(cancel, nullptr);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_TRUE(shown.waitFor([&] { return shown.host().activeDialog() == nullptr; }));
-    EXPECT_TRUE(QFile::exists(home.cacheFile()));
-    EXPECT_TRUE(s.result());
-    EXPECT_TRUE(s.showSettings());
-    EXPECT_EQ(loader.calls(), 0);
+    // Return takes the default, which is Cancel; Escape and the Cancel button cancel too.
+    const std::pair<const char*, std::function<void(QMessageBox*)>> answers[] = {
+        {"Return", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }},
+        {"Escape", [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }},
+        {"Cancel",
+         [](QMessageBox* b) { QTest::mouseClick(dialogButton(b, "Cancel"), Qt::LeftButton); }},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        if (!box) {
+            shown.click("settings.delete");
+            shown.rects();
+            box = shown.host().activeDialog();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        }
+        answer(box);
+        box = nullptr;
+        EXPECT_TRUE(shown.waitFor([&] { return shown.host().activeDialog() == nullptr; }));
+        EXPECT_TRUE(QFile::exists(home.cacheFile()));
+        EXPECT_TRUE(s.result());
+        EXPECT_TRUE(s.showSettings());
+        EXPECT_EQ(loader.calls(), 0);
+    }
 
     readable = true;
     shown.click("settings.delete");

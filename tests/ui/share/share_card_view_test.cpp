@@ -231,5 +231,34 @@ TEST(ShareCardView, NameStyleChangesOnlyTheNames) {
     EXPECT_EQ(outside, 0);
 }
 
+// Names with emoji sequences (a variation selector, a joiner, a keycap) draw each sequence as
+// one emoji: a name is as wide as the same name with a plain smiley in its place.
+TEST(ShareCardView, EmojiSequencesInNamesDrawWhole) {
+    const std::pair<const char*, const char*> names[] = {
+        {"Alex \U0001F3F3\uFE0F\u200D\U0001F308 Rivera", "Alex \U0001F600 Rivera"},
+        {"Sam \u2764\uFE0F\u200D\U0001F525", "Sam \U0001F600"},
+        {"Jo \U0001F441\uFE0F\u200D\U0001F5E8\uFE0F Park", "Jo \U0001F600 Park"},
+        {"Kim 1\uFE0F\u20E3", "Kim \U0001F600"},
+        {"Lee \U0001F469\u200D\u2764\uFE0F\u200D\U0001F468", "Lee \U0001F600"},
+    };
+    AnalysisResult shown = testing::yearResult();
+    AnalysisResult plain = shown;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        shown.topPeople[i].name = names[i].first;
+        plain.topPeople[i].name = names[i].second;
+    }
+    const auto a =
+        tagRects(ShareCardView{ShareCard::topPeople, shown, NameStyle::full}, {540, 960});
+    const auto b =
+        tagRects(ShareCardView{ShareCard::topPeople, plain, NameStyle::full}, {540, 960});
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const QString tag = QString("name.%1").arg(i);
+        EXPECT_NEAR(a.at(tag).width(), b.at(tag).width(), 2) << names[i].first;
+    }
+    platform::renderImage(ShareCardView{ShareCard::topPeople, shown, NameStyle::full}, {540, 960},
+                          2)
+        .save(outputPath("card-topPeople-emoji-names"));
+}
+
 } // namespace
 } // namespace vesklar

@@ -4,6 +4,8 @@
 #include "platform/view/view_host.hpp"
 #include "ui/share/share_card_view.hpp"
 #include "ui/share/share_sheet.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/row_or_column.hpp"
 
 #include <QClipboard>
 #include <QDir>
@@ -69,6 +71,37 @@ TEST_F(ShareSheetTest, LayoutAndPreviewSize) {
 
     const QImage image = platform::renderImage(sheet(ShareCard::peakHour, rich), {648, 620}, 2);
     EXPECT_TRUE(image.save(outputPath("sheet-peakHour")));
+}
+
+// The export buttons never wrap their labels: in the 236 points of the controls column they
+// stack at its full width, Copy image first; where there is room they stand side by side.
+TEST_F(ShareSheetTest, ExportButtonsKeepTheirLabelsOnOneLine) {
+    using namespace platform;
+    const View copy = View(PrimaryButton{"Copy image", "doc.on.doc", {}, true}).tag("copy");
+    const View save =
+        View(SoftButton{"Save to Desktop", "square.and.arrow.down", {}, true}).tag("save");
+    const QSizeF copyIdeal = tagRects(copy.fixedSize(), {1000, 200}).at("copy").size();
+    const QSizeF saveIdeal = tagRects(save.fixedSize(), {1000, 200}).at("save").size();
+    ASSERT_GT(copyIdeal.width() + 8 + saveIdeal.width(), 236) << "too wide side by side";
+
+    const auto rects = tagRects(sheet(ShareCard::topPeople, testing::yearResult()), {648, 620});
+    const QRectF c = rects.at("copy");
+    const QRectF v = rects.at("save");
+    EXPECT_DOUBLE_EQ(c.height(), copyIdeal.height()) << "one line";
+    EXPECT_DOUBLE_EQ(v.height(), saveIdeal.height()) << "one line";
+    EXPECT_DOUBLE_EQ(c.left(), 22);
+    EXPECT_DOUBLE_EQ(v.left(), 22);
+    EXPECT_DOUBLE_EQ(c.width(), 236);
+    EXPECT_DOUBLE_EQ(v.width(), 236);
+    EXPECT_DOUBLE_EQ(v.top(), c.bottom() + 8);
+    EXPECT_LT(v.bottom(), rects.at("done").top());
+
+    const auto wide = tagRects(
+        RowOrColumn(8, {copy, save}).frame(400, std::nullopt, Alignment::leading()), {400, 200});
+    EXPECT_EQ(wide.at("copy").size(), copyIdeal);
+    EXPECT_EQ(wide.at("save").size(), saveIdeal);
+    EXPECT_DOUBLE_EQ(wide.at("save").left(), wide.at("copy").right() + 8);
+    EXPECT_DOUBLE_EQ(wide.at("save").center().y(), wide.at("copy").center().y());
 }
 
 TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
@@ -184,15 +217,8 @@ TEST_F(ShareSheetTest, RealPasteboardAndDesktop) {
     click("copy");
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1080, 1920));
 
-    // No Desktop folder: a notice, and nothing written anywhere in the home.
-    const QStringList before =
-        QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    click("save");
-    EXPECT_TRUE(host.tagRects().count("toast"));
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              before);
-
-    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    // No Desktop folder yet: it is made, and the cards go there.
+    ASSERT_FALSE(QFileInfo::exists(home.filePath("Desktop")));
     click("save");
     click("save");
     EXPECT_EQ(QImage(home.filePath("Desktop/Vesklar Top people 2024.png")).size(),

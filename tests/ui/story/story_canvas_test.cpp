@@ -3,10 +3,10 @@
 // the light and dark looks, and the geometry of revealed blocks, bars and rows.
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view.hpp"
+#include "ui/kit/palette.hpp"
 #include "ui/story/story_canvas.hpp"
 #include "ui/story/story_style.hpp"
 #include "ui/story/story_timeline.hpp"
-#include "ui/kit/palette.hpp"
 
 #include <QDir>
 #include <QPainter>
@@ -207,6 +207,57 @@ TEST(StoryCanvas, EmojiRows) {
     // Emoji glyph boxes differ in height, so compare widths.
     EXPECT_NEAR(rects.at("emoji0").width() / rects.at("emoji1").width(), 118.0 / 88, 0.05);
     EXPECT_NEAR(rects.at("count0").height() / rects.at("count1").height(), 56.0 / 44, 0.05);
+}
+
+// Nine-digit counts stay on one line inside the slide, shrinking as the cards' do.
+TEST(StoryCanvas, LargeCountsKeepOneLine) {
+    auto r = vesklar::testing::yearResult();
+    r.emojiTop = {{"\U0001F3F3\uFE0F\u200D\U0001F308", 987654321}, {"\u2764\uFE0F", 123456789}};
+    r.laugh = {{"hahahahahahahahahahahahahahaha", 987654321}};
+    struct Case {
+        K kind;
+        const char* tag;
+        qreal size;
+    };
+    const Case cases[] = {
+        {K::emoji, "count0", 56}, {K::emoji, "count1", 44}, {K::laugh, "laughCount0", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto rects = tagRects(canvas(c.kind, 5, r), canvasSize);
+        const qreal line =
+            tagRects(Text("0").font(Font::rounded(c.size, Weight::heavy)).fixedSize().tag("t"),
+                     {400, 200})
+                .at("t")
+                .height();
+        const QRectF count = rects.at(c.tag);
+        EXPECT_LE(count.height(), line + 0.01) << "one line";
+        EXPECT_LE(count.right(), StoryCanvas::width - 44 + 0.01);
+        EXPECT_GT(count.width(), 0);
+    }
+    render(K::emoji, 5, r, 2).save(outputDir() + "/emoji-large-counts.png");
+}
+
+// The top person's name with an emoji sequence heads the slide as one emoji, in the headline
+// and in the ranked rows.
+TEST(StoryCanvas, EmojiSequencesInNamesDrawWhole) {
+    auto shown = vesklar::testing::yearResult();
+    auto plain = shown;
+    shown.topPeople[0].name = "Alex \U0001F3F3\uFE0F\u200D\U0001F308 Rivera";
+    plain.topPeople[0].name = "Alex \U0001F600 Rivera";
+    shown.topPeople[1].name = "Sam \u2764\uFE0F\u200D\U0001F525";
+    shown.topPeople[2].name = "Kim 1\uFE0F\u20E3";
+    const auto a = tagRects(
+        StoryCanvas{slideOf(K::topPerson), 5, shown, NameStyle::full, 44}.body(), canvasSize);
+    const auto b = tagRects(
+        StoryCanvas{slideOf(K::topPerson), 5, plain, NameStyle::full, 44}.body(), canvasSize);
+    EXPECT_NEAR(a.at("element2").width(), b.at("element2").width(), 2);
+    EXPECT_NEAR(a.at("element2").height(), b.at("element2").height(), 0.5) << "one line";
+    renderImage(StoryCanvas{slideOf(K::topPerson), 5, shown, NameStyle::full, 44}.body(),
+                canvasSize, 2)
+        .save(outputDir() + "/topPerson-emoji-name.png");
+    renderImage(StoryCanvas{slideOf(K::topPeople), 5, shown, NameStyle::full, 44}.body(),
+                canvasSize, 2)
+        .save(outputDir() + "/topPeople-emoji-names.png");
 }
 
 TEST(StoryCanvas, ListsAreCutToTheirSlideLengths) {

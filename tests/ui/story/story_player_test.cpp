@@ -322,3 +322,20 @@ TEST_F(StoryPlayerTest, ANewShorterResultKeepsThePlayerOnItsLastSlide) {
     EXPECT_EQ(rects().count("segment4"), 1u);
     EXPECT_EQ(rects().count("segment5"), 0u);
 }
+
+// On a light slide the white segments keep their colours and gain a faint shadow: the line
+// under an empty segment is darker than the slide a little further down.
+TEST_F(StoryPlayerTest, SegmentsCastAFaintShadowOnLightSlides) {
+    advance(2.25); // the light intro, its segment half full
+    const QImage img = host->grab().toImage();
+    const double dpr = img.devicePixelRatio();
+    auto at = [&](QPointF p) { return img.pixelColor((p * dpr).toPoint()); };
+    const QRectF empty = rects().at("segment5");
+    const QRectF filled = rects().at("fill0");
+    const QColor under = at({empty.center().x(), empty.bottom() + 0.8});
+    const QColor slide = at({empty.center().x(), empty.bottom() + 8});
+    EXPECT_LT(under.lightness(), slide.lightness() - 4) << "a shadow under the segment";
+    EXPECT_GT(at(filled.center()).lightness(), 245) << "the filled part stays white";
+    img.copy(QRect(QPoint(0, 0), QSize(img.width(), int(empty.bottom() * dpr) + 30)))
+        .save(QStringLiteral(VESKLAR_TEST_OUTPUT_DIR) + "/story/player_segments.png");
+}

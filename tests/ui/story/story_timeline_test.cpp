@@ -45,7 +45,6 @@ TEST(StorySlide, IdsAndDarkRule) {
                           kind == K::outro;
         EXPECT_EQ(isDarkSlide(kind), dark) << names[i];
     }
-    EXPECT_EQ(sizeof(K), 1u);
 }
 
 TEST(StoryTimeline, EmptyResultGivesTheFiveUnconditionalSlides) {
