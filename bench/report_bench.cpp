@@ -4,6 +4,7 @@
 // measured in the same run, and the peak memory.
 // Usage: report_bench [messages, default 1000000] [--reuse=<home made by an earlier run>]
 // REPORT_BENCH_REPEAT=n runs every measured loop n times as long (for a profiler).
+#include "app/memory_release.hpp"
 #include "engine/formatters.hpp"
 #include "engine/time_zone.hpp"
 #include "plain_rectangles.hpp"
@@ -136,6 +137,8 @@ const char* verdict(double ms, double target) {
 int main(int argc, char** argv) {
     const int64_t messages = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
     const std::string option = argc > 2 ? argv[2] : "";
+    // The allocator as the program's start-up sets it.
+    MemoryRelease::keepLargeImagesOnTheHeap();
     // Scale 2 on screen as well as off it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "2");

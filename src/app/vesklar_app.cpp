@@ -88,6 +88,7 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
 void VesklarApp::ensureApplication() {
     if (application_)
         return;
+    MemoryRelease::keepLargeImagesOnTheHeap();
     application_ = std::make_unique<QApplication>(*argc_, argv_);
     // Every drawing, on screen or into a video frame, uses the embedded faces.
     platform::fonts::registerEmbeddedFonts();
@@ -98,6 +99,7 @@ void VesklarApp::ensureApplication() {
 
 VesklarApp::~VesklarApp() {
     screenshot_.reset();
+    memoryRelease_.reset();
     window_.reset();
     state_.reset();
     delegate_.reset();
@@ -107,6 +109,7 @@ MainWindow& VesklarApp::showMainWindow() {
     ensureApplication();
     if (!window_) {
         window_ = std::make_unique<MainWindow>(*state_);
+        memoryRelease_ = std::make_unique<MemoryRelease>(state_.get());
         window_->show();
     }
     return *window_;

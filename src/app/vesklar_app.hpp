@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/main_window.hpp"
+#include "app/memory_release.hpp"
 #include "app/screenshot_window.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<MainWindow> window_; // reads the state: made after it, destroyed before it
+    std::unique_ptr<MemoryRelease> memoryRelease_;
     std::unique_ptr<ScreenshotWindowSteps> screenshot_;
     char** argv_ = nullptr;
     int* argc_ = nullptr;

@@ -131,6 +131,8 @@ public:
         av_opt_set(ctx->priv_data, "profile", "high", 0);
         if (s.lookaheadFrames >= 0)
             av_opt_set_int(ctx->priv_data, "rc-lookahead", s.lookaheadFrames, 0);
+        if (!s.lookaheadThread)
+            av_opt_set(ctx->priv_data, "x264-params", "sync-lookahead=0", 0);
         rc = avcodec_open2(ctx.get(), codec, nullptr);
         if (rc < 0)
             return fail("cannot open the H.264 encoder: " + avErrorText(rc));

@@ -22,6 +22,9 @@ struct VideoTrackSettings {
     std::string preset = "veryfast";
     int encoderThreads = 0;   // 0: the encoder's own choice (about 1.5 per core)
     int lookaheadFrames = -1; // -1: the preset's own
+    // With a thread of its own the look-ahead buffers frames ahead of it; without, it runs on
+    // the thread that feeds the encoder.
+    bool lookaheadThread = true;
     // Frames accepted but not yet encoded before the writer reports not ready.
     int queueCapacity = 6;
     // Colour conversion runs beside the encoder on threads of its own, in order of arrival.

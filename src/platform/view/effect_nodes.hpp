@@ -62,7 +62,11 @@ void setRasterizedLeaves(bool on);
 // Number of layer images the effect caches of this thread hold (for benchmarks and tests).
 size_t effectCacheEntries();
 std::pair<size_t, size_t> effectCacheHitsAndMisses();
+// Bytes of the layer images and rasterised leaves this thread holds.
+size_t effectCacheBytes();
 // Drops every cached layer and rasterised leaf of this thread.
 void clearEffectCache();
+// Counts a paint pass of this thread; `whole` when it paints the whole scene.
+void beginPaintPass(bool whole);
 
 } // namespace vesklar::platform::detail

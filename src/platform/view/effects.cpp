@@ -2,12 +2,16 @@
 // reduced resolution (they are blurred anyway) and cached by a fingerprint of what they hold,
 // so a tree rebuilt every frame pays for them once.
 #include "platform/view/effect_nodes.hpp"
+#include "platform/view/render.hpp"
+#include "platform/view/text_shape_cache.hpp"
 
+#include <QFont>
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +33,17 @@ struct CachedLayer {
     std::vector<QRect> runs; // clip masks: the runs of pixels with ink, one row each
 };
 
+// Paint passes on this thread, counted so that what a screen no longer draws can be told from
+// what it does: every cached image is stamped with the pass that last drew it.
+struct PaintPasses {
+    uint64_t current = 0;
+    uint64_t lastFull = 0; // the latest pass that painted the whole scene
+};
+PaintPasses& passes() {
+    thread_local PaintPasses p;
+    return p;
+}
+
 // Least recently used cache of layer images, one per thread (renders may run on workers).
 class LayerCache {
 public:
@@ -41,37 +56,52 @@ public:
             return nullptr;
         }
         ++hits;
-        order_.splice(order_.begin(), order_, it->second.second);
-        return &it->second.first;
+        it->second.lastUse = passes().current;
+        order_.splice(order_.begin(), order_, it->second.order);
+        return &it->second.layer;
     }
     void insert(size_t key, CachedLayer layer) {
         const size_t bytes = size_t(layer.image.sizeInBytes());
         if (bytes > budget_)
             return;
-        if (auto it = map_.find(key); it != map_.end()) {
-            bytes_ -= size_t(it->second.first.image.sizeInBytes());
-            order_.erase(it->second.second);
-            map_.erase(it);
-        }
-        while (bytes_ + bytes > budget_ && !order_.empty()) {
-            auto old = map_.find(order_.back());
-            bytes_ -= size_t(old->second.first.image.sizeInBytes());
-            map_.erase(old);
-            order_.pop_back();
-        }
+        if (auto it = map_.find(key); it != map_.end())
+            erase(it);
+        while (bytes_ + bytes > budget_ && !order_.empty())
+            erase(map_.find(order_.back()));
         order_.push_front(key);
-        map_.emplace(key, std::make_pair(std::move(layer), order_.begin()));
+        map_.emplace(key, Entry{std::move(layer), order_.begin(), passes().current});
         bytes_ += bytes;
     }
     size_t size() const { return map_.size(); }
+    size_t bytes() const { return bytes_; }
     void clear() {
         map_.clear();
         order_.clear();
         bytes_ = 0;
     }
+    // Drops the entries last used before pass `pass`.
+    void dropUnusedSince(uint64_t pass) {
+        for (auto it = map_.begin(); it != map_.end();) {
+            auto next = std::next(it);
+            if (it->second.lastUse < pass)
+                erase(it);
+            it = next;
+        }
+    }
 
 private:
-    std::unordered_map<size_t, std::pair<CachedLayer, std::list<size_t>::iterator>> map_;
+    struct Entry {
+        CachedLayer layer;
+        std::list<size_t>::iterator order;
+        uint64_t lastUse = 0;
+    };
+    void erase(std::unordered_map<size_t, Entry>::iterator it) {
+        bytes_ -= size_t(it->second.layer.image.sizeInBytes());
+        order_.erase(it->second.order);
+        map_.erase(it);
+    }
+
+    std::unordered_map<size_t, Entry> map_;
     std::list<size_t> order_;
     size_t budget_;
     size_t bytes_ = 0;
@@ -217,6 +247,7 @@ public:
             if (s.image.width() < size.width() || s.image.height() < size.height())
                 s.image = QImage(grown, QImage::Format_ARGB32_Premultiplied);
             s.busy = true;
+            s.lastUse = passes().current;
             slot_ = i;
             image_ = &s.image;
             return;
@@ -234,11 +265,19 @@ public:
     // At least the size asked for; only its top left part is meant.
     QImage& image() { return *image_; }
 
+    // Lets go of the buffers last used before pass `pass`.
+    static void dropUnusedSince(uint64_t pass) {
+        for (Slot& s : slots())
+            if (!s.busy && s.lastUse < pass)
+                s.image = QImage();
+    }
+
 private:
     static constexpr qint64 keepPixels = 2'500'000;
     struct Slot {
         QImage image;
         bool busy = false;
+        uint64_t lastUse = 0;
     };
     static std::array<Slot, 3>& slots() {
         thread_local std::array<Slot, 3> s;
@@ -296,6 +335,17 @@ void clearEffectCache() {
     cache().clear();
     rasterCache().clear();
     seenLeaves().clear();
+}
+
+void beginPaintPass(bool whole) {
+    PaintPasses& p = passes();
+    ++p.current;
+    if (whole)
+        p.lastFull = p.current;
+}
+
+size_t effectCacheBytes() {
+    return cache().bytes() + rasterCache().bytes();
 }
 
 namespace {
@@ -806,3 +856,26 @@ void ClipNode::fingerprint(size_t& seed) const {
 }
 
 } // namespace vesklar::platform::detail
+
+namespace vesklar::platform {
+
+void releaseUnusedDrawingCaches() {
+    const uint64_t keepFrom = detail::passes().lastFull;
+    detail::cache().dropUnusedSince(keepFrom);
+    detail::rasterCache().dropUnusedSince(keepFrom);
+    // Only hashes, and what was seen once is seen again from the screen still shown.
+    std::unordered_set<size_t>().swap(detail::seenLeaves());
+    detail::Scratch::dropUnusedSince(keepFrom);
+}
+
+void releaseDrawingCaches() {
+    detail::TextShapeCache::forThisThread().clear();
+    // Qt keeps font engines, with their glyph caches, per thread until the thread ends; a
+    // thread of a pool may live on for other work.
+    QFont::cleanup();
+    detail::clearEffectCache();
+    std::unordered_set<size_t>().swap(detail::seenLeaves());
+    detail::Scratch::dropUnusedSince(std::numeric_limits<uint64_t>::max());
+}
+
+} // namespace vesklar::platform

@@ -1,6 +1,7 @@
 // Scenes (a root and its sheets), renderImage and the tag-geometry helper.
 #include "platform/view/render.hpp"
 
+#include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 
 #include <algorithm>
@@ -108,6 +109,8 @@ Scene buildScene(const View& root, QSizeF size, HostContext& host) {
 
 void paintScene(QPainter& painter, const Scene& scene, qreal deviceScale,
                 std::optional<QRectF> cull, size_t from, size_t to) {
+    beginPaintPass(from == 0 && to >= scene.layers.size() &&
+                   (!cull || cull->contains(QRectF(QPointF(0, 0), scene.size))));
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                            QPainter::TextAntialiasing);
     for (size_t i = from; i < std::min(to, scene.layers.size()); ++i) {

@@ -26,6 +26,14 @@ void renderInto(QPainter& painter, const View& view, QSizeF size, qreal deviceSc
 // scales included. A name used more than once keeps its first occurrence in drawing order.
 std::map<QString, QRectF> tagRects(const View& view, QSizeF size);
 
+// The calling thread keeps images of what it drew (layers of shadows, blurs and clips,
+// rasterised leaves, scratch buffers) so that later frames reuse them. This drops those the
+// last full frame painted on the thread did not use: what a screen that is gone left behind.
+void releaseUnusedDrawingCaches();
+// Drops every one of them, with the thread's shaped texts and font engines (a thread that is
+// done drawing and may live on for other work).
+void releaseDrawingCaches();
+
 namespace detail {
 struct Scene;
 }

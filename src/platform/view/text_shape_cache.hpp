@@ -25,6 +25,8 @@ public:
 
     // The cache of the calling thread (painting runs on worker threads too).
     static TextShapeCache& forThisThread();
+    // Drops every shaped text (a thread that is done drawing).
+    void clear() { decltype(map_)().swap(map_); }
 
 private:
     struct Key {

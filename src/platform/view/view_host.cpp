@@ -16,10 +16,6 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
-#include <mutex>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace vesklar::platform {
 
@@ -28,19 +24,6 @@ using detail::Placed;
 namespace {
 
 constexpr int frameMs = 16;
-
-// Layers are images of several megabytes, made and dropped as screens change. Served from
-// fresh mappings, as the allocator does for large blocks, every one of their pages faults on
-// first touch, which costs more than drawing them; from the heap, dropped ones are reused.
-void keepLargeImagesOnTheHeap() {
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    });
-#endif
-}
 
 struct Walk {
     const Placed* placed;
@@ -78,7 +61,6 @@ struct ViewHost::Target {
 
 ViewHost::ViewHost(std::function<View()> root, QWidget* parent)
     : QWidget(parent), root_(std::move(root)) {
-    keepLargeImagesOnTheHeap();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

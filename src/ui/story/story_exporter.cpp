@@ -1,6 +1,7 @@
-// The story export: frames are drawn on worker threads a few ahead, and handed to the video
-// writer strictly in order from the main thread, which is given back to the event loop every
-// third frame, while the encoder's queue is full and while the next frame is still being drawn.
+// The story export: frames are drawn a few ahead by render tasks on Qt's shared thread pool, each
+// straight into the memory the writer encodes from, and handed to the video writer strictly in
+// order from the main thread, which is given back to the event loop every third frame, while the
+// encoder's queue is full and while the next frame is still being drawn.
 #include "ui/story/story_exporter.hpp"
 
 #include "base/thread_handoff.hpp"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -23,7 +26,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vesklar {
@@ -43,8 +45,23 @@ bool isTaken(const QString& path) {
     return info.exists() || info.isSymLink();
 }
 
-// Copies (or, for another size or format, scales) the picture into the frame's memory.
-void drawInto(const QImage& image, platform::VideoFrame& frame) {
+// The canvas at scale 2, opaque on black, into a picture of the frame's size.
+void drawCanvas(const StoryCanvas& canvas, QImage& target) {
+    target.fill(Qt::black);
+    QPainter painter(&target);
+    painter.scale(frameScale, frameScale);
+    platform::renderInto(painter, canvas.body(), QSizeF(StoryCanvas::width, StoryCanvas::height),
+                         frameScale);
+}
+
+// The frame's memory as a picture: in memory the pixels of RGB32 are blue, green, red and an
+// opaque alpha, the writer's order.
+QImage pictureOver(platform::VideoFrame& frame, QImage::Format format) {
+    return QImage(frame.bits(), frame.width(), frame.height(), frame.bytesPerRow(), format);
+}
+
+// Copies (or, for another size or format, scales) a picture into the frame's memory.
+void copyInto(const QImage& image, platform::VideoFrame& frame) {
     const bool direct = image.width() == frame.width() && image.height() == frame.height() &&
                         (image.format() == QImage::Format_ARGB32_Premultiplied ||
                          image.format() == QImage::Format_RGB32);
@@ -55,9 +72,7 @@ void drawInto(const QImage& image, platform::VideoFrame& frame) {
                         image.constScanLine(y), rowBytes);
         return;
     }
-    // In memory the pixels of ARGB32 are blue, green, red, alpha: the writer's order.
-    QImage target(frame.bits(), frame.width(), frame.height(), frame.bytesPerRow(),
-                  QImage::Format_ARGB32_Premultiplied);
+    QImage target = pictureOver(frame, QImage::Format_ARGB32_Premultiplied);
     if (target.isNull())
         return; // no context: the frame goes out as the pool gave it
     QPainter painter(&target);
@@ -76,18 +91,14 @@ public:
               StoryExporter::Options options)
         : result_(result), timeline_(result_), names_(names), path_(path), fps_(fps),
           progress_(std::move(progress)), done_(std::move(done)), options_(std::move(options)) {
-        if (!options_.renderer)
-            options_.renderer = &StoryExporter::renderCanvas;
         if (!options_.makeWriter)
             options_.makeWriter = &platform::VideoWriter::create;
-        int threads = options_.renderThreads;
-        if (threads <= 0)
-            threads = std::clamp(QThread::idealThreadCount() / 2, 2, 8);
-        renderThreads_ = threads;
-        ring_.resize(static_cast<std::size_t>(threads) + 2);
+        renderThreads_ = options_.renderThreads > 0 ? options_.renderThreads
+                                                    : StoryExporter::defaultRenderThreads();
+        ring_.resize(static_cast<std::size_t>(renderThreads_) + 1);
     }
 
-    ~ExportJob() override { stopWorkers(); }
+    ~ExportJob() override { stopRenderers(); }
 
     void start() {
         const double length = timeline_.totalDuration();
@@ -122,8 +133,7 @@ public:
             return fail(std::move(started.error().message));
         pool_ = writer_->framePool();
 
-        for (int t = 0; t < renderThreads_; ++t)
-            workers_.emplace_back([this] { renderLoop(); });
+        startRenderers();
         pump();
     }
 
@@ -139,7 +149,7 @@ private:
                     std::lock_guard lock(mutex_);
                     auto& slot = ring_[static_cast<std::size_t>(next_) % ring_.size()];
                     if (!slot) {
-                        mainWaiting_ = true; // the worker that fills it calls pump() again
+                        mainWaiting_ = true; // the renderer that fills it calls pump() again
                         return;
                     }
                     produced = std::move(slot);
@@ -173,7 +183,7 @@ private:
                 return;
             }
         }
-        stopWorkers();
+        stopRenderers();
         writer_->finishWriting();
         awaitFinish();
     }
@@ -201,7 +211,7 @@ private:
 
     void fail(std::string message) {
         ended_ = true;
-        stopWorkers();
+        stopRenderers();
         pending_.reset();
         writer_.reset();
         output_.reset(); // the unfinished video goes; the path keeps what it had
@@ -222,15 +232,35 @@ private:
             done(std::move(exported));
     }
 
-    void stopWorkers() {
+    // Frames are drawn on threads of Qt's shared pool: Qt splits a large fill across that pool
+    // unless it is painted on one of the pool's own threads, and with several frames drawn at
+    // once the hand-offs cost several times the drawing. The pool grows by the renderers it
+    // lends, so that painting on the main thread still finds its threads free.
+    void startRenderers() {
+        QThreadPool* shared = QThreadPool::globalInstance();
+        shared->setMaxThreadCount(shared->maxThreadCount() + renderThreads_);
+        renderersLent_ = renderThreads_;
+        for (int t = 0; t < renderThreads_; ++t)
+            shared->start([this] {
+                renderLoop();
+                // The thread stays in the pool: what its painting kept goes now.
+                platform::releaseDrawingCaches();
+                renderersDone_.release();
+            });
+    }
+
+    void stopRenderers() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         workAvailable_.notify_all();
-        for (auto& w : workers_)
-            w.join();
-        workers_.clear();
+        if (renderersLent_ > 0) {
+            renderersDone_.acquire(renderersLent_);
+            QThreadPool* shared = QThreadPool::globalInstance();
+            shared->setMaxThreadCount(shared->maxThreadCount() - renderersLent_);
+            renderersLent_ = 0;
+        }
         for (auto& slot : ring_)
             slot.reset();
     }
@@ -267,24 +297,41 @@ private:
     Produced produce(int i) const {
         const double storyTime = static_cast<double>(i) / static_cast<double>(fps_);
         const StoryTimeline::Location at = timeline_.locate(storyTime);
-        QImage image;
-        if (at.index >= 0 && static_cast<std::size_t>(at.index) < timeline_.slides.size()) {
-            const StoryCanvas canvas{timeline_.slides[static_cast<std::size_t>(at.index)],
-                                     at.localTime, result_, names_};
+        std::optional<StoryCanvas> canvas;
+        if (at.index >= 0 && static_cast<std::size_t>(at.index) < timeline_.slides.size())
+            canvas.emplace(StoryCanvas{timeline_.slides[static_cast<std::size_t>(at.index)],
+                                       at.localTime, result_, names_});
+        const auto notRendered = [i] {
+            return failure("frame " + std::to_string(i) + " failed to render");
+        };
+        if (!canvas)
+            return notRendered();
+        if (options_.renderer) {
+            QImage image;
             try {
-                image = options_.renderer(canvas);
+                image = options_.renderer(*canvas);
             } catch (...) {
                 image = QImage(); // a renderer that throws drew nothing
             }
+            if (image.isNull())
+                return notRendered();
+            if (!pool_)
+                return failure("no pixel buffer pool");
+            std::optional<platform::VideoFrame> frame = pool_->take();
+            if (!frame)
+                return failure("no pixel buffer");
+            copyInto(image, *frame);
+            return std::move(*frame);
         }
-        if (image.isNull())
-            return failure("frame " + std::to_string(i) + " failed to render");
         if (!pool_)
             return failure("no pixel buffer pool");
         std::optional<platform::VideoFrame> frame = pool_->take();
         if (!frame)
             return failure("no pixel buffer");
-        drawInto(image, *frame);
+        QImage target = pictureOver(*frame, QImage::Format_RGB32);
+        if (target.size() != QSize(frameWidth, frameHeight))
+            return notRendered();
+        drawCanvas(*canvas, target);
         return std::move(*frame);
     }
 
@@ -306,32 +353,40 @@ private:
     std::optional<platform::VideoFrame> pending_;
     bool ended_ = false;
 
-    // Shared with the render workers.
+    // Shared with the renderers.
     std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::vector<std::optional<Produced>> ring_; // frame i lives in slot i % size
-    int claimed_ = 0;                           // the next frame a worker will draw
+    int claimed_ = 0;                           // the next frame a renderer will draw
     int consumed_ = 0;                          // frames the main thread has taken out of the ring
     bool mainWaiting_ = false;
     bool stop_ = false;
-    std::vector<std::thread> workers_;
+    QSemaphore renderersDone_;
+    int renderersLent_ = 0; // renderers started on the shared pool and not yet ended
 };
 
 } // namespace
 
 platform::VideoTrackSettings StoryExporter::defaultTrackSettings() {
     platform::VideoTrackSettings s;
-    // Measured with bench/story_export_bench on a shared 8-core machine: "veryfast" keeps the
-    // High-profile tools (CABAC, 8×8 transforms, B-frames) and leaves cores for drawing; the
-    // encoder's own thread count (about 12 here) costs some 90 MB more than 8 threads for a
-    // few seconds less, and a shorter look-ahead saves little of either. Slower presets gain
-    // little at 10 Mbit/s on slides that mostly stand still.
+    // "veryfast" keeps the High-profile tools (CABAC, 8x8 transforms, B-frames); slower presets
+    // gain little at 10 Mbit/s on slides that mostly stand still. Every encoder thread and
+    // every frame of look-ahead holds pictures of 3 to 11 MB: measured with
+    // bench/story_export_bench, the encoder's own choice (12 threads on 8 cores, 10 frames of
+    // look-ahead on a thread of its own) peaks above 600 MB for the whole export, and 4 threads
+    // with 5 frames on the feeding thread at about 360 MB, for the same time on a machine
+    // whose cores are busy and a short queue that keeps the encoder fed.
     s.preset = "veryfast";
-    s.encoderThreads = 0;
-    s.lookaheadFrames = -1;
-    s.queueCapacity = 6;
+    s.encoderThreads = 4;
+    s.lookaheadFrames = 5;
+    s.lookaheadThread = false;
+    s.queueCapacity = 3;
     s.converterThreads = 2;
     return s;
+}
+
+int StoryExporter::defaultRenderThreads() {
+    return std::clamp(QThread::idealThreadCount() / 4, 1, 4);
 }
 
 QString StoryExporter::outputURL(std::optional<int64_t> year) {
@@ -347,11 +402,10 @@ QString StoryExporter::outputURL(std::optional<int64_t> year) {
 }
 
 QImage StoryExporter::renderCanvas(const StoryCanvas& canvas) {
-    platform::RenderOptions opaque;
-    opaque.background = QColor(Qt::black);
-    opaque.format = QImage::Format_RGB32;
-    return platform::renderImage(canvas.body(), QSizeF(StoryCanvas::width, StoryCanvas::height),
-                                 frameScale, opaque);
+    QImage image(frameWidth, frameHeight, QImage::Format_RGB32);
+    if (!image.isNull())
+        drawCanvas(canvas, image);
+    return image;
 }
 
 void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, const QString& path,

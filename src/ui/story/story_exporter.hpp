@@ -34,15 +34,19 @@ public:
 
     // Seams for tests and the benchmark; the defaults are what the program uses.
     struct Options {
-        FrameRenderer renderer;   // empty: the story canvas at scale 2, opaque
+        // Empty: the story canvas at scale 2, opaque, drawn straight into the frame's memory.
+        FrameRenderer renderer;
         WriterFactory makeWriter; // empty: the FFmpeg writer
-        int renderThreads = 0;    // 0: chosen from the core count
+        int renderThreads = 0;    // 0: defaultRenderThreads()
         // Encoder tuning; empty: defaultTrackSettings(). Size, rate and bit rate are fixed.
         std::optional<platform::VideoTrackSettings> track;
     };
 
     // The encoder tuning every export uses unless told otherwise.
     static platform::VideoTrackSettings defaultTrackSettings();
+    // Frames drawn at once: a quarter of the cores, which keeps ahead of the encoder on the
+    // rest.
+    static int defaultRenderThreads();
 
     // A file on the Desktop that does not exist at the moment of the call:
     // "Vesklar story 2024.mp4", then "Vesklar story 2024 2.mp4", … ("all time" for no year).
@@ -51,8 +55,10 @@ public:
     // Starts exporting `result` to `path` and returns at once; the work runs on the calling
     // (main) thread's event loop, handing it back every third frame and while the encoder is
     // busy. `progress` receives 0, 3/N, 6/N, … and finally 1.0; `done` is called once, with the
-    // outcome. Both are called on the calling thread. An export still running when
-    // the application object is destroyed stops without calling back.
+    // outcome. Both are called on the calling thread. The video replaces what is at `path`
+    // only once it is complete, and only if that is a regular file; a failed export leaves it
+    // as it was. An export still running when the application object is destroyed stops
+    // without calling back.
     static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
                             int fps, Progress progress, Completion done);
     static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -145,6 +146,28 @@ Outcome runExport(const AnalysisResult& r, const fs::path& path, int fps,
     return out;
 }
 
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The regular files in `dir` other than those the test made: what an export left behind.
+std::vector<std::string> leftovers(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !entry.is_symlink() && name != "target.txt" &&
+            name != "link.mp4" && name != "replaced.mp4")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<double> expectedProgress(int frames) {
     std::vector<double> v;
     for (int i = 0; i < frames; i += 3)
@@ -164,8 +187,10 @@ struct FakeWriterScript {
     int notReadyPolls = 0; // per frame, before it becomes ready
     int failWhileWaitingAt = -1;
     std::optional<std::string> finishError;
+    std::vector<int64_t> keep; // frames whose pictures are kept
     // What happened
     std::vector<int64_t> appended;
+    std::map<int64_t, QImage> kept;
     int readinessPolls = 0;
     bool finished = false;
 };
@@ -209,8 +234,12 @@ public:
         }
         return true;
     }
-    Result<> append(platform::VideoFrame, platform::PresentationTime t) override {
+    Result<> append(platform::VideoFrame frame, platform::PresentationTime t) override {
         waited_ = 0;
+        if (std::find(s_.keep.begin(), s_.keep.end(), t.value) != s_.keep.end())
+            s_.kept[t.value] = QImage(frame.bits(), frame.width(), frame.height(),
+                                      frame.bytesPerRow(), QImage::Format_RGB32)
+                                   .copy();
         if (t.value == s_.failAppendAt) {
             error_ = s_.appendError;
             failed_ = true;
@@ -262,23 +291,20 @@ StoryExporter::Options fakeOptions(FakeWriterScript& script, const AnalysisResul
 
 TEST(StoryExporter, ShortestStoryReadsBackAsHighProfilePortraitVideo) {
     const AnalysisResult r = shortestStoryResult();
-    ASSERT_EQ(StoryTimeline(r).slides.size(), 5u);
+    const StoryTimeline timeline(r);
+    ASSERT_EQ(timeline.slides.size(), 5u);
     const fs::path path = outputDir() / "shortest_story.mp4";
-    // The program's own frames; a few are kept as pictures to look at and to compare with
-    // what comes back out of the file.
+    // The program's own drawing, straight into the encoder's frames; a few frames are also
+    // drawn as pictures to look at and to compare with what comes back out of the file.
     const std::vector<int> kept = {75, 300, 560, 700, 860};
-    std::mutex m;
     std::map<int, QImage> pictures;
+    for (int i : kept) {
+        const auto at = timeline.locate(i / 30.0);
+        pictures[i] = StoryExporter::renderCanvas(
+            StoryCanvas{timeline.slides[static_cast<std::size_t>(at.index)], at.localTime, r,
+                        NameStyle::first});
+    }
     StoryExporter::Options options;
-    options.renderer = [&, slides = StoryTimeline(r).slides](const StoryCanvas& c) {
-        QImage image = StoryExporter::renderCanvas(c);
-        const int i = frameIndex(slides, c, 30);
-        if (std::find(kept.begin(), kept.end(), i) != kept.end()) {
-            std::lock_guard lock(m);
-            pictures[i] = image;
-        }
-        return image;
-    };
     const Outcome out = runExport(r, path, 30, options);
     ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_EQ(out.doneCalls, 1);
@@ -299,6 +325,37 @@ TEST(StoryExporter, ShortestStoryReadsBackAsHighProfilePortraitVideo) {
         EXPECT_NEAR(got.r, drawn.red(), 24) << "frame " << i;
         EXPECT_NEAR(got.g, drawn.green(), 24) << "frame " << i;
         EXPECT_NEAR(got.b, drawn.blue(), 24) << "frame " << i;
+    }
+}
+
+TEST(StoryExporter, DrawsEachFrameAsTheCanvasPictureStraightIntoTheEncoderMemory) {
+    const AnalysisResult r = longestStoryResult();
+    const StoryTimeline timeline(r);
+    FakeWriterScript script;
+    // Fade-in, a count-up, a still moment, a fade-out, the confetti.
+    script.keep = {3, 140, 600, 1180, 2300};
+    StoryExporter::Options options = fakeOptions(script, r, 30);
+    options.renderer = nullptr;
+    const Outcome out = runExport(r, outputDir() / "fake.mp4", 30, options);
+    ASSERT_FALSE(out.error) << out.error->message;
+    ASSERT_EQ(script.kept.size(), script.keep.size());
+    for (const auto& [i, got] : script.kept) {
+        const auto at = timeline.locate(i / 30.0);
+        const QImage want = StoryExporter::renderCanvas(
+            StoryCanvas{timeline.slides[static_cast<std::size_t>(at.index)], at.localTime, r,
+                        NameStyle::first});
+        ASSERT_EQ(got.size(), want.size());
+        // Leaves drawn from a cached image may differ from drawing them by one level.
+        int worst = 0;
+        for (int y = 0; y < got.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+            for (int x = 0; x < got.width(); ++x)
+                worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])),
+                                  std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                  std::abs(qBlue(a[x]) - qBlue(b[x]))});
+        }
+        EXPECT_LE(worst, 1) << "frame " << i;
     }
 }
 
@@ -366,79 +423,54 @@ TEST(StoryExporter, LongestStoryHasTwentyThreeHundredTwentyFiveFrames) {
     EXPECT_EQ(script.appended.back(), 2324);
 }
 
-TEST(StoryExporter, ReplacesWhateverIsAtTheDestination) {
+TEST(StoryExporter, ReplacesAFileAndRefusesWhatIsNotOne) {
     const AnalysisResult r;
-    const fs::path dir = outputDir();
-    const fs::path path = dir / "replaced.mp4";
-    const fs::path victim = dir / "replaced_link_target.txt";
-    fs::remove(path);
-    {
-        QFile f(QString::fromStdString(victim.string()));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("keep me");
-    }
-    // Written through instead of replaced, the link would overwrite the file it points to.
-    fs::create_symlink(victim, path);
-    StoryExporter::Options options;
-    options.renderer = colourRenderer(r, 1);
-    const Outcome out = runExport(r, path, 1, options);
-    ASSERT_FALSE(out.error) << out.error->message;
-    EXPECT_FALSE(fs::is_symlink(path));
-    EXPECT_EQ(fs::file_size(victim), 7u);
-    EXPECT_TRUE(
-        vesklar::testing::isPortraitH264(vesklar::testing::probeVideo(path.string()), 1, 30));
-}
-
-// What is at the path stays until the video is complete: a failed export keeps an older file,
-// and a path that is no regular file is refused untouched, never removed.
-TEST(StoryExporter, KeepsWhatIsAtThePathUntilTheVideoIsComplete) {
-    const AnalysisResult r;
-    const fs::path dir = outputDir() / "kept";
+    const fs::path dir = outputDir() / "destinations";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const auto entries = [&dir] {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    StoryExporter::Options failing;
-    failing.renderer = [](const StoryCanvas&) { return QImage(); };
+    StoryExporter::Options options;
+    options.renderer = colourRenderer(r, 1);
 
-    const fs::path older = dir / "older.mp4";
-    {
-        QFile f(QString::fromStdString(older.string()));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("an older video");
-    }
-    const Outcome failed = runExport(r, older, 1, failing);
-    ASSERT_TRUE(failed.error);
-    EXPECT_EQ(fs::file_size(older), 14u);
+    const fs::path file = dir / "replaced.mp4";
+    writeText(file, "an older video");
+    const Outcome out = runExport(r, file, 1, options);
+    ASSERT_FALSE(out.error) << out.error->message;
+    const auto p = vesklar::testing::probeVideo(file.string());
+    EXPECT_TRUE(vesklar::testing::isPortraitH264(p, 1, 30));
 
-    const fs::path pipe = dir / "pipe.mp4";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const fs::path folder = dir / "folder.mp4";
-    fs::create_directory(folder);
-    for (const fs::path& path : {pipe, folder}) {
-        StoryExporter::Options options;
-        options.renderer = colourRenderer(r, 1);
-        const Outcome out = runExport(r, path, 1, options);
-        ASSERT_TRUE(out.error) << path;
-        EXPECT_EQ(out.error->message, "not a regular file: " + path.string());
-        EXPECT_TRUE(out.progress.empty());
+    // A link is replaced, never written through (that would overwrite the file it names).
+    writeText(dir / "target.txt", "keep me");
+    fs::create_symlink(dir / "target.txt", dir / "link.mp4");
+    const Outcome linked = runExport(r, dir / "link.mp4", 1, options);
+    ASSERT_FALSE(linked.error) << linked.error->message;
+    EXPECT_FALSE(fs::is_symlink(dir / "link.mp4"));
+    EXPECT_EQ(readText(dir / "target.txt"), "keep me");
+
+    // Neither written to nor removed: a pipe, a folder.
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0644), 0);
+    fs::create_directories(dir / "folder.mp4");
+    for (const char* name : {"pipe.mp4", "folder.mp4"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir / name;
+        const fs::file_type before = fs::symlink_status(path).type();
+        const Outcome refused = runExport(r, path, 1, options);
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->message, "not a regular file: " + path.string());
+        EXPECT_TRUE(refused.progress.empty());
+        EXPECT_EQ(fs::symlink_status(path).type(), before);
     }
-    EXPECT_TRUE(fs::is_fifo(pipe));
-    EXPECT_TRUE(fs::is_directory(folder));
-    // No temporary is left beside any of them.
-    EXPECT_EQ(entries(), (std::vector<std::string>{"folder.mp4", "older.mp4", "pipe.mp4"}));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{}) << "no temporaries stay behind";
 }
 
 TEST(StoryExporter, RendererFailureNamesTheFrameAndStopsProgress) {
     const AnalysisResult r;
+    const fs::path dir = outputDir() / "render_fails";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     for (int failAt : {0, 7}) {
-        const fs::path path = outputDir() / ("render_fails_" + std::to_string(failAt) + ".mp4");
-        fs::remove(path);
+        const fs::path path = dir / ("render_fails_" + std::to_string(failAt) + ".mp4");
+        if (failAt > 0)
+            writeText(path, "an older video");
         StoryExporter::Options options;
         options.renderer = [failAt, slides = StoryTimeline(r).slides](const StoryCanvas& c) {
             if (frameIndex(slides, c, 1) == failAt)
@@ -456,8 +488,13 @@ TEST(StoryExporter, RendererFailureNamesTheFrameAndStopsProgress) {
         for (int i = 0; i < failAt; i += 3)
             want.push_back(i / 30.0);
         EXPECT_EQ(out.progress, want);
-        EXPECT_FALSE(fs::exists(path)) << "an unfinished video never takes the path";
+        // What was there stays; nothing half written is left beside it.
+        if (failAt > 0)
+            EXPECT_EQ(readText(path), "an older video");
+        else
+            EXPECT_FALSE(fs::exists(path));
     }
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{"render_fails_7.mp4"});
 }
 
 TEST(StoryExporter, WriterFailuresGiveTheirMessages) {

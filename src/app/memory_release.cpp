@@ -1,0 +1,40 @@
+// Memory given back after work.
+#include "app/memory_release.hpp"
+
+#include "platform/view/render.hpp"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace vesklar {
+
+MemoryRelease::MemoryRelease(QObject* source, std::chrono::milliseconds quiet) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(quiet);
+    connect(&timer_, &QTimer::timeout, this, [] { releaseNow(); });
+    if (source)
+        connect(source, SIGNAL(changed()), &timer_, SLOT(start()));
+}
+
+void MemoryRelease::releaseNow() {
+    platform::releaseUnusedDrawingCaches();
+#ifdef __GLIBC__
+    // Pages of freed blocks inside the heaps too, not only at their tops: frames, layers and
+    // message batches are freed in any order.
+    malloc_trim(0);
+#endif
+}
+
+void MemoryRelease::keepLargeImagesOnTheHeap() {
+#ifdef __GLIBC__
+    // Layers are images of several megabytes, made and dropped as screens change. Served from
+    // fresh mappings, every page of them faults on first touch: a cold name-style switch of the
+    // report at 1 M messages took 60 ms instead of 15 ms (bench/report_bench). From the heap,
+    // dropped ones are reused; releaseNow() hands the free pages back once the work is done.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+} // namespace vesklar
