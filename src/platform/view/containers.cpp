@@ -3,11 +3,9 @@
 
 #include "platform/view/host_context.hpp"
 #include "platform/view/scroll_node.hpp"
-#include "platform/view/scroll_paint.hpp"
 #include "platform/view/view_place.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace vesklar::platform {
@@ -230,8 +228,6 @@ void ScrollNode::placeChildren(Placed& self, Layouter& l) const {
     s.contentLength = axis == Axis::vertical ? c.frame.height() : c.frame.width();
     s.viewportLength = axis == Axis::vertical ? self.frame.height() : self.frame.width();
     s.offset = std::clamp(s.offset, 0.0, s.maxOffset());
-    static std::atomic<uint64_t> layouts{0};
-    s.layout = ++layouts;
     self.data = *st;
 }
 
@@ -243,12 +239,39 @@ QTransform ScrollNode::renderTransform(const Placed& self) const {
 }
 
 void ScrollNode::paint(const Placed& self, PaintContext& ctx) const {
-    if (ScrollState* s = state(self)) {
-        paintScrollContent(*this, self, ctx, *s);
-        return;
+    QPainter& p = ctx.painter;
+    p.save();
+    p.setClipRect(self.frame, Qt::IntersectClip);
+    // Only what can show: the viewport within the region being repainted.
+    QRectF visible = self.frame;
+    if (ctx.cull)
+        visible &= *ctx.cull;
+    if (p.hasClipping())
+        visible &= p.clipBoundingRect();
+    const QTransform t = renderTransform(self);
+    p.setTransform(t, true);
+    const QRectF inContent = t.inverted().mapRect(visible);
+    // Shadows and offsets reach a little outside frames; keep a margin.
+    const QRectF keep = inContent.adjusted(-80, -80, 80, 80);
+    const std::optional<QRectF> savedCull = ctx.cull;
+    ctx.cull = keep;
+    ctx.paintChildren(self);
+    ctx.cull = savedCull;
+    p.restore();
+
+    const ScrollState* s = state(self);
+    if (indicators && s && s->maxOffset() > 0 && s->viewportLength > 0) {
+        // An overlay scroller: a thin capsule along the trailing (or bottom) edge.
+        const qreal len = s->viewportLength;
+        const qreal knob = std::max<qreal>(24, len * len / s->contentLength);
+        const qreal pos = (len - knob) * (s->offset / s->maxOffset());
+        QRectF r = axis == Axis::vertical
+                       ? QRectF(self.frame.right() - 9, self.frame.top() + pos + 2, 6, knob - 4)
+                       : QRectF(self.frame.left() + pos + 2, self.frame.bottom() - 9, knob - 4, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 80));
+        p.drawRoundedRect(r, 3, 3);
     }
-    ScrollState none;
-    paintScrollContent(*this, self, ctx, none);
 }
 
 } // namespace detail

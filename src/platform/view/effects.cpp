@@ -3,7 +3,6 @@
 // so a tree rebuilt every frame pays for them once.
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/render.hpp"
-#include "platform/view/scroll_paint.hpp"
 #include "platform/view/text_shape_cache.hpp"
 
 #include <QFont>
@@ -867,7 +866,6 @@ void releaseUnusedDrawingCaches() {
     // Only hashes, and what was seen once is seen again from the screen still shown.
     std::unordered_set<size_t>().swap(detail::seenLeaves());
     detail::Scratch::dropUnusedSince(keepFrom);
-    detail::dropScrollTiles();
 }
 
 void releaseDrawingCaches() {

@@ -3,20 +3,12 @@
 
 #include "platform/view/node.hpp"
 
-#include <cstdint>
-#include <memory>
-
 namespace vesklar::platform::detail {
-
-struct ScrollPaint;
 
 struct ScrollState {
     qreal offset = 0;        // points scrolled along the axis
     qreal contentLength = 0; // from the last layout
     qreal viewportLength = 0;
-    uint64_t layout = 0; // the last layout, unique in the process
-    // What the last full paint left for scrolling without drawing again (scroll_paint.hpp).
-    std::shared_ptr<ScrollPaint> paint;
     qreal maxOffset() const { return std::max<qreal>(0, contentLength - viewportLength); }
     // Sets the offset within range; true when it changed.
     bool scrollTo(qreal value) {

@@ -3,7 +3,6 @@
 
 #include "platform/view/controls.hpp"
 #include "platform/view/scroll_node.hpp"
-#include "platform/view/scroll_paint.hpp"
 #include "platform/view/view_place.hpp"
 
 #include <QActionGroup>
@@ -302,7 +301,6 @@ bool ViewHost::advanceFrame() {
             dirty.resize(mark);
             dirty.push_back(visualRect(*spread, spreadToWidget) & spreadClip); // as it was
         }
-        detail::sceneChangedInPlace(); // what lies beneath a scroll view may change with it
         old = std::move(fresh);
         if (spread && changed)
             dirty.push_back(visualRect(*spread, spreadToWidget) & spreadClip); // as it is
@@ -510,9 +508,6 @@ void ViewHost::paintArea(QPainter& p, const QRect& area) {
         detail::paintScene(p, scene_, dpr, QRectF(area), still);
         return;
     }
-    // A repaint that only scrolled moves what is already drawn, the window's colour with it.
-    if (!scene_.empty() && detail::paintByScrolling(p, scene_, QRectF(area)))
-        return;
     // The window's colour only shows where the screen does not paint opaquely.
     if (scene_.empty() ||
         !detail::coversOpaquely(scene_.layers.front().tree, area, p.deviceTransform()))
