@@ -3,6 +3,7 @@
 #include "image_difference.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -55,7 +56,8 @@ TEST(WheelRepaint, WheelStepsLeaveTheWindowAsAFullRepaintDrawsIt) {
     host.show();
     host.rebuildNow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.lastPaintedRect() == host.rect(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ViewHostProbe(host).lastPaintedRect() == host.rect(); }, 2000));
     const QRectF viewport = host.tagRects()["scroll"];
     const QPoint at = viewport.center().toPoint();
     QDir().mkpath("test-output");
@@ -67,11 +69,11 @@ TEST(WheelRepaint, WheelStepsLeaveTheWindowAsAFullRepaintDrawsIt) {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&host, &wheel);
         host.repaint(viewport.toAlignedRect());
-        ASSERT_EQ(host.lastPaintedRect(), viewport.toAlignedRect());
+        ASSERT_EQ(ViewHostProbe(host).lastPaintedRect(), viewport.toAlignedRect());
         const QImage scrolled = windowPixels(host);
         ASSERT_FALSE(scrolled.isNull());
         host.repaint();
-        ASSERT_EQ(host.lastPaintedRect(), host.rect());
+        ASSERT_EQ(ViewHostProbe(host).lastPaintedRect(), host.rect());
         const QImage full = windowPixels(host);
         const int worst = vesklar::testing::worstChannel(scrolled, full);
         if (worst != 0) {
