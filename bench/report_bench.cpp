@@ -12,6 +12,7 @@
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "sample_home.hpp"
 #include "state/app_state.hpp"
 #include "ui/report/report_view.hpp"
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
 
     // A wheel step repaints only the scroll view, from the kept layout.
     const QPoint at = viewport.center().toPoint();
-    const int rebuildsBefore = host.rebuildCount();
+    const int rebuildsBefore = ViewHostProbe(host).rebuildCount();
     const int steps = 40 * repeat;
     QRect painted;
     const double wheelMs = medianMs(steps, [&](int i) {
@@ -238,9 +239,9 @@ int main(int argc, char** argv) {
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&host, &wheel);
         QCoreApplication::processEvents(); // the pending repaint
-        painted = host.lastPaintedRect();
+        painted = ViewHostProbe(host).lastPaintedRect();
     });
-    const int wheelRebuilds = host.rebuildCount() - rebuildsBefore;
+    const int wheelRebuilds = ViewHostProbe(host).rebuildCount() - rebuildsBefore;
     const size_t wheelLayers = layersMade();
     // Its floors: a plain widget of the same size repainting the same area (what Qt's own
     // painting and flushing of a window cost), and the view layer painting the scroll view's

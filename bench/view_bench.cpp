@@ -6,6 +6,7 @@
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -314,7 +315,7 @@ int main(int argc, char** argv) {
     QImage screen(host.size(), QImage::Format_ARGB32_Premultiplied);
     const QRectF viewport = QRectF(0, 50, size.width(), size.height() - 50);
     const QPoint at = viewport.center().toPoint();
-    int rebuildsBefore = host.rebuildCount();
+    int rebuildsBefore = ViewHostProbe(host).rebuildCount();
     t.restart();
     const int steps = 30;
     QRect painted;
@@ -323,10 +324,10 @@ int main(int argc, char** argv) {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&host, &wheel);
         QCoreApplication::processEvents(); // the pending repaint
-        painted = host.lastPaintedRect();
+        painted = ViewHostProbe(host).lastPaintedRect();
     }
     const double scrollMs = double(t.nsecsElapsed()) / 1e6 / steps;
-    const int rebuildsDuringScroll = host.rebuildCount() - rebuildsBefore;
+    const int rebuildsDuringScroll = ViewHostProbe(host).rebuildCount() - rebuildsBefore;
 
     std::printf("view_bench: report tree of %zu placed views at %.0fx%.0f points, scale %.0f\n",
                 nodes, size.width(), size.height(), scale);

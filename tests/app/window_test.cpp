@@ -7,6 +7,7 @@
 #include "fixtures/gui_test_support.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "state/app_delegate.hpp"
 #include "state/cache_file.hpp"
 #include "state/screenshot_mode.hpp"
@@ -236,10 +237,12 @@ TEST_F(WindowTest, OverAPlayingStoryMenusAndDialogsTakeTheirOwnKeys) {
         const QPoint del = onScreen().at("settings.delete").center().toPoint();
         QTest::mouseClick(&w.host(), Qt::LeftButton, {}, del);
         QMessageBox* box = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (box = w.host().activeDialog()) != nullptr; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return (box = platform::ViewHostProbe(w.host()).activeDialog()) != nullptr; }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         QTest::keyClick(box, k);
-        EXPECT_TRUE(waitFor([&] { return w.host().activeDialog() == nullptr; }));
+        EXPECT_TRUE(
+            waitFor([&] { return platform::ViewHostProbe(w.host()).activeDialog() == nullptr; }));
         EXPECT_TRUE(s.showSettings());
         EXPECT_TRUE(s.showStory());
         EXPECT_TRUE(readCache().has_value()) << "nothing deleted";

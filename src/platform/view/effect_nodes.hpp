@@ -1,6 +1,7 @@
 // Node types for effects drawn through layers: shadows, blur, shape clips (internal).
 #pragma once
 
+#include "platform/view/layer_cache.hpp"
 #include "platform/view/node.hpp"
 #include "platform/view/shape.hpp"
 
@@ -45,28 +46,5 @@ public:
     bool clipsChildren() const override { return true; }
     Shape shape;
 };
-
-// Gaussian blur (three box passes) in place; `channels` 1 for Alpha8, 4 for ARGB32.
-void gaussianBlur(QImage& image, qreal sigma);
-
-// Paints `draw` (a leaf drawing within `bounds`, in the painter's coordinates) through a cached
-// device-resolution image keyed by `key` and where the drawing falls on the pixel grid, from
-// the second time it is drawn; the pixels are those of drawing directly (a level of 255 apart
-// at most). Draws directly where a copy could differ more: rotations, opacity, other blend
-// modes, large areas.
-void paintRasterized(QPainter& p, size_t key, const QRectF& bounds,
-                     const std::function<void(QPainter&)>& draw);
-// Whether this thread's leaves go through those images (tests compare against drawing directly).
-void setRasterizedLeaves(bool on);
-
-// Number of layer images the effect caches of this thread hold (for benchmarks and tests).
-size_t effectCacheEntries();
-std::pair<size_t, size_t> effectCacheHitsAndMisses();
-// Bytes of the layer images and rasterised leaves this thread holds.
-size_t effectCacheBytes();
-// Drops every cached layer and rasterised leaf of this thread.
-void clearEffectCache();
-// Counts a paint pass of this thread; `whole` when it paints the whole scene.
-void beginPaintPass(bool whole);
 
 } // namespace vesklar::platform::detail

@@ -40,9 +40,6 @@ public:
     // animations count at their end), and as large as a presented sheet's panel. Updated as
     // the content changes; nothing turns it off again.
     void setMinimumFromContent(std::optional<QSize> floor);
-    // That minimum for the screen as it is now laid out.
-    QSize contentMinimumSize(QSize floor) const;
-
     // Scrolls the first scroll view of the screen (depth first) to `offset` points.
     bool scrollFirstScrollView(qreal offset);
     // Whether the screen (below any sheet) holds a scroll view.
@@ -50,21 +47,6 @@ public:
 
     // Where each tagged view is, in widget coordinates (points).
     std::map<QString, QRectF> tagRects() const;
-
-    // The open native menu and confirmation dialog, if any.
-    QMenu* activeMenu() const { return menu_; }
-    QMessageBox* activeDialog() const { return dialog_; }
-    bool sheetPresented() const;
-    bool clockRunning() const { return animating_; }
-    bool keyFilterInstalled() const { return keyFilter_; }
-    // Whole rebuilds, and frames that rebuilt only their animating views.
-    int rebuildCount() const { return rebuilds_; }
-    int partialFrameCount() const { return partialFrames_; }
-    // Whether a coalesced rebuild is scheduled; none comes without a new change when false.
-    bool rebuildPending() const { return pending_; }
-    // The area repainted by the last paint event (tests of partial repaints).
-    QRect lastPaintedRect() const { return lastPainted_; }
-    QRegion lastPaintedRegion() const { return lastPaintedRegion_; }
 
 public Q_SLOTS:
     void setNeedsRebuild();
@@ -80,7 +62,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class ViewHostProbe; // what tests look at (view_host_probe.hpp)
     struct Target;
+    // That minimum for the screen as it is now laid out.
+    QSize contentMinimumSize(QSize floor) const;
+    bool sheetPresented() const;
     // An animating builder placed in a layer: the path from the layer's root down to it.
     struct Spot {
         size_t layer = 0;

@@ -1,6 +1,7 @@
 // ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys.
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -60,9 +61,9 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     EXPECT_EQ(counter.value, 1);
     counter.bump(); // a second change before the host has rebuilt
     EXPECT_TRUE(QTest::qWaitFor([&] { return builds > before; }, 2000));
-    EXPECT_EQ(builds, before + 1);                    // one rebuild for both changes...
-    EXPECT_FALSE(s.host.rebuildPending());            // ...and none still to come
-    EXPECT_EQ(s.host.tagRects().count("label2"), 1u); // the rebuild saw both
+    EXPECT_EQ(builds, before + 1);                        // one rebuild for both changes...
+    EXPECT_FALSE(ViewHostProbe(s.host).rebuildPending()); // ...and none still to come
+    EXPECT_EQ(s.host.tagRects().count("label2"), 1u);     // the rebuild saw both
     // Press on the button, release elsewhere: nothing.
     QTest::mousePress(&s.host, Qt::LeftButton, {}, s.center("b"));
     QTest::mouseRelease(&s.host, Qt::LeftButton, {}, QPoint(2, 2));
@@ -103,7 +104,7 @@ TEST(Host, MenuButtonOpensANativeMenu) {
                            MenuItem::button("Play your story", [&] { played = true; })});
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("menu"));
-    QMenu* menu = s.host.activeMenu();
+    QMenu* menu = ViewHostProbe(s.host).activeMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     QList<QAction*> actions = menu->actions();
@@ -139,14 +140,15 @@ TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
     // The first paint covers the window; only then can a partial repaint be told apart.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.lastPaintedRect() == s.host.rect(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
     const QPoint at = viewport.center().toPoint();
     QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&s.host, &wheel);
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01); // 40 points up
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return s.host.lastPaintedRect() == viewport.toAlignedRect(); }, 2000));
+        [&] { return ViewHostProbe(s.host).lastPaintedRect() == viewport.toAlignedRect(); }, 2000));
     // The offset survives rebuilds and stops at the end.
     s.host.rebuildNow();
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01);
@@ -179,7 +181,7 @@ TEST(Host, SheetBlocksInputBeneathAndCloses) {
                     presented = false;
                 });
     });
-    ASSERT_TRUE(s.host.sheetPresented());
+    ASSERT_TRUE(ViewHostProbe(s.host).sheetPresented());
     const QRectF panel = s.host.tagRects()["panel"];
     EXPECT_NEAR(panel.width(), 220, 0.01);
     EXPECT_NEAR(panel.y(), 0, 0.01);
@@ -193,7 +195,7 @@ TEST(Host, SheetBlocksInputBeneathAndCloses) {
     EXPECT_EQ(inSheet, 1);
     EXPECT_EQ(dismissed, 2);
     s.host.rebuildNow();
-    EXPECT_FALSE(s.host.sheetPresented());
+    EXPECT_FALSE(ViewHostProbe(s.host).sheetPresented());
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("under"));
     EXPECT_EQ(under, 1);
 }
@@ -297,14 +299,14 @@ TEST(Host, KeysGoToTheCatcherOnlyWhileItIsShown) {
         })
                         : v;
     });
-    EXPECT_TRUE(s.host.keyFilterInstalled());
+    EXPECT_TRUE(ViewHostProbe(s.host).keyFilterInstalled());
     QTest::keyClick(&other, Qt::Key_Space);
     QTest::keyClick(&other, Qt::Key_A);
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Space, Qt::Key_A}));
     EXPECT_EQ(other.text(), QString("a")); // the space was consumed, the letter went through
     catching = false;
     s.host.rebuildNow();
-    EXPECT_FALSE(s.host.keyFilterInstalled());
+    EXPECT_FALSE(ViewHostProbe(s.host).keyFilterInstalled());
     QTest::keyClick(&other, Qt::Key_Space);
     EXPECT_EQ(keys.size(), 2u);
     EXPECT_EQ(other.text(), QString("a "));
@@ -321,14 +323,14 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
             return Text("t");
         });
     });
-    EXPECT_TRUE(s.host.clockRunning());
+    EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
     const double first = seen;
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 3000));
     EXPECT_GT(seen, first);
     paused = true;
     s.host.rebuildNow();
-    EXPECT_FALSE(s.host.clockRunning());
-    EXPECT_FALSE(s.host.rebuildPending()); // no frame is scheduled
+    EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
+    EXPECT_FALSE(ViewHostProbe(s.host).rebuildPending()); // no frame is scheduled
     const int stopped = frames;
     QCoreApplication::processEvents();
     EXPECT_EQ(frames, stopped);
@@ -343,12 +345,12 @@ TEST(Host, TransitionFadesInAndOut) {
     EXPECT_FALSE(s.host.tagRects().count("overlay"));
     visible = true;
     s.host.rebuildNow();
-    EXPECT_TRUE(s.host.clockRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.host.clockRunning(); }, 3000));
+    EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
     visible = false;
     s.host.rebuildNow();
     EXPECT_TRUE(s.host.tagRects().count("overlay")); // still fading out
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !s.host.clockRunning(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
     EXPECT_FALSE(s.host.tagRects().count("overlay"));
     EXPECT_DOUBLE_EQ(easeInOut(0), 0);
     EXPECT_DOUBLE_EQ(easeInOut(1), 1);
@@ -372,7 +374,7 @@ TEST(Host, ConfirmationDialogRunsTheChosenButton) {
                                 asking = false;
                             }});
     });
-    QMessageBox* box = s.host.activeDialog();
+    QMessageBox* box = ViewHostProbe(s.host).activeDialog();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QString("Delete cached results?"));
     QPushButton* destructive = nullptr;
@@ -384,7 +386,7 @@ TEST(Host, ConfirmationDialogRunsTheChosenButton) {
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(dismissed, 1);
     s.host.rebuildNow();
-    EXPECT_EQ(s.host.activeDialog(), nullptr);
+    EXPECT_EQ(ViewHostProbe(s.host).activeDialog(), nullptr);
 }
 
 TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
@@ -425,16 +427,17 @@ TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        const int frames = s.host.partialFrameCount();
+        const int frames = ViewHostProbe(s.host).partialFrameCount();
         const QImage before = s.host.grab().toImage();
-        const QRegion full = s.host.lastPaintedRegion();
+        const QRegion full = ViewHostProbe(s.host).lastPaintedRegion();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return s.host.partialFrameCount() > frames && s.host.lastPaintedRegion() != full;
+                return ViewHostProbe(s.host).partialFrameCount() > frames &&
+                       ViewHostProbe(s.host).lastPaintedRegion() != full;
             },
             3000));
-        ASSERT_EQ(s.host.partialFrameCount(), frames + 1);
-        const QRegion painted = s.host.lastPaintedRegion();
+        ASSERT_EQ(ViewHostProbe(s.host).partialFrameCount(), frames + 1);
+        const QRegion painted = ViewHostProbe(s.host).lastPaintedRegion();
         const QImage after = s.host.grab().toImage();
         int changed = 0;
         for (int y = 0; y < after.height(); ++y)

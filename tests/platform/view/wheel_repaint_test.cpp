@@ -5,6 +5,7 @@
 #include "image_difference.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -74,7 +75,7 @@ void wheel(ViewHost& host, int delta) {
 // the pictures are written when they differ.
 int againstFullRepaint(ViewHost& host, const QRect& area, const QString& name) {
     host.repaint(area);
-    EXPECT_EQ(host.lastPaintedRect(), area);
+    EXPECT_EQ(ViewHostProbe(host).lastPaintedRect(), area);
     const QImage part = windowPixels(host);
     host.repaint();
     const QImage full = windowPixels(host);
@@ -101,7 +102,8 @@ std::unique_ptr<Shown> show(QSize size = {320, 420}) {
     host.show();
     host.rebuildNow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.lastPaintedRect() == host.rect(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ViewHostProbe(host).lastPaintedRect() == host.rect(); }, 2000));
     return shown;
 }
 

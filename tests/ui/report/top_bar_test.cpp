@@ -3,6 +3,7 @@
 #include "fixtures/event_loop.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "report_test_support.hpp"
 #include "ui/report/name_style_binding.hpp"
 #include "ui/report/report_view.hpp"
@@ -31,7 +32,7 @@ struct Shown {
     // Clicks a tagged view and gives the native menu it opened.
     QMenu* openMenu(const char* tag) {
         QTest::mouseClick(&host, Qt::LeftButton, {}, rect(tag).center().toPoint());
-        QMenu* menu = host.activeMenu();
+        QMenu* menu = ViewHostProbe(host).activeMenu();
         EXPECT_NE(menu, nullptr) << tag;
         if (menu) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -170,7 +171,10 @@ TEST_F(TopBarTest, YearPickerRecomputesFromTheKeptStore) {
     EXPECT_EQ(loader.calls(), 1); // from the kept store, no second load
 
     // The picker shows the choice; "All time" clears it again.
-    ASSERT_TRUE(waitFor([&] { return shown.host.rebuildCount() > 1 && !shown.host.activeMenu(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return ViewHostProbe(shown.host).rebuildCount() > 1 &&
+               !ViewHostProbe(shown.host).activeMenu();
+    }));
     shown.host.rebuildNow();
     menu = shown.openMenu("topBar.yearPicker");
     ASSERT_TRUE(menu);

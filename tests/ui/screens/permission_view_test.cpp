@@ -1,6 +1,7 @@
 // The permission screen: its texts and sizes, bold runs without visible asterisks, the waiting
 // row, the hint that fades in after 30 seconds, the disclosure, and polling on appearance.
 #include "fixtures/event_loop.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "screens_support.hpp"
 #include "state/screenshot_mode.hpp"
 #include "ui/screens/permission_view.hpp"
@@ -161,13 +162,15 @@ TEST_F(PermissionViewTest, WhileWaitingOnlyTheSpinnerIsDrawnAndOnlyAsOftenAsItTu
     Shown shown(s);
     const QRectF row = shown.rect("permission.waiting");
     QTest::qWait(300); // the first whole frames are painted
-    const int rebuilds = shown.host().rebuildCount(), frames = shown.host().partialFrameCount();
+    const int rebuilds = platform::ViewHostProbe(shown.host()).rebuildCount(),
+              frames = platform::ViewHostProbe(shown.host()).partialFrameCount();
     QTest::qWait(1000);
-    EXPECT_EQ(shown.host().rebuildCount(), rebuilds) << "nothing else is built again";
-    const int turned = shown.host().partialFrameCount() - frames;
+    EXPECT_EQ(platform::ViewHostProbe(shown.host()).rebuildCount(), rebuilds)
+        << "nothing else is built again";
+    const int turned = platform::ViewHostProbe(shown.host()).partialFrameCount() - frames;
     EXPECT_GE(turned, 8);
     EXPECT_LE(turned, 13) << "its twelve pictures a second, not sixty";
-    const QRect painted = shown.host().lastPaintedRegion().boundingRect();
+    const QRect painted = platform::ViewHostProbe(shown.host()).lastPaintedRegion().boundingRect();
     EXPECT_TRUE(row.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
     EXPECT_LE(painted.width() * painted.height(), 30 * 30) << "the spinner alone";

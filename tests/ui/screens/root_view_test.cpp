@@ -2,6 +2,7 @@
 // result exists, and the three sheets presented from the state's flags and closed into them.
 #include "fixtures/event_loop.hpp"
 #include "fixtures/file_bytes.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "screens_support.hpp"
 #include "ui/story/story_canvas.hpp"
 #include "ui/story/story_video_export.hpp"
@@ -205,13 +206,15 @@ TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
     Shown shown(s);
     QTest::qWait(600); // faded in
     const QRectF stage = shown.rect("stage");
-    const int rebuilds = shown.host().rebuildCount(), frames = shown.host().partialFrameCount();
+    const int rebuilds = platform::ViewHostProbe(shown.host()).rebuildCount(),
+              frames = platform::ViewHostProbe(shown.host()).partialFrameCount();
     QTest::qWait(1000);
-    EXPECT_EQ(shown.host().rebuildCount(), rebuilds) << "the report beneath is not built again";
-    const int drawn = shown.host().partialFrameCount() - frames;
+    EXPECT_EQ(platform::ViewHostProbe(shown.host()).rebuildCount(), rebuilds)
+        << "the report beneath is not built again";
+    const int drawn = platform::ViewHostProbe(shown.host()).partialFrameCount() - frames;
     EXPECT_GE(drawn, 20);
     EXPECT_LE(drawn, 31) << "30 frames a second, as its video";
-    const QRect painted = shown.host().lastPaintedRegion().boundingRect();
+    const QRect painted = platform::ViewHostProbe(shown.host()).lastPaintedRegion().boundingRect();
     EXPECT_TRUE(stage.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << "the stage, not the window: " << painted.width() << "x" << painted.height();
 }

@@ -8,6 +8,7 @@
 #include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "state/cache_file.hpp"
 #include "ui/kit/kit_test_support.hpp"
 #include "ui/kit/palette.hpp"
@@ -134,7 +135,7 @@ public:
     bool has(const QString& tag) { return rects().count(tag) != 0; }
     bool sheetShown() {
         host_.rebuildNow();
-        return host_.sheetPresented();
+        return platform::ViewHostProbe(host_).sheetPresented();
     }
     QRectF rect(const QString& tag) {
         const auto all = rects();

@@ -4,6 +4,7 @@
 #include "fixtures/event_loop.hpp"
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/gui_test_support.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "screens_support.hpp"
 #include "state/app_delegate.hpp"
 #include "ui/screens/privacy_sheet.hpp"
@@ -165,7 +166,7 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
 
     shown.click("settings.delete");
     shown.rects();
-    QMessageBox* box = shown.host().activeDialog();
+    QMessageBox* box = platform::ViewHostProbe(shown.host()).activeDialog();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Delete cached results?");
     EXPECT_EQ(box->informativeText(),
@@ -192,13 +193,14 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
         if (!box) {
             shown.click("settings.delete");
             shown.rects();
-            box = shown.host().activeDialog();
+            box = platform::ViewHostProbe(shown.host()).activeDialog();
             ASSERT_NE(box, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         }
         answer(box);
         box = nullptr;
-        EXPECT_TRUE(shown.waitFor([&] { return shown.host().activeDialog() == nullptr; }));
+        EXPECT_TRUE(shown.waitFor(
+            [&] { return platform::ViewHostProbe(shown.host()).activeDialog() == nullptr; }));
         EXPECT_TRUE(QFile::exists(home.cacheFile()));
         EXPECT_TRUE(s.result());
         EXPECT_TRUE(s.showSettings());
@@ -208,7 +210,7 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
     readable = true;
     shown.click("settings.delete");
     shown.rects();
-    box = shown.host().activeDialog();
+    box = platform::ViewHostProbe(shown.host()).activeDialog();
     ASSERT_NE(box, nullptr);
     QPushButton* del = dialogButton(box, "Delete and rerun");
     ASSERT_NE(del, nullptr);
@@ -218,7 +220,9 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
     EXPECT_FALSE(s.result());
     EXPECT_TRUE(loader.waitForCalls(1)) << "and the analysis runs again";
     EXPECT_EQ(s.phase().kind(), AppState::Phase::Kind::analyzing);
-    EXPECT_TRUE(shown.waitFor([&] { return !shown.sheetShown() && !shown.host().activeDialog(); }));
+    EXPECT_TRUE(shown.waitFor([&] {
+        return !shown.sheetShown() && !platform::ViewHostProbe(shown.host()).activeDialog();
+    }));
 }
 
 TEST_F(SettingsSheetTest, DoneCloses) {

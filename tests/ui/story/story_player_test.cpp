@@ -2,6 +2,7 @@
 // with a hand-driven clock, progress segments, the counter, the export button and closing.
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "state/app_state.hpp"
 #include "ui/story/story_player.hpp"
 
@@ -203,11 +204,11 @@ TEST_F(StoryPlayerTest, PauseAndResume) {
     click("next");
     advance(2.5);
     click("playPause");
-    EXPECT_FALSE(host->clockRunning());
+    EXPECT_FALSE(ViewHostProbe(*host).clockRunning());
     advance(10);
     EXPECT_NEAR(fill(1), 2.5 / 6, 1e-9); // frozen
     key(Qt::Key_Space);
-    EXPECT_TRUE(host->clockRunning());
+    EXPECT_TRUE(ViewHostProbe(*host).clockRunning());
     advance(1);
     EXPECT_NEAR(fill(1), 3.5 / 6, 1e-9);
 
@@ -218,7 +219,7 @@ TEST_F(StoryPlayerTest, PauseAndResume) {
     advance(30);
     key(Qt::Key_Left);
     EXPECT_EQ(index(), 1);
-    EXPECT_TRUE(host->clockRunning());
+    EXPECT_TRUE(ViewHostProbe(*host).clockRunning());
 }
 
 TEST_F(StoryPlayerTest, NextStopsAtTheLastSlideButTapsAndTheEndWrap) {
@@ -268,7 +269,7 @@ TEST_F(StoryPlayerTest, KeysAreApplicationWideAndOthersPassThrough) {
 
     key(Qt::Key_Escape, {}, &other);
     EXPECT_FALSE(state->showStory());
-    EXPECT_FALSE(host->keyFilterInstalled());
+    EXPECT_FALSE(ViewHostProbe(*host).keyFilterInstalled());
     // With the story gone, the keys go where they always went.
     key(Qt::Key_Space, {}, &other);
     EXPECT_EQ(other.text(), "p ");
