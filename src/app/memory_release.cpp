@@ -33,7 +33,11 @@ void MemoryRelease::keepLargeImagesOnTheHeap() {
     // report at 1 M messages took 60 ms instead of 15 ms (bench/report_bench). From the heap,
     // dropped ones are reused; releaseNow() hands the free pages back once the work is done.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // malloc_trim leaves the free space at the end of a worker thread's heap (at most 64 MB)
+    // alone; only a free above this threshold gives it back. At 256 MB that never happened and
+    // an export, twenty reruns and the sheets left 100 MB behind (bench/memory_bench); at 16 MB
+    // the window comes back within 50 MB of its idle footprint.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
 }
 

@@ -31,6 +31,9 @@ struct Source : QAction {
 } // namespace
 
 TEST(MemoryRelease, FreedHeapPagesGoBackOnlyOnceTheSourceIsQuiet) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps freed pages in quarantine";
+#endif
     using namespace std::chrono_literals;
     Source source;
     MemoryRelease release(&source, 200ms);

@@ -1,16 +1,28 @@
 // Pooled BGRA picture buffers.
 #include "platform/media/video_frame_pool.hpp"
 
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 namespace vesklar::platform {
 
 namespace {
 // Rows start on 64-byte boundaries so the colour converter's vector loads stay aligned.
 constexpr int rowAlignment = 64;
+
+// Frames are large and come in bursts (an export takes a few dozen at once), drawn on whichever
+// thread is free. Each is mapped from the system on its own, zeroed and page aligned, so that it
+// goes back to the system when the pool lets it go, instead of staying in the heap of the thread
+// that happened to ask for it.
+uint8_t* mapFrame(std::size_t bytes) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+
+void unmapFrame(uint8_t* bits, std::size_t bytes) {
+    ::munmap(bits, bytes);
+}
 } // namespace
 
 namespace detail {
@@ -25,7 +37,7 @@ struct FramePoolShared {
 
     ~FramePoolShared() {
         for (uint8_t* p : free)
-            std::free(p);
+            unmapFrame(p, byteCount);
     }
 
     void giveBack(uint8_t* bits) {
@@ -33,7 +45,7 @@ struct FramePoolShared {
         try {
             free.push_back(bits);
         } catch (const std::bad_alloc&) {
-            std::free(bits);
+            unmapFrame(bits, byteCount);
         }
     }
 };
@@ -98,10 +110,9 @@ std::optional<VideoFrame> VideoFramePool::take() {
         }
     }
     if (!bits) {
-        bits = static_cast<uint8_t*>(std::aligned_alloc(rowAlignment, shared_->byteCount));
+        bits = mapFrame(shared_->byteCount);
         if (!bits)
             return std::nullopt;
-        std::memset(bits, 0, shared_->byteCount);
     }
     return VideoFrame(shared_, bits);
 }

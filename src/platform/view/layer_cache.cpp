@@ -333,6 +333,9 @@ void releaseUnusedDrawingCaches() {
     // Only hashes, and what was seen once is seen again from the screen still shown.
     std::unordered_set<size_t>().swap(detail::seenLeaves());
     detail::Scratch::dropUnusedSince(keepFrom);
+    // Shaped texts of screens that are gone (a closed sheet, another year): the screen still
+    // shown shapes its own again once, on its next change.
+    detail::TextShapeCache::forThisThread().clear();
 }
 
 void releaseDrawingCaches() {
