@@ -241,12 +241,12 @@ private:
         shared->setMaxThreadCount(shared->maxThreadCount() + renderThreads_);
         renderersLent_ = renderThreads_;
         for (int t = 0; t < renderThreads_; ++t)
-            shared->start([this] {
+            shared->start(handedOver([this] {
                 renderLoop();
                 // The thread stays in the pool: what its painting kept goes now.
                 platform::releaseDrawingCaches();
                 renderersDone_.release();
-            });
+            }));
     }
 
     void stopRenderers() {
@@ -261,6 +261,8 @@ private:
             shared->setMaxThreadCount(shared->maxThreadCount() - renderersLent_);
             renderersLent_ = 0;
         }
+        // Under the lock the renderers wrote them with, so that the order is plain to see.
+        std::lock_guard lock(mutex_);
         for (auto& slot : ring_)
             slot.reset();
     }
