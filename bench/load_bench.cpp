@@ -13,6 +13,7 @@
 #include "engine/message_loader.hpp"
 #include "engine/statistics.hpp"
 #include "engine/time_zone.hpp"
+#include "process_memory.hpp"
 #include "sample_home.hpp"
 #include "state/json_text.hpp"
 
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace vesklar;
+using namespace vesklar::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t sampleSeed = 11;
@@ -38,18 +40,8 @@ double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// Resets the peak resident size so the next phase measures its own peak.
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
+    return statusKiB("VmHWM:");
 }
 
 // The best wall time, and the peak of the first run (later runs start with what the earlier

@@ -7,6 +7,7 @@
 // QT_QPA_PLATFORM is honoured (offscreen unless set).
 #include "app/main_window.hpp"
 #include "app/vesklar_app.hpp"
+#include "process_memory.hpp"
 #include "sample_home.hpp"
 #include "state/app_state.hpp"
 #include "ui/story/story_video_export.hpp"
@@ -29,18 +30,9 @@
 #endif
 
 using namespace vesklar;
+using namespace vesklar::bench;
 
 namespace {
-
-double statusMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtod(line.c_str() + n, nullptr) / 1024.0;
-    return -1;
-}
 
 // Runs an event loop, as the program's own, until `done` holds or `seconds` have passed;
 // false when time ran out.

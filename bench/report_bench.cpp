@@ -13,6 +13,7 @@
 #include "platform/view/scene.hpp"
 #include "platform/view/view_host.hpp"
 #include "platform/view/view_host_probe.hpp"
+#include "process_memory.hpp"
 #include "sample_home.hpp"
 #include "state/app_state.hpp"
 #include "ui/report/report_view.hpp"
@@ -34,6 +35,7 @@
 #include <string>
 
 using namespace vesklar;
+using namespace vesklar::bench;
 using namespace vesklar::platform;
 
 namespace {
@@ -50,15 +52,6 @@ double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    return -1;
 }
 
 double peakMB() {

@@ -6,6 +6,7 @@
 //   DIR keeps the generated home (default: bench-homes); N messages default to 1000000, reruns
 //   to 20.
 #include "platform/system/preferences.hpp"
+#include "process_memory.hpp"
 #include "sample_home.hpp"
 #include "state/app_state.hpp"
 
@@ -24,19 +25,7 @@
 namespace {
 
 using namespace vesklar;
-
-long statusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::char_traits<char>::length(field), nullptr, 10);
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using namespace vesklar::bench;
 
 struct Measure {
     double seconds = 0;

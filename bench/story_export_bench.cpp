@@ -16,6 +16,7 @@
 // measures nothing but the drawing (for a profiler).
 #include "platform/media/video_writer.hpp"
 #include "platform/view/render.hpp"
+#include "process_memory.hpp"
 #include "ui/story/story_exporter.hpp"
 #include "ui/story/story_timeline.hpp"
 
@@ -42,21 +43,12 @@
 #endif
 
 using namespace vesklar;
+using namespace vesklar::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int fps = 30;
-
-double statusMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtod(line.c_str() + n, nullptr) / 1024.0;
-    return -1;
-}
 
 // Peak resident memory since the last reset (Linux: VmHWM, reset through clear_refs).
 double peakResidentMB() {
@@ -72,8 +64,7 @@ void startFromRest() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-    std::ofstream refs("/proc/self/clear_refs");
-    refs << "5";
+    resetPeak();
 }
 
 double processorSeconds() {

@@ -178,6 +178,16 @@ bool xdotool(const QString& display, const QStringList& args) {
     return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 
+// Starts the program's window on the server's display, in `home`.
+void startOnDisplay(QProcess& app, const TestHome& home, const QString& display) {
+    QProcessEnvironment env = home.processEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(home.qpath());
+    app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), {});
+}
+
 nlohmann::json withoutGenerated(const QByteArray& bytes) {
     nlohmann::json j = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
     if (j.is_object())
@@ -204,13 +214,8 @@ TEST(X11Window, AnalysesCachesAndClosesThroughTheWindowManagersRequest) {
     ASSERT_EQ(generate.exitCode(), 0) << generate.readAllStandardError().toStdString();
     const std::set<QString> before = filesBelow(home.qpath());
 
-    QProcessEnvironment env = home.processEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(home.qpath());
-    app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), {});
+    startOnDisplay(app, home, server.display());
     ASSERT_TRUE(app.waitForStarted(10000));
 
     // The window's analysis writes the cache.
@@ -295,13 +300,8 @@ TEST(X11Window, ClosingTheWindowEndsTheProgramWithTheUpdateBoxOpen) {
     Xvfb server;
     ASSERT_TRUE(server.start());
     TestHome home; // no Messages database: the permission screen
-    QProcessEnvironment env = home.processEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(home.qpath());
-    app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), {});
+    startOnDisplay(app, home, server.display());
     ASSERT_TRUE(app.waitForStarted(10000));
 
     xcb_connection_t* c = xcb_connect(server.display().toUtf8().constData(), nullptr);

@@ -162,15 +162,11 @@ TEST_F(PermissionViewTest, WhileWaitingOnlyTheSpinnerIsDrawnAndOnlyAsOftenAsItTu
     Shown shown(s);
     const QRectF row = shown.rect("permission.waiting");
     QTest::qWait(300); // the first whole frames are painted
-    const int rebuilds = platform::ViewHostProbe(shown.host()).rebuildCount(),
-              frames = platform::ViewHostProbe(shown.host()).partialFrameCount();
-    QTest::qWait(1000);
-    EXPECT_EQ(platform::ViewHostProbe(shown.host()).rebuildCount(), rebuilds)
-        << "nothing else is built again";
-    const int turned = platform::ViewHostProbe(shown.host()).partialFrameCount() - frames;
-    EXPECT_GE(turned, 8);
-    EXPECT_LE(turned, 13) << "its twelve pictures a second, not sixty";
-    const QRect painted = platform::ViewHostProbe(shown.host()).lastPaintedRegion().boundingRect();
+    const IdleWork idle = idleWorkOver(shown, 1000);
+    EXPECT_EQ(idle.rebuilds, 0) << "nothing else is built again";
+    EXPECT_GE(idle.frames, 8);
+    EXPECT_LE(idle.frames, 13) << "its twelve pictures a second, not sixty";
+    const QRect painted = idle.lastPainted;
     EXPECT_TRUE(row.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();
     EXPECT_LE(painted.width() * painted.height(), 30 * 30) << "the spinner alone";

@@ -206,15 +206,11 @@ TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
     Shown shown(s);
     QTest::qWait(600); // faded in
     const QRectF stage = shown.rect("stage");
-    const int rebuilds = platform::ViewHostProbe(shown.host()).rebuildCount(),
-              frames = platform::ViewHostProbe(shown.host()).partialFrameCount();
-    QTest::qWait(1000);
-    EXPECT_EQ(platform::ViewHostProbe(shown.host()).rebuildCount(), rebuilds)
-        << "the report beneath is not built again";
-    const int drawn = platform::ViewHostProbe(shown.host()).partialFrameCount() - frames;
-    EXPECT_GE(drawn, 20);
-    EXPECT_LE(drawn, 31) << "30 frames a second, as its video";
-    const QRect painted = platform::ViewHostProbe(shown.host()).lastPaintedRegion().boundingRect();
+    const IdleWork idle = idleWorkOver(shown, 1000);
+    EXPECT_EQ(idle.rebuilds, 0) << "the report beneath is not built again";
+    EXPECT_GE(idle.frames, 20);
+    EXPECT_LE(idle.frames, 31) << "30 frames a second, as its video";
+    const QRect painted = idle.lastPainted;
     EXPECT_TRUE(stage.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << "the stage, not the window: " << painted.width() << "x" << painted.height();
 }

@@ -166,6 +166,21 @@ private:
     platform::ViewHost host_;
 };
 
+// What a shown screen's host did over `ms` of waiting: whole rebuilds, frames that rebuilt only
+// their animating views, and the region its last paint covered.
+struct IdleWork {
+    int rebuilds = 0;
+    int frames = 0;
+    QRect lastPainted;
+};
+inline IdleWork idleWorkOver(Shown& shown, int ms) {
+    const platform::ViewHostProbe probe(shown.host());
+    const int rebuilds = probe.rebuildCount(), frames = probe.partialFrameCount();
+    QTest::qWait(ms);
+    return {probe.rebuildCount() - rebuilds, probe.partialFrameCount() - frames,
+            probe.lastPaintedRegion().boundingRect()};
+}
+
 // Every tag whose name starts with `prefix`.
 inline std::vector<QString> tagsStartingWith(const std::map<QString, QRectF>& rects,
                                              const QString& prefix) {
