@@ -3,6 +3,7 @@
 
 #include "fixtures/address_book_db.hpp"
 #include "fixtures/messages_db.hpp"
+#include "fixtures/sqlite_writer.hpp"
 #include "random.hpp"
 #include "sample_text.hpp"
 
@@ -140,13 +141,8 @@ std::string lower(std::string s) {
 }
 
 std::string uuid(Rng& rng) {
-    uint64_t a = rng.next(), b = rng.next();
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%08X-%04X-4%03X-%04X-%012llX", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFF),
-                  static_cast<unsigned>(0x8000 | ((b >> 48) & 0x3FFF)),
-                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFULL));
-    return buf;
+    const uint64_t a = rng.next();
+    return fixtures::uuidFromBits(a, rng.next());
 }
 
 Phone makePhone(Rng& rng, std::set<std::string>& used, bool international) {
