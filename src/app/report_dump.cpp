@@ -3,7 +3,7 @@
 
 #include "app/process_exit.hpp"
 #include "engine/message_store.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "state/json_text.hpp"
 
 #include <QString>
@@ -43,7 +43,7 @@ std::string elapsedSince(std::chrono::steady_clock::time_point since) {
 int fail(const std::string& description, const std::optional<std::string>& path) {
     const std::string message = "error: " + description + "\n";
     if (path) {
-        (void)writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".error"),
+        (void)platform::writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".error"),
                                   QByteArray::fromStdString(message));
     }
     (void)writeAll(STDERR_FILENO, message);
@@ -108,10 +108,10 @@ int runDump(std::optional<int64_t> year, const std::optional<std::string>& path)
     }
 
     if (Result<> written =
-            writeFileAtomically(QString::fromStdString(*path), QByteArray::fromStdString(json));
+            platform::writeFileAtomically(QString::fromStdString(*path), QByteArray::fromStdString(json));
         !written)
         return fail("cannot write " + *path + ": " + written.error().message, path);
-    (void)writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".time"),
+    (void)platform::writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".time"),
                               QByteArray::fromStdString(timing));
     return 0;
 }

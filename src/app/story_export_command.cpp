@@ -3,7 +3,7 @@
 
 #include "app/report_dump.hpp"
 #include "platform/system/main_thread.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "state/cache_file.hpp"
 #include "state/story_export_service.hpp"
 
@@ -15,7 +15,7 @@ namespace vesklar {
 namespace {
 
 void writeSideFile(const std::string& path, const char* suffix, const std::string& text) {
-    (void)writeFileAtomically(QString::fromStdString(path) + QString::fromLatin1(suffix),
+    (void)platform::writeFileAtomically(QString::fromStdString(path) + QString::fromLatin1(suffix),
                               QByteArray::fromStdString(text));
 }
 } // namespace

@@ -6,7 +6,7 @@
 #include "app/report_dump.hpp"
 #include "app/story_export_command.hpp"
 #include "platform/system/fonts.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "state/screenshot_mode.hpp"
 
 #include <QTimer>
@@ -39,7 +39,7 @@ AppState* sharedAppState() {
 }
 
 VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportService) {
-    ignoreFileSizeSignal();
+    platform::ignoreFileSizeSignal();
     delegate_ = std::make_unique<AppDelegate>();
     state_ = std::make_unique<AppState>();
     sharedStateRef() = state_.get();

@@ -4,7 +4,7 @@
 #include "engine/log.hpp"
 #include "model/report_json.hpp"
 #include "platform/system/places.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "state/json_text.hpp"
 
 #include <QDir>
@@ -55,7 +55,7 @@ Result<> saveCache(const AnalysisResult& result) {
         return saveFailed(e.what());
     }
     auto written =
-        writeFileAtomically(*dir + QStringLiteral("/report.json"), QByteArray::fromStdString(text));
+        platform::writeFileAtomically(*dir + QStringLiteral("/report.json"), QByteArray::fromStdString(text));
     if (!written)
         return saveFailed(written.error().message);
     return {};

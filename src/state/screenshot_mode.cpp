@@ -1,7 +1,7 @@
 // Screenshot settings and the debug log beside the screenshot.
 #include "state/screenshot_mode.hpp"
 
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,9 +27,9 @@ void debugLog(std::string_view message) {
     const QString logPath = QString::fromStdString(*path) + QStringLiteral(".log");
     // Created atomically, appended to once it exists; a failure to write it is ignored.
     if (QFile::exists(logPath))
-        (void)appendToFile(logPath, line);
+        (void)platform::appendToFile(logPath, line);
     else
-        (void)writeFileAtomically(logPath, line);
+        (void)platform::writeFileAtomically(logPath, line);
 }
 
 } // namespace vesklar

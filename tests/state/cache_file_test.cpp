@@ -5,7 +5,7 @@
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_home.hpp"
 #include "model/report_json.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "state/cache_file.hpp"
 
 #include <QDir>
@@ -33,7 +33,7 @@ struct LogCapture {
 
 // In a child process: files may grow to `bytes`, as on a disk that is nearly full.
 [[noreturn]] void saveUnderFileSizeLimit(const AnalysisResult& result, rlim_t bytes) {
-    ignoreFileSizeSignal();
+    platform::ignoreFileSizeSignal();
     const rlimit limit{bytes, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     (void)saveCache(result);

@@ -7,7 +7,7 @@
 #include "base/thread_handoff.hpp"
 #include "platform/system/places.hpp"
 #include "platform/view/render.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "ui/story/story_timeline.hpp"
 
 #include <QCoreApplication>
@@ -109,7 +109,7 @@ public:
         // The video is encoded beside the path and takes its place only when it is complete;
         // what is at the path stays until then, and a path that is no file (a device, a pipe,
         // a folder) is refused. A link there is replaced, never written through.
-        Result<FileReplacement> output = FileReplacement::begin(path_, true);
+        Result<platform::FileReplacement> output = platform::FileReplacement::begin(path_, true);
         if (!output)
             return fail(std::move(output.error().message));
         output_.emplace(std::move(*output));
@@ -347,7 +347,7 @@ private:
     StoryExporter::Options options_;
     int renderThreads_ = 1;
 
-    std::optional<FileReplacement> output_;
+    std::optional<platform::FileReplacement> output_;
     std::unique_ptr<platform::VideoWriter> writer_;
     platform::VideoFramePool* pool_ = nullptr;
     int frameCount_ = 0;

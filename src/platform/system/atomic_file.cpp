@@ -1,5 +1,5 @@
 // Atomic whole-file writes: a temporary beside the target, written, synced and renamed.
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 
 #include <QFile>
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace vesklar {
+namespace vesklar::platform {
 
 namespace {
 
@@ -221,4 +221,4 @@ void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-} // namespace vesklar
+} // namespace vesklar::platform

@@ -7,7 +7,7 @@
 #include <QString>
 #include <string>
 
-namespace vesklar {
+namespace vesklar::platform {
 
 // Writes `bytes` to a temporary file beside `path` (beside the file a link at `path` points
 // to), checks every write, syncs it to the disk and only then renames it over the target. On
@@ -51,4 +51,4 @@ Result<> appendToFile(const QString& path, const QByteArray& bytes);
 // process (SIGXFSZ); called once at start-up.
 void ignoreFileSizeSignal();
 
-} // namespace vesklar
+} // namespace vesklar::platform

@@ -3,7 +3,7 @@
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/test_home.hpp"
-#include "state/atomic_file.hpp"
+#include "platform/system/atomic_file.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -22,15 +22,15 @@ TEST(AtomicFile, ReplacesFilesAndRefusesWhatIsNoFile) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo").constData(), 0600), 0);
     QDir().mkpath(dir + "/folder");
 
-    ASSERT_TRUE(writeFileAtomically(dir + "/file", "new"));
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "/file", "new"));
     EXPECT_EQ(readFile(dir + "/file"), "new");
 
-    ASSERT_TRUE(writeFileAtomically(dir + "/link", "new"));
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "/link", "new"));
     EXPECT_TRUE(QFileInfo(dir + "/link").isSymLink()) << "the link stays a link";
     EXPECT_EQ(readFile(dir + "/target"), "new");
 
     for (const char* odd : {"/fifo", "/folder"}) {
-        const Result<> written = writeFileAtomically(dir + odd, "new");
+        const Result<> written = platform::writeFileAtomically(dir + odd, "new");
         ASSERT_FALSE(written) << odd;
         EXPECT_EQ(written.error().message.rfind("not a regular file", 0), 0u)
             << written.error().message;
@@ -40,7 +40,7 @@ TEST(AtomicFile, ReplacesFilesAndRefusesWhatIsNoFile) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_TRUE(QFileInfo(dir + "/folder").isDir());
 
-    const Result<> noFolder = writeFileAtomically(dir + "/missing/file", "new");
+    const Result<> noFolder = platform::writeFileAtomically(dir + "/missing/file", "new");
     ASSERT_FALSE(noFolder);
     EXPECT_EQ(noFolder.error().message, "No such file or directory") << "the system's text";
 
