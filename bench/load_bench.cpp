@@ -15,7 +15,7 @@
 #include "engine/time_zone.hpp"
 #include "process_memory.hpp"
 #include "sample_home.hpp"
-#include "state/json_text.hpp"
+#include "model/json_text.hpp"
 
 #include <algorithm>
 #include <chrono>

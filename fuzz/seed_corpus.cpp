@@ -9,7 +9,7 @@
 #include "random.hpp"
 #include "sample_home.hpp"
 #include "sample_text.hpp"
-#include "state/json_text.hpp"
+#include "model/json_text.hpp"
 
 namespace vesklar::fuzzing {
 namespace {

@@ -4,7 +4,7 @@
 #include "app/process_exit.hpp"
 #include "engine/message_store.hpp"
 #include "platform/system/atomic_file.hpp"
-#include "state/json_text.hpp"
+#include "model/json_text.hpp"
 
 #include <QString>
 #include <cerrno>

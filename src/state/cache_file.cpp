@@ -5,7 +5,7 @@
 #include "model/report_json.hpp"
 #include "platform/system/places.hpp"
 #include "platform/system/atomic_file.hpp"
-#include "state/json_text.hpp"
+#include "model/json_text.hpp"
 
 #include <QDir>
 #include <QFile>

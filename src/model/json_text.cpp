@@ -1,6 +1,6 @@
 // Report JSON text. Slashes are written as "\/", as the platform's standard JSON encoder does;
 // a '/' can only occur inside a string, so escaping it after the fact is exact.
-#include "state/json_text.hpp"
+#include "model/json_text.hpp"
 
 #include "model/report_json.hpp"
 
