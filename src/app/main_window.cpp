@@ -2,7 +2,7 @@
 #include "app/main_window.hpp"
 
 #include "app/window_chrome.hpp"
-#include "platform/system/app_icon.hpp"
+#include "ui/kit/app_icon.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
@@ -18,7 +18,7 @@ namespace vesklar {
 MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vesklar"));
-    setWindowIcon(platform::appIcon());
+    setWindowIcon(appIcon());
 
     AppState* s = &state_;
     host_ = new platform::ViewHost([s] { return platform::View(RootView{*s}); }, this);

@@ -1,7 +1,7 @@
 // Draws the embedded icon stretched into a size-by-size frame.
 #include "ui/kit/app_icon_view.hpp"
 
-#include "platform/system/app_icon.hpp"
+#include "ui/kit/app_icon.hpp"
 #include "ui/kit/palette.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The embedded application icon: it loads, renders at every size the program uses, and has a
 // transparent margin around an opaque tile.
 #include "fixtures/test_output.hpp"
-#include "platform/system/app_icon.hpp"
+#include "ui/kit/app_icon.hpp"
 
 #include <QPainter>
 #include <gtest/gtest.h>

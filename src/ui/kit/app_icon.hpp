@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QImage>
 
-namespace vesklar::platform {
+namespace vesklar {
 
 // The icon drawn at `pixels` by `pixels` (premultiplied ARGB), transparent around its tile;
 // a null image when the resource is missing or the size is not positive.
@@ -13,4 +13,4 @@ QImage appIconImage(int pixels);
 // The window and application icon, sharp at every size the system asks for.
 QIcon appIcon();
 
-} // namespace vesklar::platform
+} // namespace vesklar

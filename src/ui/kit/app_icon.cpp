@@ -1,5 +1,5 @@
 // Rasterises the embedded icon SVG at the sizes asked for, keeping the few sizes it has drawn.
-#include "platform/system/app_icon.hpp"
+#include "ui/kit/app_icon.hpp"
 
 #include <QIconEngine>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-namespace vesklar::platform {
+namespace vesklar {
 
 namespace {
 
@@ -70,4 +70,4 @@ QIcon appIcon() {
     return QIcon(new SvgIconEngine);
 }
 
-} // namespace vesklar::platform
+} // namespace vesklar
