@@ -235,8 +235,9 @@ Run writerAlone(const std::string& path, const platform::VideoTrackSettings& tun
     track.height = 1920;
     track.fps = fps;
     track.averageBitRate = 10'000'000;
-    Result<> started =
-        writer->addVideoTrack(track).and_then([&] { return writer->startWriting(); });
+    Result<> started = writer->addVideoTrack(track);
+    if (started)
+        started = writer->startWriting();
     if (!started) {
         run.error = started.error().message;
         return run;

@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    vesklar::saveCache(vesklar::testing::richResult());
+    if (const vesklar::Result<> saved = vesklar::saveCache(vesklar::testing::richResult()); !saved) {
+        std::fprintf(stderr, "window_bench: cannot save the cache: %s\n", saved.error().message.c_str());
+        return 1;
+    }
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
     std::vector<double> bare, vesklarMs;

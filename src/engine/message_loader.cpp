@@ -229,7 +229,7 @@ countInParallel(const SQLiteDB& db, const std::string& statement, MessageStore& 
     });
     const auto times = pipeline.finish();
     if (!read)
-        return tl::unexpected(read.error());
+        return failure(read.error());
     return times;
 }
 
@@ -238,11 +238,11 @@ Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap
                       LocalZone& zone, const ProgressSink& sink, const Concurrency& concurrency) {
     auto columns = db.columns("message");
     if (!columns)
-        return tl::unexpected(columns.error());
+        return failure(columns.error());
     const std::string statement = messageStatement(*columns);
     auto totalRows = countRows(db);
     if (!totalRows)
-        return tl::unexpected(totalRows.error());
+        return failure(totalRows.error());
     IngestTables tables;
     if (auto read = readTables(db, store, contacts, tables); !read)
         return read;
@@ -263,7 +263,7 @@ Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap
         auto times =
             countInParallel(db, statement, store, tables, zone, *totalRows, sink, concurrency);
         if (!times)
-            return tl::unexpected(times.error());
+            return failure(times.error());
         std::tie(minTime, maxTime) = *times;
     }
     if (minTime <= maxTime) {
@@ -301,7 +301,7 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::
 
     auto opened = SQLiteDB::open(chatDBPath());
     if (!opened)
-        return tl::unexpected(opened.error());
+        return failure(opened.error());
     SQLiteDB& db = **opened;
     db.interruptOn(stop);
     report(Stage::messages, openedFraction);
@@ -312,7 +312,7 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::
     if (stop.stop_requested())
         return cancelled();
     if (!read)
-        return tl::unexpected(read.error());
+        return failure(read.error());
 
     dropSlack(*store, concurrency);
     report(Stage::stats, loadedFraction);

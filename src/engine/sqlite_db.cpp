@@ -218,14 +218,14 @@ Result<std::set<std::string>> SQLiteDB::columns(const std::string& table) const 
     if (auto read = query("PRAGMA table_info(" + table + ")",
                           [&](const Row& r) { names.insert(r.text(1)); });
         !read)
-        return tl::unexpected(read.error());
+        return failure(read.error());
     return names;
 }
 
 Result<int64_t> SQLiteDB::scalarInt(const std::string& sql) const {
     int64_t value = 0;
     if (auto read = query(sql, [&](const Row& r) { value = r.integer(0); }); !read)
-        return tl::unexpected(read.error());
+        return failure(read.error());
     return value;
 }
 

@@ -173,9 +173,9 @@ struct AppState::AnalysisTask {
             return;
         // The all-time result goes to the cache file whether or not the state still exists.
         if (year)
-            saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+            (void)saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
         else
-            saveCache(shown);
+            (void)saveCache(shown);
         publish(std::move(store), std::move(shown));
     }
 
@@ -260,7 +260,7 @@ void AppState::saveCacheLater(std::shared_ptr<const MessageStore> store, bool ex
             shared->take({});
             // A newer analysis writes the file itself.
             if (shared->latest.load() == generation)
-                saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+                (void)saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
             shared->give();
         }));
 }

@@ -202,7 +202,7 @@ TEST(StartUp, ExportStoryWithoutCacheEndsWithErrorFile) {
 
 TEST(StartUp, ExportStoryWritesExactlyThePathFromTheCache) {
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QString path = home.qpath() + "/my story.mp4";
     writeFile(path, "an older file");
     const ChildRun r = runVesklar(home, {"-exportStory", path});
@@ -220,7 +220,7 @@ TEST(StartUp, ExportStoryWritesExactlyThePathFromTheCache) {
 
 TEST(StartUp, WithoutADisplayTheUnattendedFlagsDrawOffScreenAndTheWindowSaysWhy) {
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     QProcessEnvironment env = home.processEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);

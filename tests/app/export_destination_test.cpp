@@ -15,7 +15,7 @@ namespace vesklar::testing {
 
 TEST(StartUp, ExportStoryRefusesAPathThatIsNotARegularFile) {
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QString path = home.qpath() + "/story.mp4";
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     const ChildRun r = runVesklar(home, {"-exportStory", path});

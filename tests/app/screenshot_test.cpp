@@ -77,7 +77,7 @@ TEST_F(ScreenshotTest, SetsUpTheNamedScreenOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.phase) + (c.cache ? " with cache" : " without cache"));
         if (c.cache)
-            saveCache(richResult());
+            ASSERT_TRUE(saveCache(richResult()));
         else
             deleteCache();
         screenshotSettings().started = false;
@@ -172,7 +172,7 @@ TEST_F(ScreenshotTest, ResizesScrollsOnlyForwardAndCapturesTheContentAtItsScale)
 }
 
 TEST_F(ScreenshotTest, FindsTheReportsOwnScrollViewInTheWindow) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     auto* w = new MainWindow(s);
     window.reset(w);
@@ -226,7 +226,7 @@ TEST(ScreenshotRun, PixelsArePointsTimesTheDisplayScale) {
 
 TEST(ScreenshotRun, ReportFromTheCacheScrolledWithAnIgnoredDumpFlag) {
     TestHome home;
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     const QString png = home.qpath() + "/report.png";
     // "-dumpTo" as the last argument is no dump: the window opens.
     const ChildRun r = runVesklar(home, {"-screenshotTo", png, "-shotScroll", "400", "-dumpTo"});

@@ -51,7 +51,7 @@ protected:
 
     // A state showing the cached sample report.
     AppState& stateWithResult() {
-        saveCache(sampleResult());
+        EXPECT_TRUE(saveCache(sampleResult()));
         AppState& s = makeState();
         s.start();
         s.setStoryExportService(service);
@@ -141,7 +141,7 @@ TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
 
 TEST_F(StoryExportTest, TheMessageLivesItsRealSixSeconds) {
     // The default lifetime, on the real clock: a coarse timer may end it 5 % early or late.
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     AppState::Environment env;
     env.canReadMessages = [] { return false; };
     env.workspace = &workspace;
@@ -178,7 +178,7 @@ TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
     EXPECT_FALSE(prepared);
     EXPECT_EQ(readFile(path + ".error"), "no cached report");
 
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     ends.clear();
     exportStoryFromCommandLine(
         path.toStdString(), [&] { return service; }, endProcess);

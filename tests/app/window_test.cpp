@@ -152,7 +152,7 @@ TEST_F(WindowTest, CommandCommaOpensSettingsFromEveryPhase) {
         {"permission", [] {}, AppState::Phase::Kind::permission, "permission.content"},
         {"analyzing", [this] { readable = true; }, AppState::Phase::Kind::analyzing,
          "analyzing.block"},
-        {"report", [] { saveCache(richResult()); }, AppState::Phase::Kind::report, nullptr},
+        {"report", [] { ASSERT_TRUE(saveCache(richResult())); }, AppState::Phase::Kind::report, nullptr},
         {"failed",
          [this] {
              readable = true;
@@ -195,7 +195,7 @@ TEST_F(WindowTest, CommandPWithoutAResultSetsTheFlagAndShowsNothingYet) {
 }
 
 TEST_F(WindowTest, OverAPlayingStoryMenusAndDialogsTakeTheirOwnKeys) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     MainWindow& w = show(s);
     ASSERT_TRUE(s.result());
@@ -287,7 +287,7 @@ TEST_F(WindowTest, CheckForUpdatesShowsOneBoxOverTheWindow) {
 }
 
 TEST_F(WindowTest, ScreenshotModeShowsTheWindowWithoutStarting) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     readable = true;
     screenshotSettings().path = home.qpath().toStdString() + "/shot.png";
     AppState& s = makeState();

@@ -69,7 +69,7 @@ std::string makeDatabase(const fixtures::HomeFolder& home) {
 Result<int64_t> countAfterOpen(const std::string& path, std::chrono::milliseconds timeout) {
     auto db = SQLiteDB::open(path, timeout);
     if (!db)
-        return tl::unexpected(db.error());
+        return failure(db.error());
     return (*db)->scalarInt("SELECT count(*) FROM t");
 }
 

@@ -132,7 +132,7 @@ TEST_F(AppStateTest, LaunchWithoutCacheAnalysesPublishesCachesAndOpensTheStory) 
 }
 
 TEST_F(AppStateTest, CachedReportWithoutAccessStaysWithoutPolling) {
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     AppState& s = makeState();
     s.start();
     EXPECT_EQ(s.phase(), AppState::Phase::report());
@@ -147,7 +147,7 @@ TEST_F(AppStateTest, CachedReportWithoutAccessStaysWithoutPolling) {
 
 TEST_F(AppStateTest, CachedReportWithAccessRefreshesQuietlyWithoutStory) {
     home.writeMessages();
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     readable = true;
     AppState& s = makeState();
     s.start();
@@ -170,7 +170,7 @@ TEST_F(AppStateTest, CachedReportWithAccessRefreshesQuietlyWithoutStory) {
 }
 
 TEST_F(AppStateTest, RefreshWhoseLoadFailsLeavesEverything) {
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QByteArray before = readFile(home.cacheFile());
     readable = true; // the probe says yes, but the load fails
     AppState& s = makeState();
@@ -185,7 +185,7 @@ TEST_F(AppStateTest, RefreshWhoseLoadFailsLeavesEverything) {
 }
 
 TEST_F(AppStateTest, FailedAnalysisShowsTheDatabaseMessageAndTryAgainRecovers) {
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     AppState& s = makeState();
     s.start(); // cached report, no access
     readable = true;
@@ -282,7 +282,7 @@ TEST_F(AppStateTest, YearChangeWithAKeptStoreRecomputesAtOnceWithoutCaching) {
 }
 
 TEST_F(AppStateTest, YearChangeWithoutAStoreAnalysesOrWaits) {
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     AppState& s = makeState();
     s.start(); // cached report, no access, no store
     s.setYear(2024);
@@ -331,7 +331,7 @@ TEST_F(AppStateTest, DeleteAndRerunWithAYearStartsExactlyOneAnalysis) {
 }
 
 TEST_F(AppStateTest, DeleteAndRerunWithoutAccessWaits) {
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     AppState& s = makeState();
     s.start();
     s.deleteCacheAndRerun();
@@ -425,7 +425,7 @@ TEST_F(AppStateTest, AnAnalysisPublishesWithThePreferencesAsTheyAreThen) {
 
 TEST_F(AppStateTest, YearChangeDuringARefreshIsNotUndoneByTheRefresh) {
     home.writeMessages();
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     readable = true;
     AppState& s = makeState();
     s.start();

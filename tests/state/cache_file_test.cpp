@@ -55,7 +55,7 @@ TEST(CacheFile, FirstSaveCreatesTheFolderAndReadsBack) {
     LogCapture log;
     EXPECT_FALSE(readCache());
 
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QByteArray text = readFile(home.cacheFile());
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains('\n')) << "compact";
@@ -75,7 +75,7 @@ TEST(CacheFile, FirstSaveCreatesTheFolderAndReadsBack) {
 
 TEST(CacheFile, DamagedFilesReadAsMissingWithoutLogging) {
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QByteArray good = readFile(home.cacheFile());
     nlohmann::json withoutKey = nlohmann::json::parse(good.toStdString());
     withoutKey.erase("sent");
@@ -115,7 +115,7 @@ TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
     LogCapture log;
     // A file where the folder should be.
     writeFile(home.dataHome() + "/Vesklar", "not a folder");
-    saveCache(sampleResult());
+    EXPECT_FALSE(saveCache(sampleResult()));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("[Vesklar/cache] save failed: ", 0), 0u) << log.lines[0];
     EXPECT_EQ(readFile(home.dataHome() + "/Vesklar"), "not a folder");
@@ -123,7 +123,7 @@ TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
     // A folder where the file should be: the write cannot replace it.
     QFile::remove(home.dataHome() + "/Vesklar");
     QDir().mkpath(home.cacheFile());
-    saveCache(sampleResult());
+    EXPECT_FALSE(saveCache(sampleResult()));
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_EQ(log.lines[1].rfind("[Vesklar/cache] save failed: ", 0), 0u) << log.lines[1];
     EXPECT_TRUE(QFileInfo(home.cacheFile()).isDir());
@@ -134,7 +134,7 @@ TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
 TEST(CacheFile, AWriteTheDiskCutsShortKeepsTheOldFileAndSaysWhy) {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's home
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QByteArray old = readFile(home.cacheFile());
     AnalysisResult bigger = sampleResult();
     bigger.topPeople.assign(60, bigger.topPeople.front()); // a few kilobytes, under Qt's buffer
@@ -153,7 +153,7 @@ TEST(CacheFile, AWriteTheDiskCutsShortKeepsTheOldFileAndSaysWhy) {
 // file a person named.
 TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     const QString dir = home.dataHome() + "/Vesklar/";
     writeFile(dir + ".report.json.Ab3dEf.part", "{\"cut");
     writeFile(dir + ".report.json.Held01.part", "{\"being written");
@@ -175,7 +175,7 @@ TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
 
 TEST(CacheFile, DeleteRemovesTheWholeFolderAndIgnoresAMissingOne) {
     TestHome home;
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     writeFile(home.dataHome() + "/Vesklar/other.txt", "x");
     deleteCache();
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + "/Vesklar"));
@@ -191,7 +191,7 @@ TEST(CacheFile, DeleteRemovesALinkedFolderAsALink) {
     QDir().mkpath(target);
     writeFile(target + "/notes.txt", "mine");
     ASSERT_TRUE(QFile::link(target, home.dataHome() + "/Vesklar"));
-    saveCache(sampleResult());
+    ASSERT_TRUE(saveCache(sampleResult()));
     ASSERT_TRUE(QFile::exists(target + "/report.json"));
     deleteCache();
     EXPECT_FALSE(QFileInfo(home.dataHome() + "/Vesklar").isSymLink());

@@ -218,7 +218,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (status_ == Status::created) {
-                failLocked("finished before writing started");
+                (void)failLocked("finished before writing started");
                 return;
             }
             if (status_ != Status::writing)
@@ -236,7 +236,7 @@ public:
     Result<> outcome() const override {
         std::lock_guard lock(mutex_);
         if (error_)
-            return tl::unexpected(*error_);
+            return failure(*error_);
         return {};
     }
 
@@ -273,7 +273,7 @@ private:
             error_ = std::move(error);
         status_ = Status::failed;
         wake_.notify_all();
-        return tl::unexpected(*error_);
+        return failure(*error_);
     }
     Result<> failLocked(std::string message) { return failLocked(Error{std::move(message)}); }
 
@@ -320,7 +320,7 @@ private:
                 queue_.pop_front();
                 yuv = bgra ? takeYuvLocked() : nullptr;
                 if (!yuv) {
-                    failLocked("cannot allocate frames");
+                    (void)failLocked("cannot allocate frames");
                     return;
                 }
             }
@@ -332,7 +332,7 @@ private:
             std::lock_guard lock(mutex_);
             if (!converted) {
                 spareYuv_.push_back(yuv);
-                failLocked(std::move(converted.error()));
+                (void)failLocked(std::move(converted.error()));
                 return;
             }
             yuv->pts = item->pts;
@@ -386,14 +386,14 @@ private:
             std::lock_guard lock(mutex_);
             spareYuv_.push_back(next.yuv);
             if (!encoded) {
-                failLocked(std::move(encoded.error()));
+                (void)failLocked(std::move(encoded.error()));
                 return;
             }
         }
         Result<> closed = drainAndClose();
         std::lock_guard lock(mutex_);
         if (!closed)
-            failLocked(std::move(closed.error()));
+            (void)failLocked(std::move(closed.error()));
         else if (status_ == Status::finishing)
             status_ = Status::completed;
     }

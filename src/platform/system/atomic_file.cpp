@@ -187,7 +187,7 @@ Result<> FileReplacement::commit() {
 Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     Result<FileReplacement> replacement = FileReplacement::begin(path);
     if (!replacement)
-        return tl::unexpected(std::move(replacement.error()));
+        return failure(std::move(replacement.error()));
     if (Result<> written = replacement->write(bytes); !written)
         return written;
     return replacement->commit();

@@ -40,7 +40,7 @@ Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
                                 const QString& baseName) {
     const auto png = encodePNG(image);
     if (!png)
-        return tl::unexpected(png.error());
+        return failure(png.error());
     if (folder.isEmpty())
         return failure("there is no Desktop folder");
     const QDir dir(folder);

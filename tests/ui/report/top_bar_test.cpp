@@ -118,7 +118,7 @@ TEST_F(TopBarTest, YearPickerIsDrawnInTheKitsLook) {
 }
 
 TEST_F(TopBarTest, RefreshingComesAndGoes) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     readable = true; // a cached report with access starts a quiet refresh
     AppState& s = makeState();
     s.start();

@@ -79,7 +79,7 @@ TEST_F(RootViewTest, ShowsTheScreenOfEachPhase) {
     ASSERT_EQ(s.phase().kind(), AppState::Phase::Kind::failed);
     EXPECT_EQ(screenOf(s), "failed");
 
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     readable = false;
     AppState& cached = makeState();
     cached.start();
@@ -90,7 +90,7 @@ TEST_F(RootViewTest, ShowsTheScreenOfEachPhase) {
 }
 
 TEST_F(RootViewTest, ReportWithoutAResultShowsTheAnalyzingScreen) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     s.start();
     readable = true;
@@ -113,7 +113,7 @@ TEST_F(RootViewTest, StoryWaitsForAResultThenFadesInAndOut) {
     EXPECT_FALSE(shown.has("playPause")) << "no result: nothing over the permission screen";
     EXPECT_TRUE(shown.has("permission.content"));
 
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     s.start();
     ASSERT_TRUE(s.result());
     // The first frame after the change is the start of the fade: the backdrop still shows.
@@ -129,7 +129,7 @@ TEST_F(RootViewTest, StoryWaitsForAResultThenFadesInAndOut) {
 }
 
 TEST_F(RootViewTest, SheetsOpenFromTheFlagsAndClosingClearsThem) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     s.start();
     Shown shown(s);
@@ -155,7 +155,7 @@ TEST_F(RootViewTest, SheetsOpenFromTheFlagsAndClosingClearsThem) {
 }
 
 TEST_F(RootViewTest, OneThingInFrontTheNewest) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     for (const Front& first : fronts) {
         for (const Front& second : fronts) {
             if (&first == &second)
@@ -199,7 +199,7 @@ TEST_F(RootViewTest, OneThingInFrontTheNewest) {
 }
 
 TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     s.start();
     s.setShowStory(true);
@@ -216,7 +216,7 @@ TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
 }
 
 TEST_F(RootViewTest, StoryControlsKeepStillForTheExportMessage) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     const std::string longHome = "/home/" + std::string(150, 'x');
     const std::string failure =
         "cannot create " + longHome + "/Desktop/Vesklar story 2024.mp4: No such file or directory";
@@ -261,7 +261,7 @@ TEST_F(RootViewTest, StoryControlsKeepStillForTheExportMessage) {
 }
 
 TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
-    saveCache(emptyResult());
+    ASSERT_TRUE(saveCache(emptyResult()));
     const QString desktop = home.qpath() + "/Desktop";
     ASSERT_FALSE(QFileInfo::exists(desktop));
     AppState& s = makeState();

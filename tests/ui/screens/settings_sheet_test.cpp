@@ -157,7 +157,7 @@ TEST_F(SettingsSheetTest, VersionLineAndTheUpdateCheck) {
 }
 
 TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAndReruns) {
-    saveCache(richResult());
+    ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     s.start();
     s.setShowSettings(true);
