@@ -108,6 +108,10 @@ platform::Workspace& AppState::workspace() const {
     return env_.workspace != nullptr ? *env_.workspace : platform::Workspace::system();
 }
 
+platform::Scheduler& AppState::scheduler() const {
+    return env_.scheduler != nullptr ? *env_.scheduler : platform::systemScheduler();
+}
+
 // MARK: analysis
 
 void AppState::start() {
@@ -327,18 +331,18 @@ void AppState::startPolling() {
     if (!pollStart_)
         pollStart_ = now();
     QPointer<AppState> self(this);
-    pollTimer_ = std::make_unique<platform::RepeatingTimer>(env_.pollInterval, [self] {
+    pollTimer_ = scheduler().every(env_.pollInterval, [self] {
         platform::postToMain<AppState>(self, [](AppState& s) { s.checkPermission(); });
     });
 }
 
 void AppState::stopPolling() {
-    pollTimer_.reset();
+    pollTimer_.stop();
 }
 
 void AppState::checkPermission() {
     // A tick queued just before the timer was stopped does nothing.
-    if (!pollTimer_)
+    if (!pollTimer_.isActive())
         return;
     if (canRead()) {
         stopPolling();
@@ -414,7 +418,7 @@ void AppState::exportStory() {
             s->storyExportProgress_.reset();
             Q_EMIT s->changed();
             // Clears whatever message is there by then, a later export's included.
-            platform::runAfter<AppState>(lifetime, self, [](AppState& st) {
+            s->scheduler().after<AppState>(lifetime, self, [](AppState& st) {
                 if (!st.storyExportMessage_)
                     return;
                 st.storyExportMessage_.reset();

@@ -8,7 +8,7 @@
 #include "model/analysis_result.hpp"
 #include "model/share_card.hpp"
 #include "platform/system/preferences.hpp"
-#include "platform/system/repeating_timer.hpp"
+#include "platform/system/scheduler.hpp"
 #include "platform/system/workspace.hpp"
 #include "state/story_export_service.hpp"
 
@@ -71,6 +71,7 @@ public:
         Loader load;                                       // MessageStore::load
         std::function<Result<AnalysisResult>()> readCache; // the cache file
         platform::Workspace* workspace = nullptr;
+        platform::Scheduler* scheduler = nullptr; // delays and repeats: the system's
     };
 
     static constexpr const char* nameStyleKey = "vesklar.nameStyle";
@@ -130,9 +131,11 @@ public:
     void openFullDiskAccessSettings();
     // "Quit and reopen": starts a new instance, then quits this one whatever the outcome.
     void relaunch();
-    bool isPolling() const { return pollTimer_ != nullptr; }
+    bool isPolling() const { return pollTimer_.isActive(); }
     // The desktop services the state uses (the settings sheet opens and reveals through them).
     platform::Workspace& workspace() const;
+    // Where its delays and repeats run (the permission poll, the export message, screenshots).
+    platform::Scheduler& scheduler() const;
 
     // The story export of the shown result to the Desktop.
     void setStoryExportService(std::shared_ptr<StoryExportService> service);
@@ -203,7 +206,7 @@ private:
     std::optional<std::string> storyExportMessage_;
 
     std::shared_ptr<const MessageStore> store_;
-    std::unique_ptr<platform::RepeatingTimer> pollTimer_;
+    platform::Timer pollTimer_;
     std::optional<std::chrono::system_clock::time_point> pollStart_;
 
     // Only the most recently started analysis may publish; older ones discard their outcome.

@@ -28,11 +28,11 @@ void AppState::runScreenshot(const std::string& phase, std::function<void()> lay
         setPhase(Phase::permission());
     }
 
-    platform::runAfter<AppState>(std::chrono::milliseconds(1200), QPointer<AppState>(this),
-                                 [layoutWindow = std::move(layoutWindow)](AppState&) {
-                                     if (layoutWindow)
-                                         layoutWindow();
-                                 });
+    scheduler().after<AppState>(std::chrono::milliseconds(1200), QPointer<AppState>(this),
+                                [layoutWindow = std::move(layoutWindow)](AppState&) {
+                                    if (layoutWindow)
+                                        layoutWindow();
+                                });
 }
 
 } // namespace vesklar

@@ -1,4 +1,5 @@
-// Running work on the main thread, now or after a delay, on behalf of a receiver that may go.
+// Running work on the main thread, on behalf of a receiver that may go; delays are the
+// scheduler's (scheduler.hpp).
 #pragma once
 
 #include "base/thread_handoff.hpp"
@@ -7,8 +8,6 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
-#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -31,18 +30,5 @@ template <typename T> void postToMain(QPointer<T> receiver, std::function<void(T
 
 // Queues `work` on the main thread with no receiver to watch.
 void postToMain(std::function<void()> work);
-
-// Runs `work` once, `delay` from now, on the receiver's thread, unless the receiver is gone.
-// The timer is precise: Qt's default for delays of 2 s and more may fire 5 % early or late.
-template <typename T>
-void runAfter(std::chrono::milliseconds delay, QPointer<T> receiver, std::function<void(T&)> work) {
-    if (receiver.isNull())
-        return;
-    QTimer::singleShot(delay, Qt::PreciseTimer, receiver.data(),
-                       [receiver, work = std::move(work)] {
-                           if (T* r = receiver.data())
-                               work(*r);
-                       });
-}
 
 } // namespace vesklar::platform

@@ -1,13 +1,14 @@
-// The platform services the state builds on: queued and delayed main-thread calls that skip a
-// gone receiver, the repeating timer, standard folders, and preferences written off the main
+// The platform services the state builds on: queued main-thread calls and the scheduler's
+// timers, which skip a gone receiver, standard folders, and preferences written off the main
 // thread.
 #include "fixtures/event_loop.hpp"
+#include "fixtures/fake_scheduler.hpp"
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/test_home.hpp"
 #include "platform/system/main_thread.hpp"
 #include "platform/system/places.hpp"
 #include "platform/system/preferences.hpp"
-#include "platform/system/repeating_timer.hpp"
+#include "platform/system/scheduler.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -50,37 +51,76 @@ TEST(MainThread, QueuedCallsRunInOrderOnTheMainThreadAndSkipAGoneReceiver) {
 
     bool ran = false;
     platform::postToMain<QObject>(weak, [&](QObject&) { ran = true; });
-    platform::runAfter<QObject>(std::chrono::milliseconds(5), weak, [&](QObject&) { ran = true; });
+    platform::systemScheduler().after<QObject>(std::chrono::milliseconds(5), weak,
+                                               [&](QObject&) { ran = true; });
     receiver.reset();
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(5)));
     EXPECT_FALSE(ran);
 }
 
-TEST(MainThread, DelayedCallRunsOnce) {
+TEST(Scheduler, TimersRunOnceOrUntilStoppedOrDropped) {
+    platform::Scheduler& scheduler = platform::systemScheduler();
     QObject receiver;
-    int runs = 0;
-    platform::runAfter<QObject>(std::chrono::milliseconds(10), QPointer<QObject>(&receiver),
-                                [&](QObject&) { ++runs; });
-    EXPECT_EQ(runs, 0);
-    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    int afterRuns = 0, onceRuns = 0, ticks = 0;
+    scheduler.after<QObject>(std::chrono::milliseconds(10), QPointer<QObject>(&receiver),
+                             [&](QObject&) { ++afterRuns; });
+    platform::Timer once = scheduler.once(std::chrono::milliseconds(10), [&] { ++onceRuns; });
+    platform::Timer dropped = scheduler.once(std::chrono::milliseconds(10), [&] { ++onceRuns; });
+    dropped.stop();
+    platform::Timer every = scheduler.every(std::chrono::milliseconds(5), [&] { ++ticks; });
+    EXPECT_TRUE(once.isActive());
+    EXPECT_FALSE(dropped.isActive());
+    EXPECT_TRUE(every.isActive());
+    EXPECT_EQ(afterRuns + onceRuns, 0);
+
+    ASSERT_TRUE(waitFor([&] { return afterRuns == 1 && onceRuns == 1 && ticks >= 3; }));
+    EXPECT_FALSE(once.isActive()) << "a one-shot timer that ran waits no more";
+    every.stop();
+    EXPECT_FALSE(every.isActive());
+    const int atStop = ticks;
     ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(10)));
-    EXPECT_EQ(runs, 1) << "no second run one delay later";
+    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(10)));
+    EXPECT_EQ(afterRuns, 1) << "no second run one delay later";
+    EXPECT_EQ(onceRuns, 1) << "the stopped timer never ran";
+    EXPECT_EQ(ticks, atStop);
 }
 
-TEST(RepeatingTimer, TicksUntilStoppedOrDropped) {
-    int ticks = 0;
-    auto timer =
-        std::make_unique<platform::RepeatingTimer>(std::chrono::milliseconds(5), [&] { ++ticks; });
-    EXPECT_TRUE(timer->isActive());
-    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
-    timer->stop();
-    EXPECT_FALSE(timer->isActive());
-    const int atStop = ticks;
-    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(5)));
-    ASSERT_TRUE(waitOutTimersOf(std::chrono::milliseconds(5)));
-    EXPECT_EQ(ticks, atStop);
-    timer.reset();
+TEST(Scheduler, NowIsMonotonic) {
+    platform::Scheduler& scheduler = platform::systemScheduler();
+    const auto before = scheduler.now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(scheduler.now() - before, std::chrono::milliseconds(2));
+}
+
+// The fake the time-driven tests run on: timers run at their due time, in order, only when the
+// clock is advanced past it.
+TEST(Scheduler, TheFakeRunsWhatFallsDueInOrderOfDueTime) {
+    FakeScheduler scheduler;
+    std::vector<std::string> ran;
+    const auto start = scheduler.now();
+    auto at = [&](const std::string& name) {
+        return [&ran, &scheduler, start, name] {
+            ran.push_back(name + "@" +
+                          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             scheduler.now() - start)
+                                             .count()));
+        };
+    };
+    scheduler.after(std::chrono::milliseconds(30), at("after"));
+    platform::Timer every = scheduler.every(std::chrono::milliseconds(20), at("every"));
+    platform::Timer once = scheduler.once(std::chrono::milliseconds(10), at("once"));
+    platform::Timer stopped = scheduler.once(std::chrono::milliseconds(5), at("stopped"));
+    stopped.stop();
+    scheduler.advance(std::chrono::milliseconds(9));
+    EXPECT_TRUE(ran.empty());
+    scheduler.advance(std::chrono::milliseconds(41));
+    EXPECT_EQ(ran, (std::vector<std::string>{"once@10", "every@20", "after@30", "every@40"}));
+    EXPECT_EQ(scheduler.now() - start, std::chrono::milliseconds(50));
+    every.stop();
+    scheduler.advance(std::chrono::seconds(1));
+    EXPECT_EQ(ran.size(), 4u);
+    EXPECT_EQ(scheduler.pending(), 0u);
 }
 
 TEST(Places, FollowTheEnvironment) {
