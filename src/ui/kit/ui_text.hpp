@@ -1,13 +1,12 @@
-// The engine's and the model's UTF-8 texts in the text type the views draw.
+// The engine's and the model's UTF-8 texts in the text type the views draw: the platform's one
+// conversion, under the name the screens use.
 #pragma once
 
-#include <QString>
-#include <string_view>
+#include "platform/system/text_boundary.hpp"
 
 namespace vesklar {
 
-inline QString uiText(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+using platform::uiText;
+using platform::utf8Text;
 
 } // namespace vesklar
