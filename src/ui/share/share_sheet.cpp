@@ -76,7 +76,7 @@ View exportButtons(const Owned<ShareSheetModel>& model,
 View toastLine(const ShareSheetModel& model) {
     if (!model.toast())
         return View();
-    return Text(uiText(*model.toast()))
+    return Text(*model.toast())
         .font(Font::rounded(12, Weight::semibold))
         .foreground(model.toastIsFailure() ? Palette::accent : Palette::green)
         .tag("toast");
@@ -132,7 +132,7 @@ View preview(const ShareSheetModel& model, const std::optional<AnalysisResult>& 
 
 ShareSheetModel::Services ShareSheet::systemServices() {
     return {renderShareCard, platform::copyImageToPasteboard, desktopFolder,
-            ToastNotice::mainThreadScheduler()};
+            platform::systemScheduler()};
 }
 
 View ShareSheet::body() const {

@@ -1,4 +1,5 @@
 // The share sheet on screen: layout, the live preview, clicks through a view host.
+#include "fixtures/fake_scheduler.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view_host.hpp"
@@ -32,10 +33,7 @@ protected:
                     pasted.push_back(image);
                     return true;
                 },
-                [this] { return home.filePath("Desktop"); },
-                [this](milliseconds d, std::function<void()> fn) {
-                    timers.emplace_back(d, std::move(fn));
-                }};
+                [this] { return home.filePath("Desktop"); }, clock};
     }
 
     ShareSheet sheet(ShareCard card, const std::optional<AnalysisResult>& result,
@@ -46,7 +44,7 @@ protected:
 
     QTemporaryDir home;
     std::vector<QImage> pasted;
-    std::vector<std::pair<milliseconds, std::function<void()>>> timers;
+    testing::FakeScheduler clock;
     int dismissed = 0;
 };
 
@@ -155,13 +153,13 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
     EXPECT_EQ(pasted[0], renderShareCard(ShareCard::laugh, rich, NameStyle::initials));
     EXPECT_TRUE(host.tagRects().count("toast"));
 
+    clock.advance(milliseconds(1000));
     click("save");
     EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar How I laugh 2024.png")));
-    ASSERT_EQ(timers.size(), 2u);
-    timers[0].second(); // the copy's timer leaves the save's notice
+    clock.advance(milliseconds(1500)); // the copy's timer leaves the save's notice
     host.rebuildNow();
     EXPECT_TRUE(host.tagRects().count("toast"));
-    timers[1].second();
+    clock.advance(milliseconds(1000));
     host.rebuildNow();
     EXPECT_FALSE(host.tagRects().count("toast"));
 
@@ -181,15 +179,16 @@ TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
     host.show();
     host.rebuildNow();
     QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
-    ASSERT_EQ(timers.size(), 1u);
-    shown = false; // the sheet closes: its state goes with it
+    ASSERT_EQ(clock.pending(), 1u);
+    shown = false; // the sheet closes: its state and its timer go with it
     host.rebuildNow();
+    EXPECT_EQ(clock.pending(), 0u);
     // Opened again, it starts afresh: no notice, though the old one's timer has not fired.
     shown = true;
     host.rebuildNow();
     EXPECT_FALSE(host.tagRects().count("toast"));
-    // The old timer finds nothing; the new sheet still works.
-    timers[0].second();
+    // The new sheet still works.
+    clock.advance(milliseconds(3000));
     QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
     host.rebuildNow();
     EXPECT_TRUE(host.tagRects().count("toast"));
