@@ -164,8 +164,9 @@ TEST_F(ShareSheetTest, TheNoticeComesAndGoesWithoutMovingTheButtons) {
             EXPECT_GE(toast.top(), during.at("names").bottom());
             EXPECT_DOUBLE_EQ(toast.left(), before[0].left());
             EXPECT_LE(toast.width(), before[0].width());
-            if (lineHeight)
+            if (lineHeight) {
                 EXPECT_LE(toast.height(), *lineHeight) << "one line";
+            }
             lineHeight = toast.height();
             picture(state);
         };
