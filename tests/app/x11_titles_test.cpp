@@ -46,9 +46,7 @@ TEST_F(X11Titles, TheWindowAndTheDeleteConfirmationCarryTheApplicationsName) {
     ASSERT_TRUE(x11.start());
     // The fixture's home has no Messages database: the program shows the permission screen.
     QProcess app;
-    x11.startProgram(app, home);
-    ASSERT_TRUE(app.waitForStarted(10000));
-    const xcb_window_t window = x11.waitForWindow();
+    const xcb_window_t window = x11.startWindow(app, home);
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const QRect at = x11.geometry(window);
     ASSERT_EQ(at.width(), content.width());
