@@ -2,6 +2,7 @@
 #include "app/screenshot_window.hpp"
 
 #include "app/main_window.hpp"
+#include "platform/system/text_boundary.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
@@ -24,7 +25,7 @@ int countVisible(const QList<QWidget*>& windows) {
 }
 
 std::string number(qreal v) {
-    return QString::number(v, 'g', 10).toStdString();
+    return platform::utf8Text(QString::number(v, 'g', 10));
 }
 
 // The usual text form of a rectangle: "{{x, y}, {width, height}}".
@@ -166,7 +167,7 @@ void ScreenshotWindowSteps::captureScreenshot(QWidget* window) {
         image.save(&buffer, "PNG");
     }
     if (!png.isEmpty()) {
-        QFile file(QString::fromStdString(screenshotSettings().path.value_or(std::string())));
+        QFile file(platform::pathText(screenshotSettings().path.value_or(std::string())));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(png);
     }

@@ -108,6 +108,13 @@ public:
         app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
     }
 
+    // Starts the program's window on this display, in `home`, and waits for it to show;
+    // XCB_WINDOW_NONE when it does not.
+    xcb_window_t startWindow(QProcess& app, const TestHome& home) const {
+        startProgram(app, home);
+        return app.waitForStarted(10000) ? waitForWindow() : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
     xcb_atom_t atom(const char* name) const {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, uint16_t(strlen(name)), name), nullptr);
