@@ -60,15 +60,18 @@ function(vesklar_layer name)
 endfunction()
 
 # One GoogleTest binary per layer, made of every .cpp in tests/<folder>; the binary and its
-# label are named after the folder's last part (tests/ui/kit: test_kit, label kit).
+# label are named after the folder's last part (tests/ui/kit: test_kit, label kit). GUI: the
+# binary draws, and starts through the one entry in tests/fixtures.
 function(vesklar_test_suite folder)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "" "LIBS" ${ARGN})
     get_filename_component(layer ${folder} NAME)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     set(target test_${layer})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/main.cpp)
+    if(T_GUI)
+        target_link_libraries(${target} PRIVATE vesklar_gui_test_main)
+    elseif(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/main.cpp)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

@@ -6,7 +6,6 @@
 #include "fixtures/event_loop.hpp"
 #include "fixtures/test_home.hpp"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -62,12 +61,12 @@ public:
         if (!server_.waitForStarted(10000))
             return false;
         QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000 && server_.state() == QProcess::Running) {
-            server_.waitForReadyRead(200);
-            out += server_.readAllStandardOutput();
-        }
+        waitFor(
+            [&] {
+                out += server_.readAllStandardOutput();
+                return out.contains('\n') || server_.state() != QProcess::Running;
+            },
+            20000);
         bool ok = false;
         const int n = out.trimmed().toInt(&ok);
         if (!ok)

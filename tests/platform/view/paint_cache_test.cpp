@@ -1,12 +1,12 @@
 // Drawing through caches draws what drawing directly does: leaves copied from rasterised images,
 // blurs in kept layers, layers skipped under an opaque one, the window colour left out under an
 // opaque screen.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
-#include "platform/view/image_difference.hpp"
 
 #include <QTest>
 #include <gtest/gtest.h>

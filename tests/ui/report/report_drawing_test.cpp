@@ -1,11 +1,11 @@
 // The report drawn through the view layer's caches looks as it does drawn afresh: layers and
 // rasterised leaves made or reused, and the window that skips what an opaque layer hides.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view_host.hpp"
 #include "report_test_support.hpp"
 #include "ui/report/report_view.hpp"
-#include "platform/view/image_difference.hpp"
 
 #include <QTest>
 
