@@ -134,6 +134,77 @@ TEST(KeptLayers, ABlurScaledAsItIsDrawnLooksAsOneScaledBeforehand) {
     }
 }
 
+// A card that stays as it is, and a bar under a shadow that fills a little more every frame:
+// a new layer each frame, which is never drawn again.
+View animatedScreen(int frame) {
+    const View card =
+        RoundedRectangle(12).fill(sand).frame(300, 120).shadow(withOpacity(ink, 0.2), 8, 0, 4);
+    const View bar = Capsule()
+                         .fill(coral)
+                         .frame(100 + frame, 40)
+                         .frame(300, 40, Alignment::leading())
+                         .shadow(withOpacity(ink, 0.35), 2, 0, 1);
+    return VStack(HAlign::center, 16, {card, bar});
+}
+
+TEST(KeptLayers, AnAnimationsOneOffLayersStayWithinABudgetAndKeepTheReusedOnes) {
+    detail::clearEffectCache();
+    // About 0.2 MB a frame at this scale: 200 frames would keep 40 MB.
+    const QSizeF size(340, 220);
+    renderImage(animatedScreen(0), size, 2);
+    const auto [hits0, misses0] = detail::effectCacheHitsAndMisses();
+    for (int frame = 1; frame <= 200; ++frame)
+        renderImage(animatedScreen(frame), size, 2);
+    const auto [hits, misses] = detail::effectCacheHitsAndMisses();
+    EXPECT_EQ(hits - hits0, 200u) << "the card is drawn from its layer every frame";
+    EXPECT_EQ(misses - misses0, 200u);
+    EXPECT_LT(detail::effectCacheBytes(), size_t(12) << 20);
+    detail::clearEffectCache();
+}
+
+TEST(KeptLayers, AScreensLayersOutliveOneOffLayersMadeBetweenItsFrames) {
+    // The screen is painted whole (its 40 cards make more than one-off layers may keep), then a
+    // button under a shadow changes in passes that paint only it, then the screen comes back.
+    auto screen = [](int look) {
+        Views cards;
+        for (int i = 0; i < 40; ++i)
+            cards.push_back(RoundedRectangle(10)
+                                .fill(i % 2 ? sand : coral)
+                                .frame(180, 120)
+                                .overlay(Text(QString::number(i)))
+                                .shadow(withOpacity(ink, 0.2), 6, 0, 3));
+        const View button = Capsule()
+                                .fill(look == 0 ? coral : withOpacity(coral, 0.5 + look * 0.01))
+                                .frame(80, 24)
+                                .shadow(withOpacity(ink, 0.3), 4, 0, 2);
+        return VStack(
+            HAlign::center, 8,
+            {button, LazyVGrid(GridItem::adaptive(180), HAlign::center, 8, std::move(cards))});
+    };
+    const QSizeF size(1000, 1100);
+    auto paint = [&](int look, std::optional<QRectF> cull) {
+        detail::HostContext host;
+        const detail::Scene scene = detail::buildScene(screen(look), size, host);
+        QImage img(size.toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(2, 2);
+        detail::paintScene(p, scene, 2, cull);
+    };
+    detail::clearEffectCache();
+    paint(0, std::nullopt);
+    const size_t madeWhole = detail::effectCacheHitsAndMisses().second;
+    for (int look = 1; look <= 30; ++look)
+        paint(look, QRectF(400, 0, 200, 40));
+    const auto [hits0, misses0] = detail::effectCacheHitsAndMisses();
+    ASSERT_EQ(misses0 - madeWhole, 30u) << "a layer for each look of the button";
+    paint(0, std::nullopt);
+    const auto [hits, misses] = detail::effectCacheHitsAndMisses();
+    EXPECT_EQ(misses, misses0) << "every card and the button drawn from the layers kept";
+    EXPECT_EQ(hits - hits0, 41u);
+    detail::clearEffectCache();
+}
+
 // A view that counts the times it is drawn.
 View counted(int& paints) {
     return Canvas([&paints](QPainter& p, QSizeF s) {
