@@ -30,8 +30,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
