@@ -22,6 +22,8 @@ constexpr size_t rasterBudgetBytes = 16u << 20;
 // Layers made and not yet drawn again (see LayerCache).
 constexpr size_t trialBudgetBytes = 8u << 20;
 constexpr size_t rasterTrialBudgetBytes = 2u << 20;
+// Layers on trial made in this many latest passes stay beyond that budget.
+constexpr uint64_t recentPasses = 16;
 // Leaves larger than this many device pixels are drawn directly: copying them costs about what
 // rasterising them does.
 constexpr qint64 maxRasterPixels = 512 * 512;
@@ -42,7 +44,8 @@ PaintPasses& passes() {
 // an icon popping in) that is never drawn again, and such layers must neither pile up nor push
 // out the ones a screen reuses. Those drawn again are kept by recency within the whole budget;
 // those on trial are let go beyond a small budget of their own, oldest first, except the ones
-// the screen was last painted with as a whole and those of the pass being painted.
+// the screen was last painted with as a whole and those of the last few passes (a name style
+// switched back and forth finds its cards).
 class LayerCache {
 public:
     LayerCache(size_t budgetBytes, size_t trialBudgetBytes)
@@ -115,7 +118,7 @@ private:
         for (auto newer = trial_.end(); trialBytes_ > allowed && newer != trial_.begin();) {
             const auto oldest = map_.find(*std::prev(newer));
             const uint64_t made = oldest->second.lastUse;
-            if (made == p.current || made == p.lastFull)
+            if (made + recentPasses > p.current || made == p.lastFull)
                 --newer;
             else
                 erase(oldest);
