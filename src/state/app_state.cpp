@@ -5,6 +5,7 @@
 #include "base/thread_handoff.hpp"
 #include "engine/sqlite_db.hpp"
 #include "platform/system/main_thread.hpp"
+#include "platform/system/text_boundary.hpp"
 #include "state/cache_file.hpp"
 #include "state/full_disk_access.hpp"
 
@@ -45,9 +46,8 @@ AppState::~AppState() = default;
 // MARK: preferences
 
 std::string AppState::nameStyleRaw() const {
-    return preferences_.string(QString::fromLatin1(nameStyleKey))
-        .value_or(QStringLiteral("first"))
-        .toStdString();
+    return platform::utf8Text(
+        preferences_.string(QString::fromLatin1(nameStyleKey)).value_or(QStringLiteral("first")));
 }
 
 bool AppState::excludeGroups() const {
@@ -385,13 +385,13 @@ void AppState::exportStory() {
         };
         auto done = [self, path, lifetime, ws](Result<> exported) {
             if (exported)
-                ws->revealFile(QString::fromStdString(path));
+                ws->revealFile(platform::pathText(path));
             AppState* s = self.data();
             if (s == nullptr)
                 return;
             const std::string message =
                 exported ? "Saved " +
-                               QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
+                               platform::utf8Text(QFileInfo(platform::pathText(path)).fileName()) +
                                " to your Desktop"
                          : "Export failed: " + exported.error().message;
             s->publish(s->storyExportMessage_, std::optional(message));

@@ -2,6 +2,7 @@
 #include "state/full_disk_access.hpp"
 
 #include "engine/database_paths.hpp"
+#include "platform/system/text_boundary.hpp"
 
 #include <QString>
 
@@ -10,7 +11,7 @@ namespace vesklar {
 namespace {
 #if !defined(Q_OS_MACOS)
 QString messagesFolder() {
-    return QString::fromStdString(homeDirectory()) + QStringLiteral("/Library/Messages");
+    return platform::pathText(homeDirectory() + "/Library/Messages");
 }
 #endif
 } // namespace

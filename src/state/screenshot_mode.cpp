@@ -2,6 +2,7 @@
 #include "state/screenshot_mode.hpp"
 
 #include "platform/system/atomic_file.hpp"
+#include "platform/system/text_boundary.hpp"
 
 #include <QDateTime>
 #include <QFile>
@@ -21,15 +22,14 @@ void debugLog(std::string_view message) {
     // "2024-05-01 18:30:00 +0000", the usual text form of a date.
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
-    const QByteArray line = stamp.toUtf8() + ' ' +
-                            QByteArray(message.data(), static_cast<qsizetype>(message.size())) +
-                            '\n';
-    const QString logPath = QString::fromStdString(*path) + QStringLiteral(".log");
+    const std::string line = platform::utf8Text(stamp) + ' ' + std::string(message) + '\n';
+    const QByteArray bytes = QByteArray::fromStdString(line);
+    const QString logPath = platform::pathText(*path + ".log");
     // Created atomically, appended to once it exists; a failure to write it is ignored.
     if (QFile::exists(logPath))
-        (void)platform::appendToFile(logPath, line);
+        (void)platform::appendToFile(logPath, bytes);
     else
-        (void)platform::writeFileAtomically(logPath, line);
+        (void)platform::writeFileAtomically(logPath, bytes);
 }
 
 } // namespace vesklar

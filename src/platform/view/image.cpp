@@ -2,6 +2,7 @@
 #include "platform/view/image.hpp"
 
 #include "platform/system/symbols.hpp"
+#include "platform/system/text_boundary.hpp"
 #include "platform/view/effect_nodes.hpp"
 
 #include <QPainterPath>
@@ -162,8 +163,7 @@ namespace {
 std::shared_ptr<const SymbolImage::Glyph> makeSymbol(const QString& name) {
     auto s = std::make_shared<SymbolImage::Glyph>();
     s->name = name;
-    const QByteArray utf8 = name.toUtf8();
-    if (auto cp = symbols::codepoint(std::string_view(utf8.constData(), size_t(utf8.size()))))
+    if (auto cp = symbols::codepoint(platform::utf8Text(name)))
         s->codepoint = *cp;
     else
         detail::warnUnknown(name);
@@ -171,7 +171,7 @@ std::shared_ptr<const SymbolImage::Glyph> makeSymbol(const QString& name) {
 }
 } // namespace
 
-SymbolImage::SymbolImage(const char* name) : SymbolImage(QString::fromUtf8(name)) {}
+SymbolImage::SymbolImage(const char* name) : SymbolImage(platform::uiText(name)) {}
 SymbolImage::SymbolImage(const QString& name) : SymbolImage(makeSymbol(name)) {}
 SymbolImage::SymbolImage(std::shared_ptr<const Glyph> symbol)
     : View(std::make_shared<const detail::SymbolNode>(symbol)), symbol_(std::move(symbol)) {}

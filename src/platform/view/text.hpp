@@ -1,6 +1,7 @@
 // Text views: a font, tracking, line limit with ellipsis, minimum scale factor, **bold** runs.
 #pragma once
 
+#include "platform/system/text_boundary.hpp"
 #include "platform/view/view.hpp"
 
 namespace vesklar::platform {
@@ -27,7 +28,7 @@ struct TextStyle {
 class Text : public View {
 public:
     explicit Text(const QString& text);
-    explicit Text(const char* text) : Text(QString::fromUtf8(text)) {}
+    explicit Text(const char* text) : Text(platform::uiText(text)) {}
     static Text markdown(const QString& text);
 
     Text font(const Font& font) const;
