@@ -274,6 +274,23 @@ void ScrollNode::paint(const Placed& self, PaintContext& ctx) const {
     }
 }
 
+namespace {
+std::optional<PlacedScroll> firstScrollView(const Placed& p, const QTransform& toRoot) {
+    if (dynamic_cast<const ScrollNode*>(p.node))
+        return PlacedScroll{&p, ScrollNode::state(p), toRoot.mapRect(p.frame)};
+    const QTransform inner =
+        p.node->hasRenderTransform() ? p.node->renderTransform(p) * toRoot : toRoot;
+    for (const Placed& c : p.children)
+        if (std::optional<PlacedScroll> found = firstScrollView(c, inner))
+            return found;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<PlacedScroll> firstScrollView(const Placed& tree) {
+    return firstScrollView(tree, QTransform());
+}
+
 } // namespace detail
 
 int adaptiveColumnCount(const GridItem& item, qreal width) {

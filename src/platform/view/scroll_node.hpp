@@ -42,4 +42,14 @@ public:
     bool indicators;
 };
 
+// A scroll view found in a placed tree, with its viewport in the tree's root coordinates.
+struct PlacedScroll {
+    const Placed* placed = nullptr;
+    ScrollState* state = nullptr;
+    QRectF viewport;
+};
+
+// The first scroll view of a placed tree, depth first.
+std::optional<PlacedScroll> firstScrollView(const Placed& tree);
+
 } // namespace vesklar::platform::detail
