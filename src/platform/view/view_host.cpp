@@ -11,8 +11,8 @@
 
 namespace vesklar::platform {
 
-ViewHost::ViewHost(std::function<View()> root, QWidget* parent)
-    : QWidget(parent), root_(std::move(root)), clock_(systemScheduler(), [this] { frame(); }),
+ViewHost::ViewHost(std::function<View()> root, QWidget* parent, Scheduler& scheduler)
+    : QWidget(parent), root_(std::move(root)), clock_(scheduler, [this] { frame(); }),
       popups_(*this), input_(*this, scene_, host_, popups_, [this](const QRectF& viewport) {
           painter_.invalidate();
           update(viewport.toAlignedRect());

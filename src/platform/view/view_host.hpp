@@ -26,7 +26,9 @@ namespace vesklar::platform {
 class ViewHost : public QWidget {
     Q_OBJECT
 public:
-    explicit ViewHost(std::function<View()> root, QWidget* parent = nullptr);
+    // Its frame clock and frame timer run on `scheduler`.
+    explicit ViewHost(std::function<View()> root, QWidget* parent = nullptr,
+                      Scheduler& scheduler = systemScheduler());
     ~ViewHost() override;
 
     // Rebuilds whenever `source` emits a changed() signal. False when it has none.

@@ -1,4 +1,6 @@
-// ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys.
+// ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys;
+// its frames on virtual time.
+#include "fixtures/fake_scheduler.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "platform/view/view_host_probe.hpp"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,12 +31,14 @@ struct Counter : QAction {
 };
 
 struct Shown {
-    explicit Shown(std::function<View()> root, QSize size = {400, 300}) : host(std::move(root)) {
+    explicit Shown(std::function<View()> root, QSize size = {400, 300})
+        : host(std::move(root), nullptr, clock) {
         host.resize(size);
         host.show();
         host.rebuildNow();
     }
     QPoint center(const char* tag) { return host.tagRects()[tag].center().toPoint(); }
+    vesklar::testing::FakeScheduler clock; // the host's frames come when the test says
     ViewHost host;
 };
 
@@ -60,7 +65,8 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
     EXPECT_EQ(counter.value, 1);
     counter.bump(); // a second change before the host has rebuilt
-    EXPECT_TRUE(QTest::qWaitFor([&] { return builds > before; }, 2000));
+    EXPECT_EQ(builds, before) << "not before the next frame";
+    s.clock.advance(16ms);
     EXPECT_EQ(builds, before + 1);                        // one rebuild for both changes...
     EXPECT_FALSE(ViewHostProbe(s.host).rebuildPending()); // ...and none still to come
     EXPECT_EQ(s.host.tagRects().count("label2"), 1u);     // the rebuild saw both
@@ -211,9 +217,11 @@ TEST(Host, LocalStateLivesWhileItsViewIsShown) {
         });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("n1") > 0; }, 2000));
+    s.clock.advance(16ms);
+    EXPECT_TRUE(s.host.tagRects().count("n1"));
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("n2") > 0; }, 2000));
+    s.clock.advance(16ms);
+    EXPECT_TRUE(s.host.tagRects().count("n2"));
     shown = false;
     s.host.rebuildNow();
     shown = true;
@@ -234,7 +242,8 @@ TEST(Host, LocalStateBelongsToEachInstanceOfAView) {
             .sheet(true, [&](auto) { return tapper("c"); }, {});
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("c"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("c=1") > 0; }, 2000));
+    s.clock.advance(16ms);
+    ASSERT_TRUE(s.host.tagRects().count("c=1"));
     const auto rects = s.host.tagRects();
     EXPECT_TRUE(rects.count("a=0") && rects.count("b=0"))
         << "a tap in the sheet changes no other instance";
@@ -272,7 +281,8 @@ TEST(Host, AViewOwnsItsObjectWhileItIsShown) {
             .onAppear([&] { ++appeared; });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("v1") > 0; }, 2000));
+    s.clock.advance(16ms);
+    EXPECT_TRUE(s.host.tagRects().count("v1"));
     s.host.rebuildNow();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(appeared, 1);
@@ -325,8 +335,10 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
     });
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
     const double first = seen;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 3000));
-    EXPECT_GT(seen, first);
+    const int before = frames;
+    s.clock.advance(100ms);
+    EXPECT_EQ(frames - before, 6) << "a frame every 16 ms";
+    EXPECT_NEAR(seen - first, 0.096, 1e-6) << "the views see the clock's time";
     paused = true;
     s.host.rebuildNow();
     EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
@@ -346,11 +358,15 @@ TEST(Host, TransitionFadesInAndOut) {
     visible = true;
     s.host.rebuildNow();
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
+    s.clock.advance(90ms);
+    EXPECT_TRUE(ViewHostProbe(s.host).clockRunning()) << "0.1 s long";
+    s.clock.advance(30ms);
+    EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
     visible = false;
     s.host.rebuildNow();
     EXPECT_TRUE(s.host.tagRects().count("overlay")); // still fading out
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
+    s.clock.advance(120ms);
+    EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
     EXPECT_FALSE(s.host.tagRects().count("overlay"));
     EXPECT_DOUBLE_EQ(easeInOut(0), 0);
     EXPECT_DOUBLE_EQ(easeInOut(1), 1);
@@ -429,13 +445,7 @@ TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
         SCOPED_TRACE(round);
         const int frames = ViewHostProbe(s.host).partialFrameCount();
         const QImage before = s.host.grab().toImage();
-        const QRegion full = ViewHostProbe(s.host).lastPaintedRegion();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return ViewHostProbe(s.host).partialFrameCount() > frames &&
-                       ViewHostProbe(s.host).lastPaintedRegion() != full;
-            },
-            3000));
+        s.clock.advance(200ms);
         ASSERT_EQ(ViewHostProbe(s.host).partialFrameCount(), frames + 1);
         const QRegion painted = ViewHostProbe(s.host).lastPaintedRegion();
         const QImage after = s.host.grab().toImage();

@@ -204,12 +204,11 @@ TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
     s.start();
     s.setShowStory(true);
     Shown shown(s);
-    QTest::qWait(600); // faded in
+    shown.advance(std::chrono::milliseconds(600)); // faded in
     const QRectF stage = shown.rect("stage");
-    const IdleWork idle = idleWorkOver(shown, 1000);
+    const IdleWork idle = idleWorkOver(shown, std::chrono::milliseconds(1000));
     EXPECT_EQ(idle.rebuilds, 0) << "the report beneath is not built again";
-    EXPECT_GE(idle.frames, 20);
-    EXPECT_LE(idle.frames, 31) << "30 frames a second, as its video";
+    EXPECT_EQ(idle.frames, 30) << "30 frames a second, as its video";
     const QRect painted = idle.lastPainted;
     EXPECT_TRUE(stage.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << "the stage, not the window: " << painted.width() << "x" << painted.height();
@@ -310,6 +309,7 @@ TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
     // The video, through the story's own button.
     s.setShowStory(true);
     ASSERT_TRUE(shown.waitFor([&] { return shown.has("export"); }));
+    shown.advance(std::chrono::milliseconds(300)); // faded in: a clear button takes no clicks
     shown.click("export");
     ASSERT_TRUE(waitFor([&] { return s.storyExportMessage().has_value(); }, 60000));
     EXPECT_EQ(*s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
