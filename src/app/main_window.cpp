@@ -2,13 +2,14 @@
 #include "app/main_window.hpp"
 
 #include "app/window_chrome.hpp"
-#include "ui/kit/app_icon.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
+#include "ui/kit/app_icon.hpp"
 #include "ui/screens/root_view.hpp"
 #include "vesklar_config.hpp"
 
+#include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -67,6 +68,21 @@ void MainWindow::buildMenus() {
 
     // Shortcuts keep working however the menu bar is shown (a global menu, or none).
     addActions({checkForUpdates_, playStory_, rerun_, settings_});
+
+    // A menu closed with Escape leaves the menu bar holding the keys, so that the next Down or
+    // Space would open a menu again; closing a menu gives the keys back to the content.
+    for (QMenu* menu : {app, view}) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            // Queued: the menu bar takes the keys only after the menu has gone.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (menuBar()->hasFocus() && !QApplication::activePopupWidget())
+                        host_->setFocus(Qt::PopupFocusReason);
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

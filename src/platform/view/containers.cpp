@@ -274,6 +274,36 @@ void ScrollNode::paint(const Placed& self, PaintContext& ctx) const {
     }
 }
 
+std::optional<qreal> ScrollState::offsetForKey(const QKeyEvent& key, Axis axis) const {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const bool vertical = axis == Axis::vertical;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        if ((key.key() == Qt::Key_Up) != vertical)
+            return std::nullopt;
+        return offset - lineLength;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        if ((key.key() == Qt::Key_Down) != vertical)
+            return std::nullopt;
+        return offset + lineLength;
+    case Qt::Key_PageUp:
+        return offset - pageLength();
+    case Qt::Key_PageDown:
+        return offset + pageLength();
+    case Qt::Key_Space:
+        return key.modifiers() & Qt::ShiftModifier ? offset - pageLength() : offset + pageLength();
+    case Qt::Key_Home:
+        return 0.0;
+    case Qt::Key_End:
+        return maxOffset();
+    default:
+        return std::nullopt;
+    }
+}
+
 namespace {
 std::optional<PlacedScroll> firstScrollView(const Placed& p, const QTransform& toRoot) {
     if (dynamic_cast<const ScrollNode*>(p.node))

@@ -24,7 +24,8 @@ View LazyVGrid(GridItem columns, HAlign alignment, qreal rowSpacing, Views child
 // The number of adaptive columns a grid makes in `width`.
 int adaptiveColumnCount(const GridItem& item, qreal width);
 
-// A scroll view, scrolled by the host (wheel) and remembered under `key`. Along the scroll
+// A scroll view, scrolled by the host (the wheel; the arrow, page, Space, Home and End keys for
+// the first scroll view of the layer in front) and remembered under `key`. Along the scroll
 // axis the content gets its ideal length; the view itself takes what it is offered.
 View ScrollView(const QString& key, View content, Axis axis = Axis::vertical,
                 bool showsIndicators = true);

@@ -147,7 +147,18 @@ bool InputRouter::keyPress(QKeyEvent& event) {
             dismiss();
         return true;
     }
-    return false;
+    // The keys that scroll move the first scroll view of the layer in front.
+    const std::optional<PlacedScroll> scroll = firstScrollView(scene_.top().tree);
+    if (!scroll || !scroll->state)
+        return false;
+    auto* node = static_cast<const ScrollNode*>(scroll->placed->node);
+    const std::optional<qreal> to = scroll->state->offsetForKey(event, node->axis);
+    if (!to)
+        return false;
+    if (scroll->state->scrollTo(*to))
+        scrolled_(scroll->viewport);
+    event.accept();
+    return true;
 }
 
 bool InputRouter::tooltip(QHelpEvent& help) {

@@ -3,6 +3,9 @@
 
 #include "platform/view/node.hpp"
 
+#include <QKeyEvent>
+#include <optional>
+
 namespace vesklar::platform::detail {
 
 struct ScrollState {
@@ -10,6 +13,14 @@ struct ScrollState {
     qreal contentLength = 0; // from the last layout
     qreal viewportLength = 0;
     qreal maxOffset() const { return std::max<qreal>(0, contentLength - viewportLength); }
+    // What the keys move: a line for an arrow (as a notch of the wheel), a page less a line of
+    // overlap for Page Up and Page Down, Space and Shift+Space.
+    static constexpr qreal lineLength = 40;
+    qreal pageLength() const { return std::max(lineLength, viewportLength - lineLength); }
+    // Where a scrolling key takes the offset along `axis`: a line for an arrow, a page, the
+    // ends for Home and End. Nothing for other keys, nor with Control, Alt or Meta held
+    // (those are shortcuts).
+    std::optional<qreal> offsetForKey(const QKeyEvent& key, Axis axis) const;
     // Sets the offset within range; true when it changed.
     bool scrollTo(qreal value) {
         const qreal v = std::clamp(value, 0.0, maxOffset());

@@ -20,7 +20,8 @@ namespace vesklar::platform {
 // object emits changed() or local state changes. While something animates, each frame the
 // clock asks for rebuilds only the animating views and repaints only what they changed, at the
 // rate they ask for. Clicks go to the front-most button, tap area or menu under the pointer;
-// hovering shows tooltips; the wheel scrolls scroll views (repainting only them); the top
+// hovering shows tooltips; the wheel scrolls scroll views (repainting only them), and so do
+// the scrolling keys, while the host has the keyboard, for the first scroll view in front; the top
 // layer (a presented sheet or cover) takes the input; views that ask for keys get them
 // application-wide while their layer is on top and no menu or dialog has the keys.
 class ViewHost : public QWidget {

@@ -462,3 +462,70 @@ TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
             << "the squares, not the window";
     }
 }
+
+// A line for an arrow, a page less a line for Page Up, Page Down and Space, the ends for Home
+// and End: on the first scroll view of the layer in front, unless a key catcher or a sheet has
+// the keys.
+TEST(Host, KeysScrollTheFirstScrollViewOfTheLayerInFront) {
+    bool sheet = false;
+    bool catching = false;
+    Shown s(
+        [&] {
+            Views rows;
+            for (int i = 0; i < 40; ++i)
+                rows.push_back(Rectangle()
+                                   .fill(i % 2 ? Qt::gray : Qt::darkGray)
+                                   .frame(std::nullopt, 50)
+                                   .tag(QString("r%1").arg(i)));
+            View screen =
+                VStack(HAlign::center, 0,
+                       {Rectangle().fill(Qt::blue).frame(std::nullopt, 40),
+                        ScrollView("list", VStack(HAlign::leading, 0, rows)).tag("scroll"),
+                        ScrollView("second", Text("never scrolled by keys")).frame(100, 20)});
+            if (catching)
+                screen =
+                    screen.onKeyDown([](const QKeyEvent& e) { return e.key() == Qt::Key_Space; });
+            return screen.sheet(
+                sheet, [](auto) { return Text("A sheet").padding(30); }, [&] { sheet = false; });
+        },
+        {300, 420});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
+    // Content 2000 points in a viewport of 360: a page is 320, the end 1640.
+    auto offset = [&] { return 40 - s.host.tagRects()["r0"].y(); };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qreal offset;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, {}, 40},   {Qt::Key_Down, {}, 80},
+        {Qt::Key_Up, {}, 40},     {Qt::Key_PageDown, {}, 360},
+        {Qt::Key_Space, {}, 680}, {Qt::Key_Space, Qt::ShiftModifier, 360},
+        {Qt::Key_PageUp, {}, 40}, {Qt::Key_PageUp, {}, 0},
+        {Qt::Key_End, {}, 1640},  {Qt::Key_Down, {}, 1640},
+        {Qt::Key_Home, {}, 0},    {Qt::Key_Down, Qt::ControlModifier, 0},
+        {Qt::Key_Right, {}, 0},   {Qt::Key_Down, Qt::KeypadModifier, 40},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+        QTest::keyClick(&s.host, step.key, step.modifiers);
+        EXPECT_NEAR(offset(), step.offset, 0.01);
+    }
+    // Like the wheel, a key repaints the viewport alone.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ViewHostProbe(s.host).lastPaintedRect(), s.host.tagRects()["scroll"].toAlignedRect());
+
+    // A catcher's key is its own; the rest still scroll.
+    catching = true;
+    s.host.rebuildNow();
+    QTest::keyClick(&s.host, Qt::Key_Space);
+    EXPECT_NEAR(offset(), 40, 0.01);
+    QTest::keyClick(&s.host, Qt::Key_Down);
+    EXPECT_NEAR(offset(), 80, 0.01);
+    // A sheet in front has the keys: the screen beneath stays.
+    sheet = true;
+    s.host.rebuildNow();
+    QTest::keyClick(&s.host, Qt::Key_PageDown);
+    s.host.rebuildNow();
+    EXPECT_NEAR(offset(), 80, 0.01);
+}
