@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace vesklar {
 
@@ -92,6 +93,33 @@ void MainWindow::showEvent(QShowEvent* event) {
     appeared_ = true;
     hideTitleBar(*this);
     onRootAppear();
+    fitToScreen();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager puts its frame around the window after it appeared.
+    if (appeared_ && !framed_ && frameGeometry() != geometry()) {
+        framed_ = true;
+        fitToScreen();
+    }
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    // The content's minimum, now that the frame and the screen are known, first.
+    host_->setMinimumFromContent(minimumContentSize);
+    if (QLayout* layout = this->layout())
+        layout->activate();
+    // Only the height: the screens scroll along it, and the width has a floor of its own.
+    const QRect free = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.height() > free.height())
+        resize(width(), std::max(minimumHeight(), height() - (frame.height() - free.height())));
+    if (frameGeometry().bottom() > free.bottom())
+        move(x(), std::max(free.top(), free.bottom() + 1 - frameGeometry().height()));
 }
 
 void MainWindow::onRootAppear() {

@@ -209,18 +209,31 @@ public:
 
 QSizeF ScrollNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
     AxisReset reset(l);
-    const ProposedSize cp = axis == Axis::vertical ? ProposedSize(p.width, std::nullopt)
-                                                   : ProposedSize(std::nullopt, p.height);
+    const bool vertical = axis == Axis::vertical;
+    const ProposedSize cp =
+        vertical ? ProposedSize(p.width, std::nullopt) : ProposedSize(std::nullopt, p.height);
     const QSizeF c = l.size(*content, cp);
-    return {p.width && !std::isinf(*p.width) ? *p.width : c.width(),
-            p.height && !std::isinf(*p.height) ? *p.height : c.height()};
+    QSizeF s(p.width && !std::isinf(*p.width) ? *p.width : c.width(),
+             p.height && !std::isinf(*p.height) ? *p.height : c.height());
+    // Measured for the content's minimum: the whole content, so that the window makes room.
+    if (sizing == ScrollSizing::content && l.host().settled)
+        (vertical ? s.rheight() : s.rwidth()) = vertical ? c.height() : c.width();
+    return s;
 }
 
 void ScrollNode::placeChildren(Placed& self, Layouter& l) const {
     AxisReset reset(l);
-    const ProposedSize cp = axis == Axis::vertical
-                                ? ProposedSize(self.proposal.width, std::nullopt)
-                                : ProposedSize(std::nullopt, self.proposal.height);
+    const bool vertical = axis == Axis::vertical;
+    ProposedSize cp = vertical ? ProposedSize(self.proposal.width, std::nullopt)
+                               : ProposedSize(std::nullopt, self.proposal.height);
+    if (sizing == ScrollSizing::content) {
+        // Shorter content gets the viewport's length to place itself within (centred, say).
+        const QSizeF c = l.size(*content, cp);
+        if (vertical && c.height() < self.frame.height())
+            cp.height = self.frame.height();
+        else if (!vertical && c.width() < self.frame.width())
+            cp.width = self.frame.width();
+    }
     Placed& c = l.place(*content, self.frame.topLeft(), cp, self);
     auto st = l.host().store->get<std::shared_ptr<ScrollState>>(QStringLiteral("scroll:") + key,
                                                                 std::make_shared<ScrollState>());
@@ -346,9 +359,10 @@ View LazyVGrid(GridItem columns, HAlign alignment, qreal rowSpacing, Views child
                                                          std::move(children)));
 }
 
-View ScrollView(const QString& key, View content, Axis axis, bool showsIndicators) {
+View ScrollView(const QString& key, View content, Axis axis, bool showsIndicators,
+                ScrollSizing sizing) {
     return View(std::make_shared<const detail::ScrollNode>(detail::placeFor(key), content.node(),
-                                                           axis, showsIndicators));
+                                                           axis, showsIndicators, sizing));
 }
 
 View GeometryReader(std::function<View(QSizeF)> content) {

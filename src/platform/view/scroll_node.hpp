@@ -1,6 +1,7 @@
 // The scroll view's node and its remembered offset (internal: the host scrolls it).
 #pragma once
 
+#include "platform/view/containers.hpp"
 #include "platform/view/node.hpp"
 
 #include <QKeyEvent>
@@ -33,8 +34,9 @@ struct ScrollState {
 
 class ScrollNode : public Node {
 public:
-    ScrollNode(QString key, NodePtr content, Axis axis, bool indicators)
-        : key(std::move(key)), content(std::move(content)), axis(axis), indicators(indicators) {}
+    ScrollNode(QString key, NodePtr content, Axis axis, bool indicators, ScrollSizing sizing)
+        : key(std::move(key)), content(std::move(content)), axis(axis), indicators(indicators),
+          sizing(sizing) {}
 
     QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
     void placeChildren(Placed& self, Layouter& l) const override;
@@ -51,6 +53,7 @@ public:
     NodePtr content;
     Axis axis;
     bool indicators;
+    ScrollSizing sizing;
 };
 
 // A scroll view found in a placed tree, with its viewport in the tree's root coordinates.

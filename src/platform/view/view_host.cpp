@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 
 namespace vesklar::platform {
 
@@ -97,17 +98,41 @@ void ViewHost::rebuild(bool repaint) {
 
 void ViewHost::setMinimumFromContent(std::optional<QSize> floor) {
     minimumFloor_ = floor;
-    if (floor && scene_.empty())
-        setMinimumSize(*floor); // until the content is laid out
+    if (!floor) {
+        contentMinimum_ = QSize();
+        if (isWindow())
+            setMinimumSize(0, 0);
+        updateGeometry();
+        return;
+    }
     updateMinimum();
+}
+
+QSize ViewHost::minimumSizeHint() const {
+    return minimumFloor_ ? contentMinimum_ : QWidget::minimumSizeHint();
+}
+
+QSize ViewHost::roomOnScreen() const {
+    const QWidget* w = window();
+    const QScreen* screen = w->screen();
+    if (screen == nullptr || !w->isVisible())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Less what the window manager's frame and the window's own chrome (a menu bar) take.
+    return screen->availableGeometry().size() - (w->frameGeometry().size() - size());
 }
 
 void ViewHost::updateMinimum() {
     if (!minimumFloor_)
         return;
-    const QSize wanted = detail::contentMinimumSize(scene_, host_, *minimumFloor_);
-    if (wanted == minimumSize())
+    const QSize content = detail::contentMinimumSize(scene_, host_, *minimumFloor_);
+    const QSize wanted = minimumFloor_->expandedTo(content.boundedTo(roomOnScreen()));
+    if (wanted == contentMinimum_)
         return;
+    contentMinimum_ = wanted;
+    if (!isWindow()) {
+        updateGeometry(); // the window's layout takes it up, and grows the window to it
+        return;
+    }
     // Not from within a rebuild: growing the widget resizes it, which rebuilds.
     QPointer<ViewHost> self(this);
     QMetaObject::invokeMethod(

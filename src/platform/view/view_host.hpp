@@ -40,9 +40,13 @@ public:
 
     // Keeps the widget's minimum size at the content's: at least `floor`, and as large as the
     // screen needs at the floor's width so that nothing is cut (texts keep all their lines,
-    // animations count at their end), and as large as a presented sheet's panel. Updated as
-    // the content changes; nothing turns it off again.
+    // animations count at their end), and as large as a presented sheet's panel, but above the
+    // floor never more than its window can be on its screen (there the content scrolls).
+    // Updated as the content changes; without a floor the content sets no minimum. A widget
+    // inside a window gives it as its minimum size hint, so that the window's layout keeps the
+    // window at least that large while the widget still takes what a window manager leaves it.
     void setMinimumFromContent(std::optional<QSize> floor);
+    QSize minimumSizeHint() const override;
     // Scrolls the first scroll view of the screen (depth first) to `offset` points.
     bool scrollFirstScrollView(qreal offset);
     // Whether the screen (below any sheet) holds a scroll view.
@@ -75,6 +79,8 @@ private:
     // A frame of the clock: the animating views alone, or everything when a change waits.
     void frame();
     void updateMinimum();
+    // The most this widget can be given in its window on its screen.
+    QSize roomOnScreen() const;
 
     std::function<View()> root_;
     detail::HostContext host_;
@@ -87,6 +93,7 @@ private:
     bool needsRebuild_ = true; // a change waits: the next frame rebuilds everything
     bool animating_ = false;
     std::optional<QSize> minimumFloor_;
+    QSize contentMinimum_;        // the minimum kept, while there is a floor
     bool painted_ = false;        // a frame has been painted
     bool resizedUnbuilt_ = false; // resized before the first paint, not rebuilt since
     int rebuilds_ = 0;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -528,4 +529,49 @@ TEST(Host, KeysScrollTheFirstScrollViewOfTheLayerInFront) {
     QTest::keyClick(&s.host, Qt::Key_PageDown);
     s.host.rebuildNow();
     EXPECT_NEAR(offset(), 80, 0.01);
+}
+
+// A scroll view that would rather show its content whole: the window's minimum follows the
+// content as far as the screen allows, beyond that the content scrolls; shorter content is
+// given the viewport to centre itself in.
+TEST(Host, AContentSizedScrollViewGrowsTheMinimumUpToTheScreen) {
+    qreal columnHeight = 300;
+    Shown s([&] {
+        return ScrollView("column",
+                          VStack(HAlign::center, 0,
+                                 {Spacer(0),
+                                  Rectangle().fill(Qt::red).frame(100, columnHeight).tag("column"),
+                                  Spacer(0)})
+                              .maxSize(),
+                          Axis::vertical, true, ScrollSizing::content)
+            .tag("scroll");
+    });
+    const QSize screen = s.host.screen()->availableGeometry().size();
+    s.host.setMinimumFromContent(QSize(200, 100));
+    s.clock.advance(16ms);
+    QCoreApplication::processEvents(); // the minimum is applied after the rebuild
+    EXPECT_EQ(s.host.minimumSize(), QSize(200, 300)) << "the column's height";
+    s.host.resize(400, 500);
+    s.host.rebuildNow();
+    EXPECT_NEAR(s.host.tagRects()["column"].center().y(), 250, 0.01) << "centred in the window";
+    ASSERT_TRUE(s.host.scrollFirstScrollView(50));
+    EXPECT_NEAR(s.host.tagRects()["column"].center().y(), 250, 0.01) << "nothing to scroll";
+
+    // Taller than the screen: the minimum stops at the screen, and the column scrolls.
+    columnHeight = screen.height() + 400;
+    s.host.rebuildNow();
+    QCoreApplication::processEvents();
+    const int frame = s.host.frameGeometry().height() - s.host.height();
+    EXPECT_EQ(s.host.minimumHeight(), screen.height() - frame);
+    s.host.rebuildNow();
+    EXPECT_NEAR(s.host.tagRects()["column"].top(), 0, 0.01);
+    QTest::keyClick(&s.host, Qt::Key_End);
+    EXPECT_NEAR(s.host.tagRects()["column"].bottom(), s.host.height(), 0.01);
+
+    // A scroll view that takes what it is offered sets no such minimum.
+    Shown offered([] { return ScrollView("column", Rectangle().fill(Qt::red).frame(100, 300)); });
+    offered.host.setMinimumFromContent(QSize(200, 100));
+    offered.clock.advance(16ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered.host.minimumSize(), QSize(200, 100));
 }
