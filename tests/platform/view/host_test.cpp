@@ -1,5 +1,6 @@
 // ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys;
 // its frames on virtual time.
+#include "fixtures/event_loop.hpp"
 #include "fixtures/fake_scheduler.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
@@ -19,6 +20,7 @@
 
 using namespace vesklar::platform;
 using namespace std::chrono_literals;
+using vesklar::testing::waitFor;
 
 namespace {
 
@@ -97,7 +99,7 @@ TEST(Host, HoverShowsTheTooltip) {
     const QPoint off = s.center("plain");
     QHelpEvent ev2(QEvent::ToolTip, off, s.host.mapToGlobal(off));
     QApplication::sendEvent(&s.host, &ev2);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 3000));
+    EXPECT_TRUE(waitFor([] { return QToolTip::text().isEmpty(); }, 3000));
 }
 
 TEST(Host, MenuButtonOpensANativeMenu) {
@@ -147,14 +149,14 @@ TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
     // The first paint covers the window; only then can a partial repaint be told apart.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitFor(
         [&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
     const QPoint at = viewport.center().toPoint();
     QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&s.host, &wheel);
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01); // 40 points up
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitFor(
         [&] { return ViewHostProbe(s.host).lastPaintedRect() == viewport.toAlignedRect(); }, 2000));
     // The offset survives rebuilds and stops at the end.
     s.host.rebuildNow();
