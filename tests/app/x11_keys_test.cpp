@@ -41,16 +41,21 @@ std::optional<Knob> knobOf(const QImage& shot) {
 
 class ReportOnScreen {
 public:
-    bool start() {
+    // Starts the report's window; where its knob stands at the top, or nothing when it did not
+    // show.
+    std::optional<Knob> start() {
         if (!x11_.start())
-            return false;
+            return std::nullopt;
         if (!saveCache(richResult())) // the report opens from it, without a Messages database
-            return false;
+            return std::nullopt;
         x11_.startProgram(app_, home_);
         if (!app_.waitForStarted(10000))
-            return false;
+            return std::nullopt;
         window_ = x11_.waitForWindow();
-        return window_ != XCB_WINDOW_NONE && waitFor([&] { return knob().has_value(); }, 20000);
+        std::optional<Knob> top;
+        if (window_ != XCB_WINDOW_NONE)
+            waitFor([&] { return (top = knob()).has_value(); }, 20000);
+        return top;
     }
     ~ReportOnScreen() {
         app_.kill();
@@ -81,8 +86,7 @@ private:
 TEST(X11Keys, TheReportScrollsFromTheKeyboard) {
     REQUIRE_TOOLS("Xvfb", "xdotool", "openbox");
     ReportOnScreen report;
-    ASSERT_TRUE(report.start());
-    const std::optional<Knob> top = report.knob();
+    const std::optional<Knob> top = report.start();
     ASSERT_TRUE(top);
 
     const std::optional<Knob> line = report.press({"Down"});
@@ -113,8 +117,7 @@ TEST(X11Keys, TheReportScrollsFromTheKeyboard) {
 TEST(X11Keys, AMenuClosedWithEscapeGivesTheKeysBackToTheReport) {
     REQUIRE_TOOLS("Xvfb", "xdotool", "openbox");
     ReportOnScreen report;
-    ASSERT_TRUE(report.start());
-    const std::optional<Knob> top = report.knob();
+    const std::optional<Knob> top = report.start();
     ASSERT_TRUE(top);
     const QRect at = report.x11().geometry(report.window());
 

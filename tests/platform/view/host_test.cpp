@@ -33,6 +33,17 @@ struct Counter : QAction {
     }
 };
 
+// 40 rows of 50 points, tagged r0 to r39: content for a scroll view.
+Views stripedRows() {
+    Views rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(Rectangle()
+                           .fill(i % 2 ? Qt::gray : Qt::darkGray)
+                           .frame(std::nullopt, 50)
+                           .tag(QString("r%1").arg(i)));
+    return rows;
+}
+
 struct Shown {
     explicit Shown(std::function<View()> root, QSize size = {400, 300})
         : host(std::move(root), nullptr, clock) {
@@ -134,23 +145,18 @@ TEST(Host, MenuButtonOpensANativeMenu) {
 TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
     Shown s(
         [] {
-            Views rows;
-            for (int i = 0; i < 40; ++i)
-                rows.push_back(Rectangle()
-                                   .fill(i % 2 ? Qt::gray : Qt::darkGray)
-                                   .frame(std::nullopt, 50)
-                                   .tag(QString("r%1").arg(i)));
-            return VStack(HAlign::center, 0,
-                          {Rectangle().fill(Qt::blue).frame(std::nullopt, 40).tag("top"),
-                           ScrollView("list", VStack(HAlign::leading, 0, rows)).tag("scroll")});
+            return VStack(
+                HAlign::center, 0,
+                {Rectangle().fill(Qt::blue).frame(std::nullopt, 40).tag("top"),
+                 ScrollView("list", VStack(HAlign::leading, 0, stripedRows())).tag("scroll")});
         },
         {300, 400});
     const QRectF viewport = s.host.tagRects()["scroll"];
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
     // The first paint covers the window; only then can a partial repaint be told apart.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
-    ASSERT_TRUE(waitFor(
-        [&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
+    ASSERT_TRUE(
+        waitFor([&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
     const QPoint at = viewport.center().toPoint();
     QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -474,16 +480,10 @@ TEST(Host, KeysScrollTheFirstScrollViewOfTheLayerInFront) {
     bool catching = false;
     Shown s(
         [&] {
-            Views rows;
-            for (int i = 0; i < 40; ++i)
-                rows.push_back(Rectangle()
-                                   .fill(i % 2 ? Qt::gray : Qt::darkGray)
-                                   .frame(std::nullopt, 50)
-                                   .tag(QString("r%1").arg(i)));
             View screen =
                 VStack(HAlign::center, 0,
                        {Rectangle().fill(Qt::blue).frame(std::nullopt, 40),
-                        ScrollView("list", VStack(HAlign::leading, 0, rows)).tag("scroll"),
+                        ScrollView("list", VStack(HAlign::leading, 0, stripedRows())).tag("scroll"),
                         ScrollView("second", Text("never scrolled by keys")).frame(100, 20)});
             if (catching)
                 screen =
