@@ -2,16 +2,18 @@
 #include "app/main_window.hpp"
 
 #include "app/window_chrome.hpp"
-#include "ui/kit/app_icon.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
+#include "ui/kit/app_icon.hpp"
 #include "ui/screens/root_view.hpp"
 #include "vesklar_config.hpp"
 
+#include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace vesklar {
 
@@ -67,6 +69,21 @@ void MainWindow::buildMenus() {
 
     // Shortcuts keep working however the menu bar is shown (a global menu, or none).
     addActions({checkForUpdates_, playStory_, rerun_, settings_});
+
+    // A menu closed with Escape leaves the menu bar holding the keys, so that the next Down or
+    // Space would open a menu again; closing a menu gives the keys back to the content.
+    for (QMenu* menu : {app, view}) {
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            // Queued: the menu bar takes the keys only after the menu has gone.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (menuBar()->hasFocus() && !QApplication::activePopupWidget())
+                        host_->setFocus(Qt::PopupFocusReason);
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -76,6 +93,33 @@ void MainWindow::showEvent(QShowEvent* event) {
     appeared_ = true;
     hideTitleBar(*this);
     onRootAppear();
+    fitToScreen();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager puts its frame around the window after it appeared.
+    if (appeared_ && !framed_ && frameGeometry() != geometry()) {
+        framed_ = true;
+        fitToScreen();
+    }
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    // The content's minimum, now that the frame and the screen are known, first.
+    host_->setMinimumFromContent(minimumContentSize);
+    if (QLayout* layout = this->layout())
+        layout->activate();
+    // Only the height: the screens scroll along it, and the width has a floor of its own.
+    const QRect free = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.height() > free.height())
+        resize(width(), std::max(minimumHeight(), height() - (frame.height() - free.height())));
+    if (frameGeometry().bottom() > free.bottom())
+        move(x(), std::max(free.top(), free.bottom() + 1 - frameGeometry().height()));
 }
 
 void MainWindow::onRootAppear() {

@@ -32,9 +32,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildMenus();
+    // A window taller than its screen's free area is made to fit it: the content scrolls where
+    // it needs more. Once as it appears, and once more when the window manager's frame is known.
+    void fitToScreen();
     // The first appearance: the analysis starts, except in screenshot mode.
     void onRootAppear();
 
@@ -45,6 +49,7 @@ private:
     QAction* rerun_ = nullptr;
     QAction* settings_ = nullptr;
     bool appeared_ = false;
+    bool framed_ = false; // the window manager's frame was known when the window was fitted
 };
 
 // Resizes `window` so that `content`, a widget inside it, gets `size` (menus and other chrome

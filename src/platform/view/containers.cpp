@@ -209,18 +209,31 @@ public:
 
 QSizeF ScrollNode::sizeThatFits(const ProposedSize& p, Layouter& l) const {
     AxisReset reset(l);
-    const ProposedSize cp = axis == Axis::vertical ? ProposedSize(p.width, std::nullopt)
-                                                   : ProposedSize(std::nullopt, p.height);
+    const bool vertical = axis == Axis::vertical;
+    const ProposedSize cp =
+        vertical ? ProposedSize(p.width, std::nullopt) : ProposedSize(std::nullopt, p.height);
     const QSizeF c = l.size(*content, cp);
-    return {p.width && !std::isinf(*p.width) ? *p.width : c.width(),
-            p.height && !std::isinf(*p.height) ? *p.height : c.height()};
+    QSizeF s(p.width && !std::isinf(*p.width) ? *p.width : c.width(),
+             p.height && !std::isinf(*p.height) ? *p.height : c.height());
+    // Measured for the content's minimum: the whole content, so that the window makes room.
+    if (sizing == ScrollSizing::content && l.host().settled)
+        (vertical ? s.rheight() : s.rwidth()) = vertical ? c.height() : c.width();
+    return s;
 }
 
 void ScrollNode::placeChildren(Placed& self, Layouter& l) const {
     AxisReset reset(l);
-    const ProposedSize cp = axis == Axis::vertical
-                                ? ProposedSize(self.proposal.width, std::nullopt)
-                                : ProposedSize(std::nullopt, self.proposal.height);
+    const bool vertical = axis == Axis::vertical;
+    ProposedSize cp = vertical ? ProposedSize(self.proposal.width, std::nullopt)
+                               : ProposedSize(std::nullopt, self.proposal.height);
+    if (sizing == ScrollSizing::content) {
+        // Shorter content gets the viewport's length to place itself within (centred, say).
+        const QSizeF c = l.size(*content, cp);
+        if (vertical && c.height() < self.frame.height())
+            cp.height = self.frame.height();
+        else if (!vertical && c.width() < self.frame.width())
+            cp.width = self.frame.width();
+    }
     Placed& c = l.place(*content, self.frame.topLeft(), cp, self);
     auto st = l.host().store->get<std::shared_ptr<ScrollState>>(QStringLiteral("scroll:") + key,
                                                                 std::make_shared<ScrollState>());
@@ -274,6 +287,53 @@ void ScrollNode::paint(const Placed& self, PaintContext& ctx) const {
     }
 }
 
+std::optional<qreal> ScrollState::offsetForKey(const QKeyEvent& key, Axis axis) const {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const bool vertical = axis == Axis::vertical;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        if ((key.key() == Qt::Key_Up) != vertical)
+            return std::nullopt;
+        return offset - lineLength;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        if ((key.key() == Qt::Key_Down) != vertical)
+            return std::nullopt;
+        return offset + lineLength;
+    case Qt::Key_PageUp:
+        return offset - pageLength();
+    case Qt::Key_PageDown:
+        return offset + pageLength();
+    case Qt::Key_Space:
+        return key.modifiers() & Qt::ShiftModifier ? offset - pageLength() : offset + pageLength();
+    case Qt::Key_Home:
+        return 0.0;
+    case Qt::Key_End:
+        return maxOffset();
+    default:
+        return std::nullopt;
+    }
+}
+
+namespace {
+std::optional<PlacedScroll> firstScrollView(const Placed& p, const QTransform& toRoot) {
+    if (dynamic_cast<const ScrollNode*>(p.node))
+        return PlacedScroll{&p, ScrollNode::state(p), toRoot.mapRect(p.frame)};
+    const QTransform inner =
+        p.node->hasRenderTransform() ? p.node->renderTransform(p) * toRoot : toRoot;
+    for (const Placed& c : p.children)
+        if (std::optional<PlacedScroll> found = firstScrollView(c, inner))
+            return found;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<PlacedScroll> firstScrollView(const Placed& tree) {
+    return firstScrollView(tree, QTransform());
+}
+
 } // namespace detail
 
 int adaptiveColumnCount(const GridItem& item, qreal width) {
@@ -299,9 +359,10 @@ View LazyVGrid(GridItem columns, HAlign alignment, qreal rowSpacing, Views child
                                                          std::move(children)));
 }
 
-View ScrollView(const QString& key, View content, Axis axis, bool showsIndicators) {
+View ScrollView(const QString& key, View content, Axis axis, bool showsIndicators,
+                ScrollSizing sizing) {
     return View(std::make_shared<const detail::ScrollNode>(detail::placeFor(key), content.node(),
-                                                           axis, showsIndicators));
+                                                           axis, showsIndicators, sizing));
 }
 
 View GeometryReader(std::function<View(QSizeF)> content) {

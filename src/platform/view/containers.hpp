@@ -24,10 +24,21 @@ View LazyVGrid(GridItem columns, HAlign alignment, qreal rowSpacing, Views child
 // The number of adaptive columns a grid makes in `width`.
 int adaptiveColumnCount(const GridItem& item, qreal width);
 
-// A scroll view, scrolled by the host (wheel) and remembered under `key`. Along the scroll
+// How a scroll view asks for room along its axis.
+enum class ScrollSizing {
+    // It takes what it is offered, however long its content (a long report).
+    offered,
+    // It would rather show its content whole: a window kept at its content's minimum grows to
+    // show all of it, and only where the window cannot grow does the content scroll. Content
+    // shorter than the viewport is laid out at the viewport's length, to place itself within.
+    content,
+};
+
+// A scroll view, scrolled by the host (the wheel; the arrow, page, Space, Home and End keys for
+// the first scroll view of the layer in front) and remembered under `key`. Along the scroll
 // axis the content gets its ideal length; the view itself takes what it is offered.
 View ScrollView(const QString& key, View content, Axis axis = Axis::vertical,
-                bool showsIndicators = true);
+                bool showsIndicators = true, ScrollSizing sizing = ScrollSizing::offered);
 
 // Takes all it is offered and builds its content for that size (placed at the top leading).
 View GeometryReader(std::function<View(QSizeF size)> content);

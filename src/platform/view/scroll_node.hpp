@@ -1,7 +1,11 @@
 // The scroll view's node and its remembered offset (internal: the host scrolls it).
 #pragma once
 
+#include "platform/view/containers.hpp"
 #include "platform/view/node.hpp"
+
+#include <QKeyEvent>
+#include <optional>
 
 namespace vesklar::platform::detail {
 
@@ -10,6 +14,14 @@ struct ScrollState {
     qreal contentLength = 0; // from the last layout
     qreal viewportLength = 0;
     qreal maxOffset() const { return std::max<qreal>(0, contentLength - viewportLength); }
+    // What the keys move: a line for an arrow (as a notch of the wheel), a page less a line of
+    // overlap for Page Up and Page Down, Space and Shift+Space.
+    static constexpr qreal lineLength = 40;
+    qreal pageLength() const { return std::max(lineLength, viewportLength - lineLength); }
+    // Where a scrolling key takes the offset along `axis`: a line for an arrow, a page, the
+    // ends for Home and End. Nothing for other keys, nor with Control, Alt or Meta held
+    // (those are shortcuts).
+    std::optional<qreal> offsetForKey(const QKeyEvent& key, Axis axis) const;
     // Sets the offset within range; true when it changed.
     bool scrollTo(qreal value) {
         const qreal v = std::clamp(value, 0.0, maxOffset());
@@ -22,8 +34,9 @@ struct ScrollState {
 
 class ScrollNode : public Node {
 public:
-    ScrollNode(QString key, NodePtr content, Axis axis, bool indicators)
-        : key(std::move(key)), content(std::move(content)), axis(axis), indicators(indicators) {}
+    ScrollNode(QString key, NodePtr content, Axis axis, bool indicators, ScrollSizing sizing)
+        : key(std::move(key)), content(std::move(content)), axis(axis), indicators(indicators),
+          sizing(sizing) {}
 
     QSizeF sizeThatFits(const ProposedSize& p, Layouter& l) const override;
     void placeChildren(Placed& self, Layouter& l) const override;
@@ -40,6 +53,17 @@ public:
     NodePtr content;
     Axis axis;
     bool indicators;
+    ScrollSizing sizing;
 };
+
+// A scroll view found in a placed tree, with its viewport in the tree's root coordinates.
+struct PlacedScroll {
+    const Placed* placed = nullptr;
+    ScrollState* state = nullptr;
+    QRectF viewport;
+};
+
+// The first scroll view of a placed tree, depth first.
+std::optional<PlacedScroll> firstScrollView(const Placed& tree);
 
 } // namespace vesklar::platform::detail

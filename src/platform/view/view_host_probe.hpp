@@ -10,16 +10,16 @@ class ViewHostProbe {
 public:
     explicit ViewHostProbe(const ViewHost& host) : host_(host) {}
 
-    QMenu* activeMenu() const { return host_.menu_; }
-    QMessageBox* activeDialog() const { return host_.dialog_; }
+    QMenu* activeMenu() const { return host_.popups().activeMenu(); }
+    QMessageBox* activeDialog() const { return host_.popups().activeDialog(); }
     bool sheetPresented() const { return host_.sheetPresented(); }
     bool clockRunning() const { return host_.animating_; }
-    bool keyFilterInstalled() const { return host_.keyFilter_; }
+    bool keyFilterInstalled() const { return host_.input().keyFilterInstalled(); }
     // Whole rebuilds, and frames that rebuilt only their animating views.
     int rebuildCount() const { return host_.rebuilds_; }
     int partialFrameCount() const { return host_.partialFrames_; }
     // Whether a coalesced rebuild is scheduled; none comes without a new change when false.
-    bool rebuildPending() const { return host_.pending_; }
+    bool rebuildPending() const { return host_.frameClock().pending(); }
     // The area repainted by the last paint event.
     QRect lastPaintedRect() const { return host_.lastPainted_; }
     QRegion lastPaintedRegion() const { return host_.lastPaintedRegion_; }

@@ -139,8 +139,12 @@ View PermissionView::body() const {
     std::function<void()> appear;
     if (!isScreenshotMode())
         appear = [s] { s->startPolling(); };
-    return VStack(HAlign::center, 0, {Spacer(0), content, Spacer(0)})
-        .maxSize()
+    // In the middle of the window; where the window cannot be as tall as the column (a short
+    // screen, a window manager that keeps the size), the column scrolls, like the report.
+    return ScrollView(QStringLiteral("permission.scroll"),
+                      VStack(HAlign::center, 0, {Spacer(0), content, Spacer(0)}).maxSize(),
+                      Axis::vertical, true, ScrollSizing::content)
+        .tag("permission.scroll")
         .onAppear(std::move(appear));
 }
 

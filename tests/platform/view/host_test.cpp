@@ -1,5 +1,7 @@
-// ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys.
+// ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys;
+// its frames on virtual time.
 #include "fixtures/event_loop.hpp"
+#include "fixtures/fake_scheduler.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "platform/view/view_host_probe.hpp"
@@ -11,11 +13,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using namespace std::chrono_literals;
 using vesklar::testing::waitFor;
 
 namespace {
@@ -29,13 +33,26 @@ struct Counter : QAction {
     }
 };
 
+// 40 rows of 50 points, tagged r0 to r39: content for a scroll view.
+Views stripedRows() {
+    Views rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(Rectangle()
+                           .fill(i % 2 ? Qt::gray : Qt::darkGray)
+                           .frame(std::nullopt, 50)
+                           .tag(QString("r%1").arg(i)));
+    return rows;
+}
+
 struct Shown {
-    explicit Shown(std::function<View()> root, QSize size = {400, 300}) : host(std::move(root)) {
+    explicit Shown(std::function<View()> root, QSize size = {400, 300})
+        : host(std::move(root), nullptr, clock) {
         host.resize(size);
         host.show();
         host.rebuildNow();
     }
     QPoint center(const char* tag) { return host.tagRects()[tag].center().toPoint(); }
+    vesklar::testing::FakeScheduler clock; // the host's frames come when the test says
     ViewHost host;
 };
 
@@ -62,7 +79,8 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
     EXPECT_EQ(counter.value, 1);
     counter.bump(); // a second change before the host has rebuilt
-    EXPECT_TRUE(waitFor([&] { return builds > before; }, 2000));
+    EXPECT_EQ(builds, before) << "not before the next frame";
+    s.clock.advance(16ms);
     EXPECT_EQ(builds, before + 1);                        // one rebuild for both changes...
     EXPECT_FALSE(ViewHostProbe(s.host).rebuildPending()); // ...and none still to come
     EXPECT_EQ(s.host.tagRects().count("label2"), 1u);     // the rebuild saw both
@@ -127,23 +145,18 @@ TEST(Host, MenuButtonOpensANativeMenu) {
 TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
     Shown s(
         [] {
-            Views rows;
-            for (int i = 0; i < 40; ++i)
-                rows.push_back(Rectangle()
-                                   .fill(i % 2 ? Qt::gray : Qt::darkGray)
-                                   .frame(std::nullopt, 50)
-                                   .tag(QString("r%1").arg(i)));
-            return VStack(HAlign::center, 0,
-                          {Rectangle().fill(Qt::blue).frame(std::nullopt, 40).tag("top"),
-                           ScrollView("list", VStack(HAlign::leading, 0, rows)).tag("scroll")});
+            return VStack(
+                HAlign::center, 0,
+                {Rectangle().fill(Qt::blue).frame(std::nullopt, 40).tag("top"),
+                 ScrollView("list", VStack(HAlign::leading, 0, stripedRows())).tag("scroll")});
         },
         {300, 400});
     const QRectF viewport = s.host.tagRects()["scroll"];
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
     // The first paint covers the window; only then can a partial repaint be told apart.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
-    ASSERT_TRUE(waitFor(
-        [&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
+    ASSERT_TRUE(
+        waitFor([&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
     const QPoint at = viewport.center().toPoint();
     QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -213,9 +226,11 @@ TEST(Host, LocalStateLivesWhileItsViewIsShown) {
         });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(waitFor([&] { return s.host.tagRects().count("n1") > 0; }, 2000));
+    s.clock.advance(16ms);
+    EXPECT_TRUE(s.host.tagRects().count("n1"));
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(waitFor([&] { return s.host.tagRects().count("n2") > 0; }, 2000));
+    s.clock.advance(16ms);
+    EXPECT_TRUE(s.host.tagRects().count("n2"));
     shown = false;
     s.host.rebuildNow();
     shown = true;
@@ -236,7 +251,8 @@ TEST(Host, LocalStateBelongsToEachInstanceOfAView) {
             .sheet(true, [&](auto) { return tapper("c"); }, {});
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("c"));
-    ASSERT_TRUE(waitFor([&] { return s.host.tagRects().count("c=1") > 0; }, 2000));
+    s.clock.advance(16ms);
+    ASSERT_TRUE(s.host.tagRects().count("c=1"));
     const auto rects = s.host.tagRects();
     EXPECT_TRUE(rects.count("a=0") && rects.count("b=0"))
         << "a tap in the sheet changes no other instance";
@@ -274,7 +290,8 @@ TEST(Host, AViewOwnsItsObjectWhileItIsShown) {
             .onAppear([&] { ++appeared; });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(waitFor([&] { return s.host.tagRects().count("v1") > 0; }, 2000));
+    s.clock.advance(16ms);
+    EXPECT_TRUE(s.host.tagRects().count("v1"));
     s.host.rebuildNow();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(appeared, 1);
@@ -327,8 +344,10 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
     });
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
     const double first = seen;
-    EXPECT_TRUE(waitFor([&] { return frames >= 3; }, 3000));
-    EXPECT_GT(seen, first);
+    const int before = frames;
+    s.clock.advance(100ms);
+    EXPECT_EQ(frames - before, 6) << "a frame every 16 ms";
+    EXPECT_NEAR(seen - first, 0.096, 1e-6) << "the views see the clock's time";
     paused = true;
     s.host.rebuildNow();
     EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
@@ -348,11 +367,15 @@ TEST(Host, TransitionFadesInAndOut) {
     visible = true;
     s.host.rebuildNow();
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
-    EXPECT_TRUE(waitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
+    s.clock.advance(90ms);
+    EXPECT_TRUE(ViewHostProbe(s.host).clockRunning()) << "0.1 s long";
+    s.clock.advance(30ms);
+    EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
     visible = false;
     s.host.rebuildNow();
     EXPECT_TRUE(s.host.tagRects().count("overlay")); // still fading out
-    EXPECT_TRUE(waitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
+    s.clock.advance(120ms);
+    EXPECT_FALSE(ViewHostProbe(s.host).clockRunning());
     EXPECT_FALSE(s.host.tagRects().count("overlay"));
     EXPECT_DOUBLE_EQ(easeInOut(0), 0);
     EXPECT_DOUBLE_EQ(easeInOut(1), 1);
@@ -431,13 +454,7 @@ TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
         SCOPED_TRACE(round);
         const int frames = ViewHostProbe(s.host).partialFrameCount();
         const QImage before = s.host.grab().toImage();
-        const QRegion full = ViewHostProbe(s.host).lastPaintedRegion();
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return ViewHostProbe(s.host).partialFrameCount() > frames &&
-                       ViewHostProbe(s.host).lastPaintedRegion() != full;
-            },
-            3000));
+        s.clock.advance(200ms);
         ASSERT_EQ(ViewHostProbe(s.host).partialFrameCount(), frames + 1);
         const QRegion painted = ViewHostProbe(s.host).lastPaintedRegion();
         const QImage after = s.host.grab().toImage();
@@ -453,4 +470,110 @@ TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
         EXPECT_LT(painted.boundingRect().width() * painted.boundingRect().height(), 400 * 300 / 2)
             << "the squares, not the window";
     }
+}
+
+// A line for an arrow, a page less a line for Page Up, Page Down and Space, the ends for Home
+// and End: on the first scroll view of the layer in front, unless a key catcher or a sheet has
+// the keys.
+TEST(Host, KeysScrollTheFirstScrollViewOfTheLayerInFront) {
+    bool sheet = false;
+    bool catching = false;
+    Shown s(
+        [&] {
+            View screen =
+                VStack(HAlign::center, 0,
+                       {Rectangle().fill(Qt::blue).frame(std::nullopt, 40),
+                        ScrollView("list", VStack(HAlign::leading, 0, stripedRows())).tag("scroll"),
+                        ScrollView("second", Text("never scrolled by keys")).frame(100, 20)});
+            if (catching)
+                screen =
+                    screen.onKeyDown([](const QKeyEvent& e) { return e.key() == Qt::Key_Space; });
+            return screen.sheet(
+                sheet, [](auto) { return Text("A sheet").padding(30); }, [&] { sheet = false; });
+        },
+        {300, 420});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
+    // Content 2000 points in a viewport of 360: a page is 320, the end 1640.
+    auto offset = [&] { return 40 - s.host.tagRects()["r0"].y(); };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qreal offset;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, {}, 40},   {Qt::Key_Down, {}, 80},
+        {Qt::Key_Up, {}, 40},     {Qt::Key_PageDown, {}, 360},
+        {Qt::Key_Space, {}, 680}, {Qt::Key_Space, Qt::ShiftModifier, 360},
+        {Qt::Key_PageUp, {}, 40}, {Qt::Key_PageUp, {}, 0},
+        {Qt::Key_End, {}, 1640},  {Qt::Key_Down, {}, 1640},
+        {Qt::Key_Home, {}, 0},    {Qt::Key_Down, Qt::ControlModifier, 0},
+        {Qt::Key_Right, {}, 0},   {Qt::Key_Down, Qt::KeypadModifier, 40},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+        QTest::keyClick(&s.host, step.key, step.modifiers);
+        EXPECT_NEAR(offset(), step.offset, 0.01);
+    }
+    // Like the wheel, a key repaints the viewport alone.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ViewHostProbe(s.host).lastPaintedRect(), s.host.tagRects()["scroll"].toAlignedRect());
+
+    // A catcher's key is its own; the rest still scroll.
+    catching = true;
+    s.host.rebuildNow();
+    QTest::keyClick(&s.host, Qt::Key_Space);
+    EXPECT_NEAR(offset(), 40, 0.01);
+    QTest::keyClick(&s.host, Qt::Key_Down);
+    EXPECT_NEAR(offset(), 80, 0.01);
+    // A sheet in front has the keys: the screen beneath stays.
+    sheet = true;
+    s.host.rebuildNow();
+    QTest::keyClick(&s.host, Qt::Key_PageDown);
+    s.host.rebuildNow();
+    EXPECT_NEAR(offset(), 80, 0.01);
+}
+
+// A scroll view that would rather show its content whole: the window's minimum follows the
+// content as far as the screen allows, beyond that the content scrolls; shorter content is
+// given the viewport to centre itself in.
+TEST(Host, AContentSizedScrollViewGrowsTheMinimumUpToTheScreen) {
+    qreal columnHeight = 300;
+    Shown s([&] {
+        return ScrollView("column",
+                          VStack(HAlign::center, 0,
+                                 {Spacer(0),
+                                  Rectangle().fill(Qt::red).frame(100, columnHeight).tag("column"),
+                                  Spacer(0)})
+                              .maxSize(),
+                          Axis::vertical, true, ScrollSizing::content)
+            .tag("scroll");
+    });
+    const QSize screen = s.host.screen()->availableGeometry().size();
+    s.host.setMinimumFromContent(QSize(200, 100));
+    s.clock.advance(16ms);
+    QCoreApplication::processEvents(); // the minimum is applied after the rebuild
+    EXPECT_EQ(s.host.minimumSize(), QSize(200, 300)) << "the column's height";
+    s.host.resize(400, 500);
+    s.host.rebuildNow();
+    EXPECT_NEAR(s.host.tagRects()["column"].center().y(), 250, 0.01) << "centred in the window";
+    ASSERT_TRUE(s.host.scrollFirstScrollView(50));
+    EXPECT_NEAR(s.host.tagRects()["column"].center().y(), 250, 0.01) << "nothing to scroll";
+
+    // Taller than the screen: the minimum stops at the screen, and the column scrolls.
+    columnHeight = screen.height() + 400;
+    s.host.rebuildNow();
+    QCoreApplication::processEvents();
+    const int frame = s.host.frameGeometry().height() - s.host.height();
+    EXPECT_EQ(s.host.minimumHeight(), screen.height() - frame);
+    s.host.rebuildNow();
+    EXPECT_NEAR(s.host.tagRects()["column"].top(), 0, 0.01);
+    QTest::keyClick(&s.host, Qt::Key_End);
+    EXPECT_NEAR(s.host.tagRects()["column"].bottom(), s.host.height(), 0.01);
+
+    // A scroll view that takes what it is offered sets no such minimum.
+    Shown offered([] { return ScrollView("column", Rectangle().fill(Qt::red).frame(100, 300)); });
+    offered.host.setMinimumFromContent(QSize(200, 100));
+    offered.clock.advance(16ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered.host.minimumSize(), QSize(200, 100));
 }

@@ -7,10 +7,11 @@
 #include "ui/screens/permission_view.hpp"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace vesklar::testing {
+
+using namespace std::chrono_literals;
 
 class PermissionViewTest : public AppStateTest {};
 
@@ -114,28 +115,26 @@ TEST_F(PermissionViewTest, TheColumnMakesRoomForTheHintSmoothly) {
     advance(std::chrono::seconds(31));
     ASSERT_TRUE(s.waitedTooLong());
     // The column re-centres: the button rises by half the hint over 0.25 s, ease in and out.
-    std::vector<std::pair<qint64, qreal>> path;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 450) {
-        path.emplace_back(clock.elapsed(), shown.rect("permission.open").top());
-        QTest::qWait(15);
+    // Looked at every 16 ms of the host's clock, from the frame that starts it.
+    std::vector<qreal> path;
+    for (int frame = 0; frame < 28; ++frame) {
+        path.push_back(shown.rect("permission.open").top());
+        shown.advance(16ms);
     }
-    const qreal after = path.back().second;
+    const qreal after = path.back();
     ASSERT_LT(after, before - 15) << "the hint takes room";
-    // Between two looks a few frames apart the button moves only part of the way (the whole
-    // way in one frame is the jump), always upward, and some looks catch it on the way.
+    EXPECT_NEAR(path.front(), before, 0.01) << "the first frame starts it";
+    // Frame by frame the button moves part of the way, always upward, slowly at both ends.
     int between = 0;
     for (size_t i = 1; i < path.size(); ++i) {
-        EXPECT_LE(path[i].second, path[i - 1].second + 0.01) << "one way only";
-        const qreal step = (path[i - 1].second - path[i].second) / (before - after);
-        if (path[i].first - path[i - 1].first < 60) {
-            EXPECT_LT(step, 0.7) << "at " << path[i].first << " ms";
-        }
-        const qreal done = (before - path[i].second) / (before - after);
+        EXPECT_LE(path[i], path[i - 1] + 0.01) << "one way only, at frame " << i;
+        const qreal step = (path[i - 1] - path[i]) / (before - after);
+        EXPECT_LT(step, 0.15) << "at frame " << i;
+        const qreal done = (before - path[i]) / (before - after);
         between += done > 0.1 && done < 0.9 ? 1 : 0;
     }
-    EXPECT_GE(between, 1) << "seen on the way";
+    EXPECT_GE(between, 8) << "seen on the way";
+    EXPECT_NEAR(path[17], after, 0.01) << "there after 0.25 s";
 }
 
 TEST_F(PermissionViewTest, OpeningSettingsShowsWhereTheDatabaseBelongsMadeWhenMissing) {
@@ -161,11 +160,10 @@ TEST_F(PermissionViewTest, WhileWaitingOnlyTheSpinnerIsDrawnAndOnlyAsOftenAsItTu
     s.start();
     Shown shown(s);
     const QRectF row = shown.rect("permission.waiting");
-    QTest::qWait(300); // the first whole frames are painted
-    const IdleWork idle = idleWorkOver(shown, 1000);
+    shown.advance(300ms); // the first whole frames are painted
+    const IdleWork idle = idleWorkOver(shown, 1000ms);
     EXPECT_EQ(idle.rebuilds, 0) << "nothing else is built again";
-    EXPECT_GE(idle.frames, 8);
-    EXPECT_LE(idle.frames, 13) << "its twelve pictures a second, not sixty";
+    EXPECT_EQ(idle.frames, 12) << "its twelve pictures a second, not sixty";
     const QRect painted = idle.lastPainted;
     EXPECT_TRUE(row.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << painted.x() << "," << painted.y() << " " << painted.width() << "x" << painted.height();

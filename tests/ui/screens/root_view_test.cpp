@@ -198,18 +198,49 @@ TEST_F(RootViewTest, OneThingInFrontTheNewest) {
     }
 }
 
+// The report scrolls from the keyboard only while nothing lies over it: the story keeps its
+// own keys (Space pauses it) and takes the others from the report too, as a sheet does.
+TEST_F(RootViewTest, TheKeysScrollTheReportOnlyWhenNothingIsInFront) {
+    ASSERT_TRUE(saveCache(richResult()));
+    AppState& s = makeState();
+    s.start();
+    Shown shown(s);
+    auto offset = [&] {
+        return shown.rect("report.scroll").top() - shown.rect("report.column").top();
+    };
+    QTest::keyClick(&shown.host(), Qt::Key_PageDown);
+    const qreal page = offset();
+    EXPECT_NEAR(page, shown.rect("report.scroll").height() - 40, 0.01);
+    QTest::keyClick(&shown.host(), Qt::Key_Home);
+    EXPECT_NEAR(offset(), 0, 0.01);
+
+    for (const Front& front : fronts) {
+        SCOPED_TRACE(front.name);
+        front.open(s);
+        ASSERT_TRUE(shown.waitFor([&] { return shown.has(front.tag); }));
+        shown.advance(std::chrono::milliseconds(300)); // faded in
+        for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Space, Qt::Key_Down, Qt::Key_End})
+            QTest::keyClick(&shown.host(), key);
+        EXPECT_NEAR(offset(), 0, 0.01) << "the report stays";
+        QTest::keyClick(&shown.host(), Qt::Key_Escape);
+        EXPECT_FALSE(front.isOpen(s));
+        ASSERT_TRUE(shown.waitFor([&] { return !shown.has(front.tag); }));
+    }
+    QTest::keyClick(&shown.host(), Qt::Key_Space);
+    EXPECT_NEAR(offset(), page, 0.01) << "once closed, the keys are the report's again";
+}
+
 TEST_F(RootViewTest, APlayingStoryRedrawsItsStageAloneAtItsVideosRate) {
     ASSERT_TRUE(saveCache(richResult()));
     AppState& s = makeState();
     s.start();
     s.setShowStory(true);
     Shown shown(s);
-    QTest::qWait(600); // faded in
+    shown.advance(std::chrono::milliseconds(600)); // faded in
     const QRectF stage = shown.rect("stage");
-    const IdleWork idle = idleWorkOver(shown, 1000);
+    const IdleWork idle = idleWorkOver(shown, std::chrono::milliseconds(1000));
     EXPECT_EQ(idle.rebuilds, 0) << "the report beneath is not built again";
-    EXPECT_GE(idle.frames, 20);
-    EXPECT_LE(idle.frames, 31) << "30 frames a second, as its video";
+    EXPECT_EQ(idle.frames, 30) << "30 frames a second, as its video";
     const QRect painted = idle.lastPainted;
     EXPECT_TRUE(stage.toAlignedRect().adjusted(-4, -4, 4, 4).contains(painted))
         << "the stage, not the window: " << painted.width() << "x" << painted.height();
@@ -310,6 +341,7 @@ TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
     // The video, through the story's own button.
     s.setShowStory(true);
     ASSERT_TRUE(shown.waitFor([&] { return shown.has("export"); }));
+    shown.advance(std::chrono::milliseconds(300)); // faded in: a clear button takes no clicks
     shown.click("export");
     ASSERT_TRUE(waitFor([&] { return s.storyExportMessage().has_value(); }, 60000));
     EXPECT_EQ(*s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");

@@ -1,10 +1,12 @@
-// Helpers for the screens' tests: a view host showing a root view the way the window does,
-// tag geometry, clicks through real mouse events, pixels, and PNGs under test-output/screens/.
+// Helpers for the screens' tests: a view host showing a root view the way the window does, its
+// frames on virtual time, tag geometry, clicks through real mouse events, pixels, and PNGs under
+// test-output/screens/.
 #pragma once
 
 #include "fixtures/app_state_harness.hpp"
 #include "fixtures/colour_compare.hpp"
 #include "fixtures/event_loop.hpp"
+#include "fixtures/fake_scheduler.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view.hpp"
@@ -19,6 +21,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace vesklar::testing {
@@ -107,14 +110,17 @@ private:
     mutable Engine engine_;
 };
 
-// A shown host with a root view, the size of the window's content.
+// A shown host with a root view, the size of the window's content. Its frames (animations,
+// coalesced rebuilds) come on virtual time, as the test moves it on.
 class Shown {
 public:
     explicit Shown(std::function<platform::View()> root, QSize size = {1040, 760})
-        : host_(std::move(root)) {
+        : host_(std::move(root), nullptr, clock_) {
         host_.resize(size);
         host_.show();
         host_.rebuildNow();
+        // Shown on screen: from here on, what the host repaints is painted.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host_));
     }
     explicit Shown(AppState& state, QSize size = {1040, 760})
         : Shown([&state] { return platform::View(RootView{state}); }, size) {
@@ -122,6 +128,11 @@ public:
     }
 
     platform::ViewHost& host() { return host_; }
+    // Moves the host's clock on, running the frames that fall due and painting them.
+    void advance(std::chrono::milliseconds span) {
+        clock_.advance(span);
+        QCoreApplication::sendPostedEvents();
+    }
     std::map<QString, QRectF> rects() {
         host_.rebuildNow();
         return host_.tagRects();
@@ -146,31 +157,39 @@ public:
         host_.rebuildNow();
         return host_.grab().toImage();
     }
-    // Rebuilds as the host would, until `done` holds.
+    // Until `done` holds: frame after frame on the host's clock, with the event loop run in
+    // between for what comes from elsewhere (the state, a dialog). False after `timeoutMs` on
+    // the host's clock without.
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-        return vesklar::testing::waitFor(
-            [&] {
-                host_.rebuildNow();
-                return done();
-            },
-            timeoutMs);
+        const auto frame = platform::detail::FrameClock::frameInterval;
+        for (std::chrono::milliseconds waited{0};; waited += frame) {
+            host_.rebuildNow();
+            if (done())
+                return true;
+            if (waited.count() >= timeoutMs)
+                return false;
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+            advance(frame);
+        }
     }
 
 private:
+    FakeScheduler clock_; // before the host, which runs on it
     platform::ViewHost host_;
 };
 
-// What a shown screen's host did over `ms` of waiting: whole rebuilds, frames that rebuilt only
-// their animating views, and the region its last paint covered.
+// What a shown screen's host did over `span` of its clock: whole rebuilds, frames that rebuilt
+// only their animating views, and the region its last paint covered.
 struct IdleWork {
     int rebuilds = 0;
     int frames = 0;
     QRect lastPainted;
 };
-inline IdleWork idleWorkOver(Shown& shown, int ms) {
+inline IdleWork idleWorkOver(Shown& shown, std::chrono::milliseconds span) {
     const platform::ViewHostProbe probe(shown.host());
     const int rebuilds = probe.rebuildCount(), frames = probe.partialFrameCount();
-    QTest::qWait(ms);
+    shown.advance(span);
     return {probe.rebuildCount() - rebuilds, probe.partialFrameCount() - frames,
             probe.lastPaintedRegion().boundingRect()};
 }

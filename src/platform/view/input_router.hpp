@@ -1,0 +1,56 @@
+// Routes a host's input to its views: a click to the front-most button, tap area or menu
+// under the pointer; the wheel and the scrolling keys to scroll views; hovering to tooltips;
+// Escape to the sheet in front; and key presses anywhere in the application to the views that
+// catch keys. Only the top layer of the scene takes input: a sheet blocks what lies beneath.
+#pragma once
+
+#include "platform/view/native_popups.hpp"
+#include "platform/view/scene.hpp"
+
+#include <QObject>
+#include <functional>
+
+class QHelpEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace vesklar::platform::detail {
+
+class InputRouter : public QObject {
+public:
+    // `widget` shows `scene`, laid out for `host`; menus open through `popups`. `scrolled` is
+    // told the viewport (widget coordinates) of a scroll view whose offset input changed.
+    InputRouter(QWidget& widget, const Scene& scene, const HostContext& host, NativePopups& popups,
+                std::function<void(const QRectF&)> scrolled);
+    ~InputRouter() override;
+
+    // Each returns whether it used the event.
+    bool mousePress(QMouseEvent& event);
+    bool mouseRelease(QMouseEvent& event);
+    bool wheel(QWheelEvent& event);
+    bool keyPress(QKeyEvent& event);
+    bool tooltip(QHelpEvent& event);
+
+    // Takes the application's key presses while views of the scene catch keys.
+    void syncKeyFilter();
+    bool keyFilterInstalled() const { return keyFilter_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Target;
+    bool findTarget(QPointF pos, Target& out) const;
+    bool keysAreForHandlers(QObject* watched) const;
+
+    QWidget& widget_;
+    const Scene& scene_;
+    const HostContext& host_;
+    NativePopups& popups_;
+    std::function<void(const QRectF&)> scrolled_;
+    bool keyFilter_ = false;
+    QRectF pressRect_;
+    bool pressed_ = false;
+};
+
+} // namespace vesklar::platform::detail
