@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
+#include <map>
 
 namespace vesklar {
 namespace {
@@ -53,22 +56,50 @@ void merge(std::unordered_map<std::string, int64_t>& into,
         into[k] += v;
 }
 
-template <typename T, typename Pred>
-std::vector<T> firstWhere(const std::vector<T>& v, size_t n, Pred p) {
+// The ranked lists are made from pointers into the measured stats: sorting and filtering
+// the stats themselves moved every person's strings several times per recompute.
+using Ranked = std::vector<const PersonStat*>;
+
+template <typename T> std::vector<T> firstN(const std::vector<const T*>& v, size_t n) {
     std::vector<T> out;
-    for (const auto& x : v) {
+    out.reserve(std::min(n, v.size()));
+    for (size_t i = 0; i < v.size() && i < n; ++i)
+        out.push_back(*v[i]);
+    return out;
+}
+
+template <typename Pred> std::vector<PersonStat> firstWhere(const Ranked& v, size_t n, Pred p) {
+    std::vector<PersonStat> out;
+    for (const PersonStat* x : v) {
         if (out.size() == n)
             break;
-        if (p(x))
-            out.push_back(x);
+        if (p(*x))
+            out.push_back(*x);
     }
     return out;
 }
 
-template <typename T> std::vector<T> firstN(std::vector<T> v, size_t n) {
-    if (v.size() > n)
-        v.resize(n);
-    return v;
+// The first n of `v` by `before`, equal ones in their order in `v`, as a stable sort would
+// give them; only the n are ordered.
+template <typename Before>
+std::vector<PersonStat> firstBy(const Ranked& v, size_t n, Before before) {
+    std::vector<uint32_t> order(v.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    const size_t k = std::min(n, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k), order.end(),
+                      [&](uint32_t a, uint32_t b) {
+                          if (before(*v[a], *v[b]))
+                              return true;
+                          if (before(*v[b], *v[a]))
+                              return false;
+                          return a < b;
+                      });
+    std::vector<PersonStat> out;
+    out.reserve(k);
+    for (size_t i = 0; i < k; ++i)
+        out.push_back(*v[order[i]]);
+    return out;
 }
 
 // "YYYY-MM" -> the month's last day; anything else stays as it is.
@@ -92,9 +123,9 @@ std::string lastDayOfMonth(const std::string& monthLabel) {
     return dayKey({year, month, daysInMonth(year, month)});
 }
 
-// Every thread measured for the period, people and groups in store order. Each measuring
-// thread keeps what it measured with the thread's place in the store, so memory follows the
-// threads with enough messages, not every thread there is.
+// Every thread measured for the period, people and groups in store order. Each claim of
+// threads keeps what it measured in a slot of its own, so joining the slots in claim order is
+// store order; memory follows the threads with enough messages, not every thread there is.
 void measureThreads(const MessageStore& store, std::optional<int64_t> year, Instant now,
                     const LocalZone& zone, const Concurrency& concurrency,
                     std::vector<PersonStat>& people, std::vector<GroupStat>& groups) {
@@ -103,53 +134,44 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
     for (const auto& [key, thread] : store.threads)
         threads.push_back(&thread);
     const size_t n = threads.size();
-    struct Measured {
-        std::vector<std::pair<size_t, PersonStat>> people;
-        std::vector<std::pair<size_t, GroupStat>> groups;
+    struct Claim {
+        std::vector<PersonStat> people;
+        std::vector<GroupStat> groups;
     };
     const size_t claims = (n + threadsPerClaim - 1) / threadsPerClaim;
+    std::vector<Claim> measured(claims);
     const unsigned extra =
         static_cast<unsigned>(std::min<size_t>(concurrency.workers, claims > 0 ? claims - 1 : 0));
-    std::vector<Measured> measured(extra + 1);
 
     std::atomic<size_t> nextClaim{0};
-    const auto measure = [&](unsigned worker) {
+    const auto measure = [&](unsigned) {
         // A zone remembers its last span, so every thread takes its own.
         const LocalZone ownZone = zone.copy();
         std::vector<MessageStore::Event> scratch;
-        Measured& out = measured[worker];
         for (;;) {
-            const size_t begin = nextClaim.fetch_add(threadsPerClaim);
-            if (begin >= n)
+            const size_t claim = nextClaim.fetch_add(1);
+            if (claim >= claims)
                 return;
+            Claim& out = measured[claim];
+            const size_t begin = claim * threadsPerClaim;
             for (size_t i = begin; i < std::min(n, begin + threadsPerClaim); ++i) {
                 const MessageStore::Thread& thread = *threads[i];
                 const auto events = periodEvents(thread, year, scratch);
                 if (thread.isGroup) {
                     if (auto g = measureGroup(thread, events, ownZone))
-                        out.groups.emplace_back(i, std::move(*g));
+                        out.groups.push_back(std::move(*g));
                 } else if (auto p = measurePerson(thread, events, now, ownZone)) {
-                    out.people.emplace_back(i, std::move(*p));
+                    out.people.push_back(std::move(*p));
                 }
             }
         }
     };
     runOnThreads(extra, measure);
 
-    // Back into store order.
-    const auto inOrder = [](auto& into, auto Measured::*part, std::vector<Measured>& all) {
-        std::vector<std::pair<size_t, std::remove_reference_t<decltype(into[0])>>> merged;
-        for (Measured& m : all)
-            for (auto& entry : m.*part)
-                merged.push_back(std::move(entry));
-        std::sort(merged.begin(), merged.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        into.reserve(into.size() + merged.size());
-        for (auto& [index, stat] : merged)
-            into.push_back(std::move(stat));
-    };
-    inOrder(people, &Measured::people, measured);
-    inOrder(groups, &Measured::groups, measured);
+    for (Claim& c : measured) {
+        std::move(c.people.begin(), c.people.end(), std::back_inserter(people));
+        std::move(c.groups.begin(), c.groups.end(), std::back_inserter(groups));
+    }
 }
 
 // The period's year counters summed into `r`: totals, hours, weekdays, months, busiest days,
@@ -201,29 +223,27 @@ void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, Anal
     }
 }
 
-// Both reply rankings sort the same input order, so ties keep it; the slow list is no reversal.
-void rankRepliers(const std::vector<PersonStat>& named, AnalysisResult& r) {
-    std::vector<PersonStat> repliers;
-    for (const auto& p : named)
-        if (p.theirMedianReplyMin && p.total >= replierMinMessages)
+// Both reply rankings order the same input, so ties keep it; the slow list is no reversal.
+void rankRepliers(const Ranked& named, AnalysisResult& r) {
+    Ranked repliers;
+    for (const PersonStat* p : named)
+        if (p->theirMedianReplyMin && p->total >= replierMinMessages)
             repliers.push_back(p);
-    std::vector<PersonStat> slow = repliers;
-    std::stable_sort(repliers.begin(), repliers.end(),
-                     [](const PersonStat& a, const PersonStat& b) {
-                         return *a.theirMedianReplyMin < *b.theirMedianReplyMin;
-                     });
-    r.fastestRepliers = firstN(std::move(repliers), repliersCount);
-    std::stable_sort(slow.begin(), slow.end(), [](const PersonStat& a, const PersonStat& b) {
-        return *a.theirMedianReplyMin > *b.theirMedianReplyMin;
-    });
-    r.slowestRepliers = firstN(std::move(slow), repliersCount);
+    r.fastestRepliers =
+        firstBy(repliers, repliersCount, [](const PersonStat& a, const PersonStat& b) {
+            return *a.theirMedianReplyMin < *b.theirMedianReplyMin;
+        });
+    r.slowestRepliers =
+        firstBy(repliers, repliersCount, [](const PersonStat& a, const PersonStat& b) {
+            return *a.theirMedianReplyMin > *b.theirMedianReplyMin;
+        });
 
     std::vector<double> mine, theirs;
-    for (const auto& p : named) {
-        if (p.myMedianReplyMin)
-            mine.push_back(*p.myMedianReplyMin);
-        if (p.theirMedianReplyMin)
-            theirs.push_back(*p.theirMedianReplyMin);
+    for (const PersonStat* p : named) {
+        if (p->myMedianReplyMin)
+            mine.push_back(*p->myMedianReplyMin);
+        if (p->theirMedianReplyMin)
+            theirs.push_back(*p->theirMedianReplyMin);
     }
     if (auto m = median(std::move(mine)))
         r.overallMyMedianReplyMin = roundToTenth(*m);
@@ -232,7 +252,7 @@ void rankRepliers(const std::vector<PersonStat>& named, AnalysisResult& r) {
 }
 
 // The lists of named people: left on read, streaks, double texts and new people per year.
-void rankNamedPeople(const std::vector<PersonStat>& named, AnalysisResult& r) {
+void rankNamedPeople(const Ranked& named, AnalysisResult& r) {
     r.topPeople = firstN(named, topPeopleCount);
     const auto leftOnRead = [](const PersonStat& p) {
         return p.total >= leftOnReadMinMessages && p.daysSinceLast >= leftOnReadMinDays;
@@ -245,24 +265,19 @@ void rankNamedPeople(const std::vector<PersonStat>& named, AnalysisResult& r) {
 
     rankRepliers(named, r);
 
-    std::vector<PersonStat> streaks = named;
-    std::stable_sort(streaks.begin(), streaks.end(), [](const PersonStat& a, const PersonStat& b) {
+    r.longestStreaks = firstBy(named, streaksCount, [](const PersonStat& a, const PersonStat& b) {
         return a.longestStreakDays > b.longestStreakDays;
     });
-    r.longestStreaks = firstN(std::move(streaks), streaksCount);
-
-    std::vector<PersonStat> doubles = named;
-    std::stable_sort(doubles.begin(), doubles.end(), [](const PersonStat& a, const PersonStat& b) {
-        return a.doubleTexts > b.doubleTexts;
-    });
-    doubles = firstN(std::move(doubles), doubleTextedCount);
-    for (const auto& p : doubles)
+    for (PersonStat& p :
+         firstBy(named, doubleTextedCount, [](const PersonStat&a, const PersonStat&b) {
+             return a.doubleTexts > b.doubleTexts;
+         }))
         if (p.doubleTexts > 0)
-            r.mostDoubleTexted.push_back(p);
+            r.mostDoubleTexted.push_back(std::move(p));
 
     std::map<std::string, int64_t> newPeople;
-    for (const auto& p : named)
-        ++newPeople[p.first.substr(0, 4)];
+    for (const PersonStat* p : named)
+        ++newPeople[p->first.substr(0, 4)];
     for (const auto& [label, count] : newPeople)
         r.newPeopleByYear.push_back({label, count});
 }
@@ -280,14 +295,18 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
     std::vector<PersonStat> people;
     std::vector<GroupStat> groups;
     measureThreads(store, year, now, zone, concurrency, people, groups);
-    std::stable_sort(people.begin(), people.end(),
-                     [](const PersonStat& a, const PersonStat& b) { return a.total > b.total; });
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupStat& a, const GroupStat& b) { return a.total > b.total; });
-    std::vector<PersonStat> named;
-    for (const auto& p : people)
+    // Sorting everyone by total and then keeping the named gives the named in this order.
+    Ranked named;
+    for (const PersonStat& p : people)
         if (p.isNamed)
-            named.push_back(p);
+            named.push_back(&p);
+    std::stable_sort(named.begin(), named.end(),
+                     [](const PersonStat* a, const PersonStat* b) { return a->total > b->total; });
+    std::vector<const GroupStat*> sortedGroups;
+    for (const GroupStat& g : groups)
+        sortedGroups.push_back(&g);
+    std::stable_sort(sortedGroups.begin(), sortedGroups.end(),
+                     [](const GroupStat* a, const GroupStat* b) { return a->total > b->total; });
 
     AnalysisResult r;
     r.generated = now;
@@ -309,7 +328,7 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
     r.oneOnOneThreads = static_cast<int64_t>(people.size());
     r.groupThreads = static_cast<int64_t>(groups.size());
     if (!excludeGroups)
-        r.topGroups = firstN(groups, topGroupsCount);
+        r.topGroups = firstN(sortedGroups, topGroupsCount);
     rankNamedPeople(named, r);
     return r;
 }

@@ -21,16 +21,23 @@ template <typename Stat>
 std::vector<int64_t> measureCommon(Stat& stat, const MessageStore::Thread& thread,
                                    std::span<const MessageStore::Event> events,
                                    const LocalZone& zone) {
+    // Events come in date order, so their days ascend but where the zone's offset stepped
+    // back over a midnight; only then is the list sorted.
     std::vector<int64_t> days;
-    days.reserve(events.size());
+    bool ascending = true;
     int64_t sent = 0;
     for (const auto& e : events) {
         if (e.fromMe)
             ++sent;
-        days.push_back(e.day);
+        if (days.empty() || e.day != days.back()) {
+            ascending = ascending && (days.empty() || e.day > days.back());
+            days.push_back(e.day);
+        }
     }
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
+    if (!ascending) {
+        std::sort(days.begin(), days.end());
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+    }
     stat.key = thread.key;
     stat.name = thread.name;
     stat.total = static_cast<int64_t>(events.size());
@@ -65,7 +72,8 @@ std::optional<double> median(std::vector<double> values) {
 int64_t longestStreak(std::vector<int64_t> days) {
     if (days.empty())
         return 0;
-    std::sort(days.begin(), days.end());
+    if (!std::is_sorted(days.begin(), days.end()))
+        std::sort(days.begin(), days.end());
     int64_t best = 1, run = 1;
     for (size_t i = 1; i < days.size(); ++i) {
         if (days[i] == days[i - 1])

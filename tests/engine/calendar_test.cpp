@@ -48,18 +48,27 @@ TEST(TimeZoneTest, OffsetsFollowDaylightSaving) {
 }
 
 TEST(TimeZoneTest, RememberedSpansGiveTheExactOffset) {
-    // A zone used for a sweep in date order must agree with a fresh lookup at every instant.
+    // A zone used for a sweep in date order, and one asked about instants far apart in turn
+    // (a thread's first and last day), must agree with a fresh lookup at every instant.
+    constexpr int64_t begin = -2'300'000'000, end = 2'100'000'000;
     for (const char* id : {"America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
                            "Asia/Kolkata", "America/Sao_Paulo", "Pacific/Apia"}) {
         auto sweep = LocalZone::named(id);
-        ASSERT_TRUE(sweep) << id;
+        auto interleaved = LocalZone::named(id);
+        ASSERT_TRUE(sweep && interleaved) << id;
         std::unique_ptr<icu::TimeZone> reference(
             icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-        for (int64_t t = -2'300'000'000; t < 2'100'000'000; t += 7'207) {
+        const auto offset = [&](int64_t t) {
             int32_t raw = 0, dst = 0;
             UErrorCode status = U_ZERO_ERROR;
             reference->getOffset(static_cast<double>(t) * 1000.0, false, raw, dst, status);
-            ASSERT_EQ(sweep->offsetSeconds(t), (raw + dst) / 1000) << id << " " << t;
+            return (raw + dst) / 1000;
+        };
+        for (int64_t t = begin; t < end; t += 7'207) {
+            ASSERT_EQ(sweep->offsetSeconds(t), offset(t)) << id << " " << t;
+            const int64_t far = end - (t - begin) % 900'000'000;
+            ASSERT_EQ(interleaved->offsetSeconds(t), offset(t)) << id << " " << t;
+            ASSERT_EQ(interleaved->offsetSeconds(far), offset(far)) << id << " " << far;
         }
     }
 }

@@ -87,6 +87,18 @@ TEST(ThreadMeasures, PersonNeedsFiveEventsAndCountsDaysSinceLast) {
     EXPECT_FALSE(measurePerson(thread, thread.events, now, zone)->isNamed);
 }
 
+TEST(ThreadMeasures, DaysThatStepBackAreStillCountedOnce) {
+    // Local days as a zone whose offset stepped back over midnight gives them, in date order.
+    std::vector<Event> e;
+    for (int32_t d : {10, 11, 10, 12, 12, 13, 9})
+        e.push_back({int64_t(e.size()) * 3600, d, 2024, false});
+    const auto thread = personThread(e);
+    const auto p = measurePerson(thread, thread.events, Instant{}, LocalZone::fixed(0));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->activeDays, 5);
+    EXPECT_EQ(p->longestStreakDays, 5);
+}
+
 TEST(ThreadMeasures, PeriodEventsKeepOnlyTheYear) {
     MessageStore::Thread t;
     t.events = {{1, 0, 2023, true}, {2, 0, 2024, false}, {3, 0, 2023, false}};
