@@ -7,7 +7,30 @@
 
 namespace vesklar {
 
+namespace {
+
+// Digits by hand for the years of any real message; printf, whose formatting costs as much as
+// the rest of a thread's measures, for whatever else a damaged date gives.
+bool fourDigits(int64_t year) {
+    return year >= 0 && year <= 9999;
+}
+
+void appendDigits(std::string& out, int64_t value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    out.append(digits, size_t(width));
+}
+
+} // namespace
+
 std::string dayKey(const CivilDate& d) {
+    if (fourDigits(d.year) && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
+        std::string out = monthKey(d.year, d.month);
+        out += '-';
+        appendDigits(out, d.day, 2);
+        return out;
+    }
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month,
                   d.day);
@@ -15,6 +38,14 @@ std::string dayKey(const CivilDate& d) {
 }
 
 std::string monthKey(int64_t year, int month) {
+    if (fourDigits(year) && month >= 0 && month <= 99) {
+        std::string out;
+        out.reserve(10);
+        appendDigits(out, year, 4);
+        out += '-';
+        appendDigits(out, month, 2);
+        return out;
+    }
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04lld-%02d", static_cast<long long>(year), month);
     return buf;

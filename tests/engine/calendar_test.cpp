@@ -2,9 +2,11 @@
 #include "engine/calendar.hpp"
 #include "engine/time_zone.hpp"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unicode/timezone.h>
+#include <utility>
 
 namespace vesklar {
 namespace {
@@ -30,6 +32,16 @@ TEST(Calendar, DayNumbersAndKeys) {
     EXPECT_EQ(dayNumber(-86401), -2);
     EXPECT_EQ(dayKey({2024, 3, 7}), "2024-03-07");
     EXPECT_EQ(monthKey(987, 11), "0987-11");
+    // Four-digit years and the years beyond them, which a damaged date can give.
+    const std::pair<CivilDate, const char*> keys[] = {
+        {{0, 1, 1}, "0000-01-01"},      {{9999, 12, 31}, "9999-12-31"},
+        {{10000, 1, 9}, "10000-01-09"}, {{-1, 12, 31}, "-001-12-31"},
+        {{-2024, 1, 1}, "-2024-01-01"},
+    };
+    for (const auto& [date, key] : keys) {
+        EXPECT_EQ(dayKey(date), key);
+        EXPECT_EQ(monthKey(date.year, date.month), std::string(key).substr(0, strlen(key) - 3));
+    }
     EXPECT_EQ(dayString(0, LocalZone::fixed(-5 * 3600)), "1969-12-31");
     EXPECT_EQ(dayString(0, LocalZone::fixed(0)), "1970-01-01");
 }
