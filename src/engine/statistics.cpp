@@ -134,6 +134,8 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
     for (const auto& [key, thread] : store.threads)
         threads.push_back(&thread);
     const size_t n = threads.size();
+    const MessageStore::YearRuns& index = store.yearRuns();
+    const std::span<const MessageStore::YearRun> allRuns = index.runs;
     struct Claim {
         std::vector<PersonStat> people;
         std::vector<GroupStat> groups;
@@ -145,7 +147,7 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
 
     std::atomic<size_t> nextClaim{0};
     const auto measure = [&](unsigned) {
-        // A zone remembers its last span, so every thread takes its own.
+        // A zone remembers the spans of its last lookups, so every thread takes its own.
         const LocalZone ownZone = zone.copy();
         std::vector<MessageStore::Event> scratch;
         for (;;) {
@@ -156,7 +158,11 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
             const size_t begin = claim * threadsPerClaim;
             for (size_t i = begin; i < std::min(n, begin + threadsPerClaim); ++i) {
                 const MessageStore::Thread& thread = *threads[i];
-                const auto events = periodEvents(thread, year, scratch);
+                const auto runs =
+                    allRuns.subspan(index.first[i], index.first[i + 1] - index.first[i]);
+                if (runs.empty())
+                    continue; // too short for any period
+                const auto events = periodEvents(thread, year, runs, scratch);
                 if (thread.isGroup) {
                     if (auto g = measureGroup(thread, events, ownZone))
                         out.groups.push_back(std::move(*g));
@@ -331,6 +337,19 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
         r.topGroups = firstN(sortedGroups, topGroupsCount);
     rankNamedPeople(named, r);
     return r;
+}
+
+const MessageStore::YearRuns& MessageStore::yearRuns() const {
+    std::call_once(yearRunsOnce_, [this] {
+        yearRuns_.first.reserve(threads.size() + 1);
+        for (const auto& [key, thread] : threads) {
+            yearRuns_.first.push_back(yearRuns_.runs.size());
+            if (thread.events.size() >= minimumPeriodEvents)
+                appendYearRuns(thread.events, yearRuns_.runs);
+        }
+        yearRuns_.first.push_back(yearRuns_.runs.size());
+    });
+    return yearRuns_;
 }
 
 AnalysisResult MessageStore::compute(std::optional<int64_t> year, bool excludeGroups,

@@ -11,7 +11,6 @@
 namespace vesklar {
 namespace {
 
-constexpr size_t minimumEvents = 5;
 // An answer later than a day is no reply; exactly a day still is.
 constexpr double longestReplyMinutes = 1440.0;
 constexpr int64_t secondsPerDay = 86400;
@@ -119,22 +118,46 @@ double roundToTenth(double x) {
     return std::round(x * 10.0) / 10.0;
 }
 
+void appendYearRuns(std::span<const MessageStore::Event> events,
+                    std::vector<MessageStore::YearRun>& out) {
+    for (size_t i = 0; i < events.size();) {
+        const size_t begin = i;
+        while (i < events.size() && events[i].year == events[begin].year)
+            ++i;
+        out.push_back({events[begin].year, static_cast<uint32_t>(begin), static_cast<uint32_t>(i)});
+    }
+}
+
 std::span<const MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
                                                   std::optional<int64_t> year,
+                                                  std::span<const MessageStore::YearRun> runs,
                                                   std::vector<MessageStore::Event>& scratch) {
+    const std::span<const MessageStore::Event> all = thread.events;
     if (!year)
-        return thread.events;
+        return all;
+    const MessageStore::YearRun* only = nullptr;
+    size_t count = 0;
+    for (const auto& run : runs) {
+        if (run.year == *year) {
+            only = &run;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return all.subspan(only->begin, only->end - only->begin);
     scratch.clear();
-    for (const auto& e : thread.events)
-        if (e.year == *year)
-            scratch.push_back(e);
+    for (const auto& run : runs)
+        if (run.year == *year)
+            scratch.insert(scratch.end(), all.begin() + run.begin, all.begin() + run.end);
     return scratch;
 }
 
 std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,
                                         std::span<const MessageStore::Event> events, Instant now,
                                         const LocalZone& zone) {
-    if (events.size() < minimumEvents)
+    if (events.size() < minimumPeriodEvents)
         return std::nullopt;
     PersonStat p;
     std::vector<int64_t> days = measureCommon(p, thread, events, zone);
@@ -152,7 +175,7 @@ std::optional<PersonStat> measurePerson(const MessageStore::Thread& thread,
 std::optional<GroupStat> measureGroup(const MessageStore::Thread& thread,
                                       std::span<const MessageStore::Event> events,
                                       const LocalZone& zone) {
-    if (events.size() < minimumEvents)
+    if (events.size() < minimumPeriodEvents)
         return std::nullopt;
     GroupStat g;
     measureCommon(g, thread, events, zone);

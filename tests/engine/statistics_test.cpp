@@ -242,6 +242,15 @@ TEST(Statistics, AYearMeasuresOnlyItsOwnEvents) {
     EXPECT_EQ(r.topPeople[0].total, 30);
     EXPECT_EQ(r.topPeople[0].last, "2023-01-30");
     EXPECT_EQ(store.compute(2024, false, now).oneOnOneThreads, 0);
+
+    // A year on both sides of another, as a zone stepping back over New Year's midnight gives.
+    MessageStore split;
+    Thread bo = person("+15550000002", "Bo", true, 8);
+    bo.events[3].year = bo.events[4].year = 2024;
+    add(split, bo);
+    ASSERT_EQ(split.compute(2023, false, now).topPeople.size(), 1u);
+    EXPECT_EQ(split.compute(2023, false, now).topPeople[0].total, 6);
+    EXPECT_EQ(split.compute(2023, false, now).topPeople[0].last, "2023-01-08");
 }
 
 TEST(Statistics, ConcurrentRunsOnOneStoreAgree) {

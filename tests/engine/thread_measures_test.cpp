@@ -101,11 +101,21 @@ TEST(ThreadMeasures, DaysThatStepBackAreStillCountedOnce) {
 
 TEST(ThreadMeasures, PeriodEventsKeepOnlyTheYear) {
     MessageStore::Thread t;
-    t.events = {{1, 0, 2023, true}, {2, 0, 2024, false}, {3, 0, 2023, false}};
+    // A zone that stepped back over New Year's midnight puts 2023 on both sides of 2024.
+    t.events = {{1, 0, 2023, true}, {2, 0, 2024, false}, {3, 0, 2024, false}, {4, 0, 2023, false}};
+    std::vector<MessageStore::YearRun> runs;
+    appendYearRuns(t.events, runs);
+    ASSERT_EQ(runs.size(), 3u);
     std::vector<MessageStore::Event> scratch;
-    EXPECT_EQ(periodEvents(t, 2023, scratch).size(), 2u);
-    EXPECT_EQ(periodEvents(t, std::nullopt, scratch).size(), 3u);
-    EXPECT_TRUE(periodEvents(t, 2020, scratch).empty());
+    const auto of2023 = periodEvents(t, 2023, runs, scratch);
+    ASSERT_EQ(of2023.size(), 2u);
+    EXPECT_EQ(of2023[1].t, 4);
+    // One run is the thread's own events, not a copy.
+    const auto of2024 = periodEvents(t, 2024, runs, scratch);
+    EXPECT_EQ(of2024.data(), t.events.data() + 1);
+    EXPECT_EQ(of2024.size(), 2u);
+    EXPECT_EQ(periodEvents(t, std::nullopt, runs, scratch).size(), 4u);
+    EXPECT_TRUE(periodEvents(t, 2020, runs, scratch).empty());
 }
 
 } // namespace
