@@ -33,6 +33,9 @@ constexpr int64_t leftOnReadMinDays = 7;
 constexpr int64_t replierMinMessages = 50;
 // Threads per claim of the measuring threads: enough to keep the claims few.
 constexpr size_t threadsPerClaim = 16;
+// Period events per measuring thread besides the caller. A year is measured in a few
+// milliseconds, about what starting and joining threads costs on a busy machine.
+constexpr size_t eventsPerWorker = 250'000;
 
 // The first n entries of a merged counter map by count descending, then label ascending.
 std::vector<CountItem> topItems(const std::unordered_map<std::string, int64_t>& merged, size_t n) {
@@ -181,11 +184,16 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
 }
 
 // The period's year counters summed into `r`: totals, hours, weekdays, months, busiest days,
-// the sent-text statistics and the tapbacks.
+// the sent-text statistics and the tapbacks. One year's counters are ranked where they are,
+// without a copy; several are summed first.
 void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, AnalysisResult& r) {
     r.byHour.assign(24, 0);
     r.byWeekday.assign(7, 0);
-    std::unordered_map<std::string, int64_t> months, days, emoji, words, laughs;
+    using Counts = std::unordered_map<std::string, int64_t>;
+    Counts months, days, emoji, words, laughs;
+    const bool one = aggs.size() == 1;
+    const auto summed = [one, &aggs](Counts MessageStore::YearAgg::*field, const Counts& merged)
+        -> const Counts& { return one ? aggs.front()->*field : merged; };
     std::vector<double> lengths;
     for (const MessageStore::YearAgg* a : aggs) {
         r.sent += a->sent;
@@ -198,11 +206,13 @@ void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, Anal
             r.byHour[h] += a->hour[h];
         for (size_t d = 0; d < 7; ++d)
             r.byWeekday[d] += a->weekday[d];
-        merge(months, a->month);
-        merge(days, a->day);
-        merge(emoji, a->emoji);
-        merge(words, a->words);
-        merge(laughs, a->laugh);
+        if (!one) {
+            merge(months, a->month);
+            merge(days, a->day);
+            merge(emoji, a->emoji);
+            merge(words, a->words);
+            merge(laughs, a->laugh);
+        }
         lengths.insert(lengths.end(), a->sentLens.begin(), a->sentLens.end());
         r.longestSentChars = std::max(r.longestSentChars, a->longest);
         for (const auto& [k, v] : a->tapSent)
@@ -211,14 +221,14 @@ void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, Anal
             r.tapbacksReceived[k] += v;
     }
 
-    for (const auto& [label, count] : months)
+    for (const auto& [label, count] : summed(&MessageStore::YearAgg::month, months))
         r.byMonth.push_back({label, count});
     std::sort(r.byMonth.begin(), r.byMonth.end(),
               [](const CountItem& a, const CountItem& b) { return a.label < b.label; });
-    r.busiestDays = topItems(days, busiestDaysCount);
-    r.emojiTop = topItems(emoji, emojiCount);
-    r.wordsTop = topItems(words, wordsCount);
-    r.laugh = topItems(laughs, laughCount);
+    r.busiestDays = topItems(summed(&MessageStore::YearAgg::day, days), busiestDaysCount);
+    r.emojiTop = topItems(summed(&MessageStore::YearAgg::emoji, emoji), emojiCount);
+    r.wordsTop = topItems(summed(&MessageStore::YearAgg::words, words), wordsCount);
+    r.laugh = topItems(summed(&MessageStore::YearAgg::laugh, laughs), laughCount);
 
     if (!lengths.empty()) {
         double sum = 0;
@@ -354,7 +364,14 @@ const MessageStore::YearRuns& MessageStore::yearRuns() const {
 
 AnalysisResult MessageStore::compute(std::optional<int64_t> year, bool excludeGroups,
                                      Instant now) const {
-    return computeStatistics(*this, year, excludeGroups, now, Concurrency::automatic());
+    // Threads besides this one only for a period with events enough to pay for them.
+    size_t periodEvents = 0;
+    for (const YearRun& run : yearRuns().runs)
+        periodEvents += !year || run.year == *year ? run.end - run.begin : 0;
+    Concurrency concurrency = Concurrency::automatic();
+    concurrency.workers =
+        static_cast<unsigned>(std::min<size_t>(concurrency.workers, periodEvents / eventsPerWorker));
+    return computeStatistics(*this, year, excludeGroups, now, concurrency);
 }
 
 } // namespace vesklar

@@ -16,15 +16,16 @@ struct LocalZone::Impl {
 
     std::unique_ptr<icu::TimeZone> tz;
     icu::BasicTimeZone* basic;
-    // The offset holds for every second in [from, to). A few are kept: the statistics look up
-    // each thread's first and last day in turn, which lie in different spans.
+    // The offset holds for every second in [from, to). Enough are kept for the spans of a
+    // texting history: the statistics look up each thread's first and last day in turn, which
+    // lie in different spans and years apart, and asking ICU cost far more than the thread.
     struct Span {
         int64_t from = std::numeric_limits<int64_t>::max();
         int64_t to = std::numeric_limits<int64_t>::min();
         int64_t offset = 0;
         bool holds(int64_t t) const { return t >= from && t < to; }
     };
-    std::array<Span, 4> spans;
+    std::array<Span, 48> spans;
     size_t last = 0; // the span of the last lookup
 
     int64_t lookup(int64_t t) {

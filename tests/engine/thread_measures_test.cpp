@@ -39,6 +39,11 @@ TEST(ThreadMeasures, ReplyTimes) {
     EXPECT_FALSE(none);
     EXPECT_EQ(replyMedians(std::vector<Event>{at(0, true), at(86400, false)}).second, 1440.0);
     EXPECT_FALSE(replyMedians(std::vector<Event>{at(0, true)}).first);
+    // An even count: the mean of the two middle gaps, each in minutes.
+    const std::vector<Event> even = {at(0, false), at(61, true), at(100, false), at(222, true),
+                                     at(300, false)};
+    EXPECT_EQ(replyMedians(even).first, (61.0 / 60.0 + 122.0 / 60.0) * 0.5);
+    EXPECT_EQ(replyMedians(even).second, (39.0 / 60.0 + 78.0 / 60.0) * 0.5);
 }
 
 TEST(ThreadMeasures, DoubleTexts) {
