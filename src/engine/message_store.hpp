@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -66,6 +67,18 @@ public:
         bool operator==(const YearAgg&) const = default;
     };
 
+    // A stretch of one year in a thread's events: [begin, end), all of that year.
+    struct YearRun {
+        int16_t year;
+        uint32_t begin;
+        uint32_t end;
+    };
+    // Every thread's year runs, in the order of `threads`.
+    struct YearRuns {
+        std::vector<size_t> first; // thread i's runs are runs[first[i], first[i + 1])
+        std::vector<YearRun> runs;
+    };
+
     std::map<std::string, Thread> threads;
     std::map<int64_t, YearAgg> years;
     int64_t uniqueHandles = 0;
@@ -85,6 +98,15 @@ public:
     // The summary for one local year (absent: all time), with group chats listed or hidden.
     // Reads the current time zone; changes nothing.
     AnalysisResult compute(std::optional<int64_t> year, bool excludeGroups, Instant now) const;
+
+    // Where each year's events lie in each thread, so that the statistics of a year read that
+    // year's events alone; threads too short to be measured in any period have none. Made from
+    // the threads on first use, from any thread, and never changed afterwards.
+    const YearRuns& yearRuns() const;
+
+private:
+    mutable std::once_flag yearRunsOnce_;
+    mutable YearRuns yearRuns_;
 };
 
 } // namespace vesklar

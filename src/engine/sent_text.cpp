@@ -110,10 +110,6 @@ SentTextAnalyzer::SentTextAnalyzer() : impl_(std::make_unique<Impl>()) {
 
 SentTextAnalyzer::~SentTextAnalyzer() = default;
 
-size_t SentTextAnalyzer::characterCount(std::string_view text) {
-    return impl_->breaker.count(text);
-}
-
 void SentTextAnalyzer::analyzeSentText(std::string_view text, MessageStore::YearAgg& agg) {
     Impl& m = *impl_;
 

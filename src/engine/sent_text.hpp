@@ -28,9 +28,6 @@ public:
     // One non-empty sent text (valid UTF-8) into its year's counters.
     void analyzeSentText(std::string_view text, MessageStore::YearAgg& agg);
 
-    // Extended grapheme clusters of valid UTF-8 text.
-    size_t characterCount(std::string_view text);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
+#include <map>
 
 namespace vesklar {
 namespace {
@@ -30,6 +33,9 @@ constexpr int64_t leftOnReadMinDays = 7;
 constexpr int64_t replierMinMessages = 50;
 // Threads per claim of the measuring threads: enough to keep the claims few.
 constexpr size_t threadsPerClaim = 16;
+// Period events per measuring thread besides the caller. A year is measured in a few
+// milliseconds, about what starting and joining threads costs on a busy machine.
+constexpr size_t eventsPerWorker = 250'000;
 
 // The first n entries of a merged counter map by count descending, then label ascending.
 std::vector<CountItem> topItems(const std::unordered_map<std::string, int64_t>& merged, size_t n) {
@@ -53,22 +59,50 @@ void merge(std::unordered_map<std::string, int64_t>& into,
         into[k] += v;
 }
 
-template <typename T, typename Pred>
-std::vector<T> firstWhere(const std::vector<T>& v, size_t n, Pred p) {
+// The ranked lists are made from pointers into the measured stats: sorting and filtering
+// the stats themselves moved every person's strings several times per recompute.
+using Ranked = std::vector<const PersonStat*>;
+
+template <typename T> std::vector<T> firstN(const std::vector<const T*>& v, size_t n) {
     std::vector<T> out;
-    for (const auto& x : v) {
+    out.reserve(std::min(n, v.size()));
+    for (size_t i = 0; i < v.size() && i < n; ++i)
+        out.push_back(*v[i]);
+    return out;
+}
+
+template <typename Pred> std::vector<PersonStat> firstWhere(const Ranked& v, size_t n, Pred p) {
+    std::vector<PersonStat> out;
+    for (const PersonStat* x : v) {
         if (out.size() == n)
             break;
-        if (p(x))
-            out.push_back(x);
+        if (p(*x))
+            out.push_back(*x);
     }
     return out;
 }
 
-template <typename T> std::vector<T> firstN(std::vector<T> v, size_t n) {
-    if (v.size() > n)
-        v.resize(n);
-    return v;
+// The first n of `v` by `before`, equal ones in their order in `v`, as a stable sort would
+// give them; only the n are ordered.
+template <typename Before>
+std::vector<PersonStat> firstBy(const Ranked& v, size_t n, Before before) {
+    std::vector<uint32_t> order(v.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    const size_t k = std::min(n, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k), order.end(),
+                      [&](uint32_t a, uint32_t b) {
+                          if (before(*v[a], *v[b]))
+                              return true;
+                          if (before(*v[b], *v[a]))
+                              return false;
+                          return a < b;
+                      });
+    std::vector<PersonStat> out;
+    out.reserve(k);
+    for (size_t i = 0; i < k; ++i)
+        out.push_back(*v[order[i]]);
+    return out;
 }
 
 // "YYYY-MM" -> the month's last day; anything else stays as it is.
@@ -92,9 +126,9 @@ std::string lastDayOfMonth(const std::string& monthLabel) {
     return dayKey({year, month, daysInMonth(year, month)});
 }
 
-// Every thread measured for the period, people and groups in store order. Each measuring
-// thread keeps what it measured with the thread's place in the store, so memory follows the
-// threads with enough messages, not every thread there is.
+// Every thread measured for the period, people and groups in store order. Each claim of
+// threads keeps what it measured in a slot of its own, so joining the slots in claim order is
+// store order; memory follows the threads with enough messages, not every thread there is.
 void measureThreads(const MessageStore& store, std::optional<int64_t> year, Instant now,
                     const LocalZone& zone, const Concurrency& concurrency,
                     std::vector<PersonStat>& people, std::vector<GroupStat>& groups) {
@@ -103,61 +137,63 @@ void measureThreads(const MessageStore& store, std::optional<int64_t> year, Inst
     for (const auto& [key, thread] : store.threads)
         threads.push_back(&thread);
     const size_t n = threads.size();
-    struct Measured {
-        std::vector<std::pair<size_t, PersonStat>> people;
-        std::vector<std::pair<size_t, GroupStat>> groups;
+    const MessageStore::YearRuns& index = store.yearRuns();
+    const std::span<const MessageStore::YearRun> allRuns = index.runs;
+    struct Claim {
+        std::vector<PersonStat> people;
+        std::vector<GroupStat> groups;
     };
     const size_t claims = (n + threadsPerClaim - 1) / threadsPerClaim;
+    std::vector<Claim> measured(claims);
     const unsigned extra =
         static_cast<unsigned>(std::min<size_t>(concurrency.workers, claims > 0 ? claims - 1 : 0));
-    std::vector<Measured> measured(extra + 1);
 
     std::atomic<size_t> nextClaim{0};
-    const auto measure = [&](unsigned worker) {
-        // A zone remembers its last span, so every thread takes its own.
+    const auto measure = [&](unsigned) {
+        // A zone remembers the spans of its last lookups, so every thread takes its own.
         const LocalZone ownZone = zone.copy();
         std::vector<MessageStore::Event> scratch;
-        Measured& out = measured[worker];
         for (;;) {
-            const size_t begin = nextClaim.fetch_add(threadsPerClaim);
-            if (begin >= n)
+            const size_t claim = nextClaim.fetch_add(1);
+            if (claim >= claims)
                 return;
+            Claim& out = measured[claim];
+            const size_t begin = claim * threadsPerClaim;
             for (size_t i = begin; i < std::min(n, begin + threadsPerClaim); ++i) {
                 const MessageStore::Thread& thread = *threads[i];
-                const auto events = periodEvents(thread, year, scratch);
+                const auto runs =
+                    allRuns.subspan(index.first[i], index.first[i + 1] - index.first[i]);
+                if (runs.empty())
+                    continue; // too short for any period
+                const auto events = periodEvents(thread, year, runs, scratch);
                 if (thread.isGroup) {
                     if (auto g = measureGroup(thread, events, ownZone))
-                        out.groups.emplace_back(i, std::move(*g));
+                        out.groups.push_back(std::move(*g));
                 } else if (auto p = measurePerson(thread, events, now, ownZone)) {
-                    out.people.emplace_back(i, std::move(*p));
+                    out.people.push_back(std::move(*p));
                 }
             }
         }
     };
     runOnThreads(extra, measure);
 
-    // Back into store order.
-    const auto inOrder = [](auto& into, auto Measured::*part, std::vector<Measured>& all) {
-        std::vector<std::pair<size_t, std::remove_reference_t<decltype(into[0])>>> merged;
-        for (Measured& m : all)
-            for (auto& entry : m.*part)
-                merged.push_back(std::move(entry));
-        std::sort(merged.begin(), merged.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        into.reserve(into.size() + merged.size());
-        for (auto& [index, stat] : merged)
-            into.push_back(std::move(stat));
-    };
-    inOrder(people, &Measured::people, measured);
-    inOrder(groups, &Measured::groups, measured);
+    for (Claim& c : measured) {
+        std::move(c.people.begin(), c.people.end(), std::back_inserter(people));
+        std::move(c.groups.begin(), c.groups.end(), std::back_inserter(groups));
+    }
 }
 
 // The period's year counters summed into `r`: totals, hours, weekdays, months, busiest days,
-// the sent-text statistics and the tapbacks.
+// the sent-text statistics and the tapbacks. One year's counters are ranked where they are,
+// without a copy; several are summed first.
 void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, AnalysisResult& r) {
     r.byHour.assign(24, 0);
     r.byWeekday.assign(7, 0);
-    std::unordered_map<std::string, int64_t> months, days, emoji, words, laughs;
+    using Counts = std::unordered_map<std::string, int64_t>;
+    Counts months, days, emoji, words, laughs;
+    const bool one = aggs.size() == 1;
+    const auto summed = [one, &aggs](Counts MessageStore::YearAgg::*field, const Counts& merged)
+        -> const Counts& { return one ? aggs.front()->*field : merged; };
     std::vector<double> lengths;
     for (const MessageStore::YearAgg* a : aggs) {
         r.sent += a->sent;
@@ -170,11 +206,13 @@ void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, Anal
             r.byHour[h] += a->hour[h];
         for (size_t d = 0; d < 7; ++d)
             r.byWeekday[d] += a->weekday[d];
-        merge(months, a->month);
-        merge(days, a->day);
-        merge(emoji, a->emoji);
-        merge(words, a->words);
-        merge(laughs, a->laugh);
+        if (!one) {
+            merge(months, a->month);
+            merge(days, a->day);
+            merge(emoji, a->emoji);
+            merge(words, a->words);
+            merge(laughs, a->laugh);
+        }
         lengths.insert(lengths.end(), a->sentLens.begin(), a->sentLens.end());
         r.longestSentChars = std::max(r.longestSentChars, a->longest);
         for (const auto& [k, v] : a->tapSent)
@@ -183,14 +221,14 @@ void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, Anal
             r.tapbacksReceived[k] += v;
     }
 
-    for (const auto& [label, count] : months)
+    for (const auto& [label, count] : summed(&MessageStore::YearAgg::month, months))
         r.byMonth.push_back({label, count});
     std::sort(r.byMonth.begin(), r.byMonth.end(),
               [](const CountItem& a, const CountItem& b) { return a.label < b.label; });
-    r.busiestDays = topItems(days, busiestDaysCount);
-    r.emojiTop = topItems(emoji, emojiCount);
-    r.wordsTop = topItems(words, wordsCount);
-    r.laugh = topItems(laughs, laughCount);
+    r.busiestDays = topItems(summed(&MessageStore::YearAgg::day, days), busiestDaysCount);
+    r.emojiTop = topItems(summed(&MessageStore::YearAgg::emoji, emoji), emojiCount);
+    r.wordsTop = topItems(summed(&MessageStore::YearAgg::words, words), wordsCount);
+    r.laugh = topItems(summed(&MessageStore::YearAgg::laugh, laughs), laughCount);
 
     if (!lengths.empty()) {
         double sum = 0;
@@ -201,29 +239,27 @@ void addYearCounters(const std::vector<const MessageStore::YearAgg*>& aggs, Anal
     }
 }
 
-// Both reply rankings sort the same input order, so ties keep it; the slow list is no reversal.
-void rankRepliers(const std::vector<PersonStat>& named, AnalysisResult& r) {
-    std::vector<PersonStat> repliers;
-    for (const auto& p : named)
-        if (p.theirMedianReplyMin && p.total >= replierMinMessages)
+// Both reply rankings order the same input, so ties keep it; the slow list is no reversal.
+void rankRepliers(const Ranked& named, AnalysisResult& r) {
+    Ranked repliers;
+    for (const PersonStat* p : named)
+        if (p->theirMedianReplyMin && p->total >= replierMinMessages)
             repliers.push_back(p);
-    std::vector<PersonStat> slow = repliers;
-    std::stable_sort(repliers.begin(), repliers.end(),
-                     [](const PersonStat& a, const PersonStat& b) {
-                         return *a.theirMedianReplyMin < *b.theirMedianReplyMin;
-                     });
-    r.fastestRepliers = firstN(std::move(repliers), repliersCount);
-    std::stable_sort(slow.begin(), slow.end(), [](const PersonStat& a, const PersonStat& b) {
-        return *a.theirMedianReplyMin > *b.theirMedianReplyMin;
-    });
-    r.slowestRepliers = firstN(std::move(slow), repliersCount);
+    r.fastestRepliers =
+        firstBy(repliers, repliersCount, [](const PersonStat& a, const PersonStat& b) {
+            return *a.theirMedianReplyMin < *b.theirMedianReplyMin;
+        });
+    r.slowestRepliers =
+        firstBy(repliers, repliersCount, [](const PersonStat& a, const PersonStat& b) {
+            return *a.theirMedianReplyMin > *b.theirMedianReplyMin;
+        });
 
     std::vector<double> mine, theirs;
-    for (const auto& p : named) {
-        if (p.myMedianReplyMin)
-            mine.push_back(*p.myMedianReplyMin);
-        if (p.theirMedianReplyMin)
-            theirs.push_back(*p.theirMedianReplyMin);
+    for (const PersonStat* p : named) {
+        if (p->myMedianReplyMin)
+            mine.push_back(*p->myMedianReplyMin);
+        if (p->theirMedianReplyMin)
+            theirs.push_back(*p->theirMedianReplyMin);
     }
     if (auto m = median(std::move(mine)))
         r.overallMyMedianReplyMin = roundToTenth(*m);
@@ -232,7 +268,7 @@ void rankRepliers(const std::vector<PersonStat>& named, AnalysisResult& r) {
 }
 
 // The lists of named people: left on read, streaks, double texts and new people per year.
-void rankNamedPeople(const std::vector<PersonStat>& named, AnalysisResult& r) {
+void rankNamedPeople(const Ranked& named, AnalysisResult& r) {
     r.topPeople = firstN(named, topPeopleCount);
     const auto leftOnRead = [](const PersonStat& p) {
         return p.total >= leftOnReadMinMessages && p.daysSinceLast >= leftOnReadMinDays;
@@ -245,24 +281,19 @@ void rankNamedPeople(const std::vector<PersonStat>& named, AnalysisResult& r) {
 
     rankRepliers(named, r);
 
-    std::vector<PersonStat> streaks = named;
-    std::stable_sort(streaks.begin(), streaks.end(), [](const PersonStat& a, const PersonStat& b) {
+    r.longestStreaks = firstBy(named, streaksCount, [](const PersonStat& a, const PersonStat& b) {
         return a.longestStreakDays > b.longestStreakDays;
     });
-    r.longestStreaks = firstN(std::move(streaks), streaksCount);
-
-    std::vector<PersonStat> doubles = named;
-    std::stable_sort(doubles.begin(), doubles.end(), [](const PersonStat& a, const PersonStat& b) {
-        return a.doubleTexts > b.doubleTexts;
-    });
-    doubles = firstN(std::move(doubles), doubleTextedCount);
-    for (const auto& p : doubles)
+    for (PersonStat& p :
+         firstBy(named, doubleTextedCount, [](const PersonStat&a, const PersonStat&b) {
+             return a.doubleTexts > b.doubleTexts;
+         }))
         if (p.doubleTexts > 0)
-            r.mostDoubleTexted.push_back(p);
+            r.mostDoubleTexted.push_back(std::move(p));
 
     std::map<std::string, int64_t> newPeople;
-    for (const auto& p : named)
-        ++newPeople[p.first.substr(0, 4)];
+    for (const PersonStat* p : named)
+        ++newPeople[p->first.substr(0, 4)];
     for (const auto& [label, count] : newPeople)
         r.newPeopleByYear.push_back({label, count});
 }
@@ -280,14 +311,18 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
     std::vector<PersonStat> people;
     std::vector<GroupStat> groups;
     measureThreads(store, year, now, zone, concurrency, people, groups);
-    std::stable_sort(people.begin(), people.end(),
-                     [](const PersonStat& a, const PersonStat& b) { return a.total > b.total; });
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupStat& a, const GroupStat& b) { return a.total > b.total; });
-    std::vector<PersonStat> named;
-    for (const auto& p : people)
+    // Sorting everyone by total and then keeping the named gives the named in this order.
+    Ranked named;
+    for (const PersonStat& p : people)
         if (p.isNamed)
-            named.push_back(p);
+            named.push_back(&p);
+    std::stable_sort(named.begin(), named.end(),
+                     [](const PersonStat* a, const PersonStat* b) { return a->total > b->total; });
+    std::vector<const GroupStat*> sortedGroups;
+    for (const GroupStat& g : groups)
+        sortedGroups.push_back(&g);
+    std::stable_sort(sortedGroups.begin(), sortedGroups.end(),
+                     [](const GroupStat* a, const GroupStat* b) { return a->total > b->total; });
 
     AnalysisResult r;
     r.generated = now;
@@ -309,14 +344,34 @@ AnalysisResult computeStatistics(const MessageStore& store, std::optional<int64_
     r.oneOnOneThreads = static_cast<int64_t>(people.size());
     r.groupThreads = static_cast<int64_t>(groups.size());
     if (!excludeGroups)
-        r.topGroups = firstN(groups, topGroupsCount);
+        r.topGroups = firstN(sortedGroups, topGroupsCount);
     rankNamedPeople(named, r);
     return r;
 }
 
+const MessageStore::YearRuns& MessageStore::yearRuns() const {
+    std::call_once(yearRunsOnce_, [this] {
+        yearRuns_.first.reserve(threads.size() + 1);
+        for (const auto& [key, thread] : threads) {
+            yearRuns_.first.push_back(yearRuns_.runs.size());
+            if (thread.events.size() >= minimumPeriodEvents)
+                appendYearRuns(thread.events, yearRuns_.runs);
+        }
+        yearRuns_.first.push_back(yearRuns_.runs.size());
+    });
+    return yearRuns_;
+}
+
 AnalysisResult MessageStore::compute(std::optional<int64_t> year, bool excludeGroups,
                                      Instant now) const {
-    return computeStatistics(*this, year, excludeGroups, now, Concurrency::automatic());
+    // Threads besides this one only for a period with events enough to pay for them.
+    size_t periodEvents = 0;
+    for (const YearRun& run : yearRuns().runs)
+        periodEvents += !year || run.year == *year ? run.end - run.begin : 0;
+    Concurrency concurrency = Concurrency::automatic();
+    concurrency.workers =
+        static_cast<unsigned>(std::min<size_t>(concurrency.workers, periodEvents / eventsPerWorker));
+    return computeStatistics(*this, year, excludeGroups, now, concurrency);
 }
 
 } // namespace vesklar

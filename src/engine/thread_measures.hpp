@@ -23,10 +23,19 @@ int64_t countDoubleTexts(std::span<const MessageStore::Event> events);
 // round(x * 10) / 10, halves away from zero.
 double roundToTenth(double x);
 
-// The events of the period (all when no year), in stored order: a view of the thread's events
-// or of `scratch`, which holds the year's.
+// A thread with fewer period events than this is not measured.
+inline constexpr size_t minimumPeriodEvents = 5;
+
+// The maximal runs of one year in `events`, appended in stored order. Years follow the dates
+// but where a zone stepped back over a New Year's midnight: as a rule one run a year.
+void appendYearRuns(std::span<const MessageStore::Event> events,
+                    std::vector<MessageStore::YearRun>& out);
+
+// The events of the period (all when no year), in stored order, from the thread's year runs: a
+// view of the thread's events, or of `scratch` when the year has several runs.
 std::span<const MessageStore::Event> periodEvents(const MessageStore::Thread& thread,
                                                   std::optional<int64_t> year,
+                                                  std::span<const MessageStore::YearRun> runs,
                                                   std::vector<MessageStore::Event>& scratch);
 
 // Nothing for a thread with fewer than 5 period events.

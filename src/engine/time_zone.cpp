@@ -1,6 +1,7 @@
-// The local zone through ICU, with the span between transitions remembered per lookup.
+// The local zone through ICU, with the spans between transitions of the last lookups remembered.
 #include "engine/time_zone.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unicode/basictz.h>
@@ -15,10 +16,17 @@ struct LocalZone::Impl {
 
     std::unique_ptr<icu::TimeZone> tz;
     icu::BasicTimeZone* basic;
-    // The offset holds for every second in [from, to).
-    int64_t from = std::numeric_limits<int64_t>::max();
-    int64_t to = std::numeric_limits<int64_t>::min();
-    int64_t offset = 0;
+    // The offset holds for every second in [from, to). Enough are kept for the spans of a
+    // texting history: the statistics look up each thread's first and last day in turn, which
+    // lie in different spans and years apart, and asking ICU cost far more than the thread.
+    struct Span {
+        int64_t from = std::numeric_limits<int64_t>::max();
+        int64_t to = std::numeric_limits<int64_t>::min();
+        int64_t offset = 0;
+        bool holds(int64_t t) const { return t >= from && t < to; }
+    };
+    std::array<Span, 48> spans;
+    size_t last = 0; // the span of the last lookup
 
     int64_t lookup(int64_t t) {
         const UDate date = static_cast<double>(t) * 1000.0;
@@ -30,6 +38,8 @@ struct LocalZone::Impl {
         const int64_t ms = static_cast<int64_t>(raw) + dst;
         const int64_t off = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
         if (basic) {
+            last = (last + 1) % spans.size();
+            auto& [from, to, offset] = spans[last];
             icu::TimeZoneTransition prev, next;
             const bool hasPrev = basic->getPreviousTransition(date, true, prev);
             const bool hasNext = basic->getNextTransition(date, false, next);
@@ -76,8 +86,14 @@ LocalZone LocalZone::copy() const {
 
 int64_t LocalZone::offsetSeconds(int64_t unixSeconds) const {
     Impl& z = *impl_;
-    if (unixSeconds >= z.from && unixSeconds < z.to)
-        return z.offset;
+    if (z.spans[z.last].holds(unixSeconds))
+        return z.spans[z.last].offset;
+    for (size_t i = 0; i < z.spans.size(); ++i) {
+        if (z.spans[i].holds(unixSeconds)) {
+            z.last = i;
+            return z.spans[i].offset;
+        }
+    }
     return z.lookup(unixSeconds);
 }
 

@@ -9,8 +9,8 @@
 
 namespace vesklar {
 
-// One private copy of a zone. It remembers the span between two transitions around the last
-// lookup, so rows in date order cost one comparison each; not to be shared between threads.
+// One private copy of a zone. It remembers the spans between two transitions around its last
+// few lookups, so rows in date order cost one comparison each; not to be shared between threads.
 class LocalZone {
 public:
     // The process's current zone (ICU's default: TZ or the system setting).

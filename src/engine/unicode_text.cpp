@@ -51,6 +51,21 @@ size_t sequenceLength(std::string_view s, size_t i, size_t& bad) {
     return need + 1;
 }
 
+// Full case mapping (root locale) appended; the text as it is when ICU fails.
+using Utf8CaseMapping = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&,
+                                 icu::Edits*, UErrorCode&);
+void appendCaseMapped(std::string& out, std::string_view s, Utf8CaseMapping mapping) {
+    const size_t from = out.size();
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    mapping("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), sink, nullptr,
+            status);
+    if (U_FAILURE(status)) {
+        out.resize(from);
+        out.append(s);
+    }
+}
+
 } // namespace
 
 bool isValidUtf8(std::string_view s) {
@@ -120,24 +135,6 @@ char32_t nextScalar(std::string_view s, size_t& i) {
     return 0xFFFD;
 }
 
-void appendScalar(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool isAscii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -154,15 +151,11 @@ void appendLowercased(std::string& out, std::string_view s) {
                 out[i] = static_cast<char>(out[i] - 'A' + 'a');
         return;
     }
-    const size_t from = out.size();
-    icu::StringByteSink<std::string> sink(&out);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())),
-                              sink, nullptr, status);
-    if (U_FAILURE(status)) {
-        out.resize(from);
-        out.append(s);
-    }
+    appendCaseMapped(out, s, icu::CaseMap::utf8ToLower);
+}
+
+void appendUppercased(std::string& out, std::string_view s) {
+    appendCaseMapped(out, s, icu::CaseMap::utf8ToUpper);
 }
 
 std::string lowercased(std::string_view s) {

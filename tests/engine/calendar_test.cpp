@@ -2,9 +2,11 @@
 #include "engine/calendar.hpp"
 #include "engine/time_zone.hpp"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unicode/timezone.h>
+#include <utility>
 
 namespace vesklar {
 namespace {
@@ -30,6 +32,16 @@ TEST(Calendar, DayNumbersAndKeys) {
     EXPECT_EQ(dayNumber(-86401), -2);
     EXPECT_EQ(dayKey({2024, 3, 7}), "2024-03-07");
     EXPECT_EQ(monthKey(987, 11), "0987-11");
+    // Four-digit years and the years beyond them, which a damaged date can give.
+    const std::pair<CivilDate, const char*> keys[] = {
+        {{0, 1, 1}, "0000-01-01"},      {{9999, 12, 31}, "9999-12-31"},
+        {{10000, 1, 9}, "10000-01-09"}, {{-1, 12, 31}, "-001-12-31"},
+        {{-2024, 1, 1}, "-2024-01-01"},
+    };
+    for (const auto& [date, key] : keys) {
+        EXPECT_EQ(dayKey(date), key);
+        EXPECT_EQ(monthKey(date.year, date.month), std::string(key).substr(0, strlen(key) - 3));
+    }
     EXPECT_EQ(dayString(0, LocalZone::fixed(-5 * 3600)), "1969-12-31");
     EXPECT_EQ(dayString(0, LocalZone::fixed(0)), "1970-01-01");
 }
@@ -48,18 +60,27 @@ TEST(TimeZoneTest, OffsetsFollowDaylightSaving) {
 }
 
 TEST(TimeZoneTest, RememberedSpansGiveTheExactOffset) {
-    // A zone used for a sweep in date order must agree with a fresh lookup at every instant.
+    // A zone used for a sweep in date order, and one asked about instants far apart in turn
+    // (a thread's first and last day), must agree with a fresh lookup at every instant.
+    constexpr int64_t begin = -2'300'000'000, end = 2'100'000'000;
     for (const char* id : {"America/New_York", "Australia/Lord_Howe", "Europe/Dublin",
                            "Asia/Kolkata", "America/Sao_Paulo", "Pacific/Apia"}) {
         auto sweep = LocalZone::named(id);
-        ASSERT_TRUE(sweep) << id;
+        auto interleaved = LocalZone::named(id);
+        ASSERT_TRUE(sweep && interleaved) << id;
         std::unique_ptr<icu::TimeZone> reference(
             icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
-        for (int64_t t = -2'300'000'000; t < 2'100'000'000; t += 7'207) {
+        const auto offset = [&](int64_t t) {
             int32_t raw = 0, dst = 0;
             UErrorCode status = U_ZERO_ERROR;
             reference->getOffset(static_cast<double>(t) * 1000.0, false, raw, dst, status);
-            ASSERT_EQ(sweep->offsetSeconds(t), (raw + dst) / 1000) << id << " " << t;
+            return (raw + dst) / 1000;
+        };
+        for (int64_t t = begin; t < end; t += 7'207) {
+            ASSERT_EQ(sweep->offsetSeconds(t), offset(t)) << id << " " << t;
+            const int64_t far = end - (t - begin) % 900'000'000;
+            ASSERT_EQ(interleaved->offsetSeconds(t), offset(t)) << id << " " << t;
+            ASSERT_EQ(interleaved->offsetSeconds(far), offset(far)) << id << " " << far;
         }
     }
 }

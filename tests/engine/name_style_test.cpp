@@ -29,6 +29,7 @@ TEST(NameStyleTest, DisplayFollowsTrimSplitAndInitialRules) {
         {"\U0001F469\u200D\U0001F4BB dev", "\U0001F469\u200D\U0001F4BB dev",
          "\U0001F469\u200D\U0001F4BB", "\U0001F469\u200D\U0001F4BB.D."}, // one cluster
         {"e\u0301mile zola", "e\u0301mile zola", "e\u0301mile", "E\u0301.Z."},
+        {"ann \u0301lee", "ann \u0301lee", "ann \u0301lee", "A."}, // a marked space is no space
         {"+15551234567", "+15551234567", "+15551234567", "+."},
         {"sam@example.com", "sam@example.com", "sam@example.com", "S."},
         {"ann\tlee", "ann\tlee", "ann\tlee", "A."}, // a tab inside does not split

@@ -178,6 +178,39 @@ TEST(Statistics, Repliers) {
     EXPECT_EQ(r.mostDoubleTexted[0].doubleTexts, 1);
 }
 
+// Streaks and double texts rank by their own figure; equal ones keep the order by total.
+TEST(Statistics, RankingTiesKeepTheOrderByTotal) {
+    MessageStore store;
+    // `runs` runs of three sent messages; with `oneDay` every message on one day (a streak of 1).
+    const auto shaped = [](Thread t, int runs, bool oneDay) {
+        for (int i = 0; i < runs; ++i)
+            for (int k = 0; k < 4; ++k)
+                t.events[size_t(i * 4 + k)].fromMe = k < 3;
+        if (oneDay)
+            for (auto& e : t.events)
+                e.day = t.events.front().day;
+        return t;
+    };
+    // Twelve people tied on both, the later ones in the store with more messages.
+    std::string byTotal;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name(1, char('a' + i));
+        add(store, shaped(person("+1555000001" + std::to_string(10 + i), name, true, 20 + i), 1,
+                          true));
+        byTotal.insert(0, name);
+    }
+    add(store, shaped(person("+15550000001", "X", true, 25), 2, false));
+    const AnalysisResult r = store.compute(std::nullopt, false, now);
+    const auto names = [](const std::vector<PersonStat>& list) {
+        std::string out;
+        for (const auto& p : list)
+            out += p.name;
+        return out;
+    };
+    EXPECT_EQ(names(r.longestStreaks), "X" + byTotal.substr(0, 9));
+    EXPECT_EQ(names(r.mostDoubleTexted), "X" + byTotal.substr(0, 9));
+}
+
 TEST(Statistics, GroupsCountEvenWhenHidden) {
     MessageStore store;
     Thread g = person("chat:3", "Family", true, 12);
@@ -209,6 +242,15 @@ TEST(Statistics, AYearMeasuresOnlyItsOwnEvents) {
     EXPECT_EQ(r.topPeople[0].total, 30);
     EXPECT_EQ(r.topPeople[0].last, "2023-01-30");
     EXPECT_EQ(store.compute(2024, false, now).oneOnOneThreads, 0);
+
+    // A year on both sides of another, as a zone stepping back over New Year's midnight gives.
+    MessageStore split;
+    Thread bo = person("+15550000002", "Bo", true, 8);
+    bo.events[3].year = bo.events[4].year = 2024;
+    add(split, bo);
+    ASSERT_EQ(split.compute(2023, false, now).topPeople.size(), 1u);
+    EXPECT_EQ(split.compute(2023, false, now).topPeople[0].total, 6);
+    EXPECT_EQ(split.compute(2023, false, now).topPeople[0].last, "2023-01-08");
 }
 
 TEST(Statistics, ConcurrentRunsOnOneStoreAgree) {

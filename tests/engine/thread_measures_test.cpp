@@ -39,6 +39,11 @@ TEST(ThreadMeasures, ReplyTimes) {
     EXPECT_FALSE(none);
     EXPECT_EQ(replyMedians(std::vector<Event>{at(0, true), at(86400, false)}).second, 1440.0);
     EXPECT_FALSE(replyMedians(std::vector<Event>{at(0, true)}).first);
+    // An even count: the mean of the two middle gaps, each in minutes.
+    const std::vector<Event> even = {at(0, false), at(61, true), at(100, false), at(222, true),
+                                     at(300, false)};
+    EXPECT_EQ(replyMedians(even).first, (61.0 / 60.0 + 122.0 / 60.0) * 0.5);
+    EXPECT_EQ(replyMedians(even).second, (39.0 / 60.0 + 78.0 / 60.0) * 0.5);
 }
 
 TEST(ThreadMeasures, DoubleTexts) {
@@ -87,13 +92,35 @@ TEST(ThreadMeasures, PersonNeedsFiveEventsAndCountsDaysSinceLast) {
     EXPECT_FALSE(measurePerson(thread, thread.events, now, zone)->isNamed);
 }
 
+TEST(ThreadMeasures, DaysThatStepBackAreStillCountedOnce) {
+    // Local days as a zone whose offset stepped back over midnight gives them, in date order.
+    std::vector<Event> e;
+    for (int32_t d : {10, 11, 10, 12, 12, 13, 9})
+        e.push_back({int64_t(e.size()) * 3600, d, 2024, false});
+    const auto thread = personThread(e);
+    const auto p = measurePerson(thread, thread.events, Instant{}, LocalZone::fixed(0));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->activeDays, 5);
+    EXPECT_EQ(p->longestStreakDays, 5);
+}
+
 TEST(ThreadMeasures, PeriodEventsKeepOnlyTheYear) {
     MessageStore::Thread t;
-    t.events = {{1, 0, 2023, true}, {2, 0, 2024, false}, {3, 0, 2023, false}};
+    // A zone that stepped back over New Year's midnight puts 2023 on both sides of 2024.
+    t.events = {{1, 0, 2023, true}, {2, 0, 2024, false}, {3, 0, 2024, false}, {4, 0, 2023, false}};
+    std::vector<MessageStore::YearRun> runs;
+    appendYearRuns(t.events, runs);
+    ASSERT_EQ(runs.size(), 3u);
     std::vector<MessageStore::Event> scratch;
-    EXPECT_EQ(periodEvents(t, 2023, scratch).size(), 2u);
-    EXPECT_EQ(periodEvents(t, std::nullopt, scratch).size(), 3u);
-    EXPECT_TRUE(periodEvents(t, 2020, scratch).empty());
+    const auto of2023 = periodEvents(t, 2023, runs, scratch);
+    ASSERT_EQ(of2023.size(), 2u);
+    EXPECT_EQ(of2023[1].t, 4);
+    // One run is the thread's own events, not a copy.
+    const auto of2024 = periodEvents(t, 2024, runs, scratch);
+    EXPECT_EQ(of2024.data(), t.events.data() + 1);
+    EXPECT_EQ(of2024.size(), 2u);
+    EXPECT_EQ(periodEvents(t, std::nullopt, runs, scratch).size(), 4u);
+    EXPECT_TRUE(periodEvents(t, 2020, runs, scratch).empty());
 }
 
 } // namespace

@@ -525,183 +525,215 @@ void prepareFolder(const fs::path& home) {
     fs::create_directories(addressBook / "Sources");
 }
 
-} // namespace
+// One run of the generator: its phases in order, each adding to what the earlier ones made. The
+// order of the random draws is what fixes a seed's home, so the phases keep it.
+class Generator {
+public:
+    explicit Generator(const SampleHomeOptions& options)
+        : n_(options.messages), seed_(options.seed), home_(fs::absolute(options.out)),
+          rng_(seed_, 1) {
+        prepareFolder(home_);
+    }
 
-SampleHomeSummary generateSampleHome(const SampleHomeOptions& options) {
-    const int64_t n = options.messages;
-    const uint64_t seed = options.seed;
-    const fs::path home = fs::absolute(options.out);
-    prepareFolder(home);
-    SampleHomeSummary summary;
-    Rng rng(seed, 1);
+    SampleHomeSummary run() {
+        addPeople();
+        addGroupChats();
+        addServiceChats();
+        shareOutMessages();
+        writeMessages();
+        writeContacts();
+        readBack();
+        summary_.messages = n_;
+        summary_.people = peopleCount_;
+        summary_.contactDatabases = static_cast<int64_t>(contactPaths_.size());
+        if (!events_.empty()) {
+            summary_.firstDay = dayOf(events_.front().t);
+            summary_.lastDay = dayOf(events_.back().t);
+        }
+        return summary_;
+    }
 
-    // People, most of them talked to rarely and a few constantly (Zipf weights by rank).
-    const int peopleCount = static_cast<int>(
-        std::clamp<double>(std::round(2.2 * std::sqrt(static_cast<double>(n))), 3, 3000));
-    std::set<std::string> usedNumbers;
-    std::set<std::string> usedEmails;
-    std::vector<Person> people(static_cast<size_t>(peopleCount));
-    for (int i = 0; i < peopleCount; ++i) {
-        Person& p = people[static_cast<size_t>(i)];
-        p.first = firstName(rng);
-        p.last = lastName(rng);
-        p.organization = organizationName(rng);
+private:
+    // People, most of them talked to rarely and a few constantly (Zipf weights by rank), with
+    // their handles and chats.
+    void addPeople() {
+        peopleCount_ = static_cast<int>(
+            std::clamp<double>(std::round(2.2 * std::sqrt(static_cast<double>(n_))), 3, 3000));
+        people_.resize(static_cast<size_t>(peopleCount_));
+        for (int i = 0; i < peopleCount_; ++i)
+            makePerson(people_[static_cast<size_t>(i)], i);
+        if (peopleCount_ > 1)
+            people_[1].contactsDb = 1; // its second card lands in the top-level database
+
+        chatDbPath_ = (home_ / "Library" / "Messages" / "chat.db").string();
+        db_.emplace(chatDbPath_);
+        db_->exec("PRAGMA cache_size = -262144; PRAGMA threads = 4;");
+        for (int i = 0; i < peopleCount_; ++i)
+            conversations_.push_back(personChats(people_[static_cast<size_t>(i)], i));
+    }
+
+    void makePerson(Person& p, int i) {
+        p.first = firstName(rng_);
+        p.last = lastName(rng_);
+        p.organization = organizationName(rng_);
         // The first few cover every name shape even in a small home.
         p.shape = (i >= 2 && i < 2 + static_cast<int>(NameShape::count))
                       ? static_cast<NameShape>(i - 2)
-                      : randomShape(rng);
-        const size_t contactKind = rng.weighted({0.8, 0.1, 0.1}); // phone, e-mail, both
+                      : randomShape(rng_);
+        const size_t contactKind = rng_.weighted({0.8, 0.1, 0.1}); // phone, e-mail, both
         if (contactKind != 1)
-            p.phone = makePhone(rng, usedNumbers, rng.chance(0.08));
+            p.phone = makePhone(rng_, usedNumbers_, rng_.chance(0.08));
         if (contactKind != 0) {
             std::string local = asciiFold(p.first) + "." + asciiFold(p.last);
             std::string email;
             do {
-                email = (rng.chance(0.5) ? local : lower(local)) +
-                        (rng.chance(0.3) ? std::to_string(rng.range(1, 99)) : "") + "@" +
-                        rng.pick(kMailDomains);
-            } while (!usedEmails.insert(lower(email)).second);
+                email = (rng_.chance(0.5) ? local : lower(local)) +
+                        (rng_.chance(0.3) ? std::to_string(rng_.range(1, 99)) : "") + "@" +
+                        rng_.pick(kMailDomains);
+            } while (!usedEmails_.insert(lower(email)).second);
             p.email = email;
         }
-        p.inContacts = i == 0 || rng.chance(i < 20 ? 0.95 : 0.75);
-        p.nightOwl = rng.chance(0.12);
-        p.duplicate = p.inContacts && (i == 1 || rng.chance(0.06));
-        p.contactsDb = rng.chance(0.3) ? 0 : static_cast<int>(rng.range(1, 2));
-        const size_t last = rng.weighted({0.55, 0.25, 0.2});
+        p.inContacts = i == 0 || rng_.chance(i < 20 ? 0.95 : 0.75);
+        p.nightOwl = rng_.chance(0.12);
+        p.duplicate = p.inContacts && (i == 1 || rng_.chance(0.06));
+        p.contactsDb = rng_.chance(0.3) ? 0 : static_cast<int>(rng_.range(1, 2));
+        const size_t last = rng_.weighted({0.55, 0.25, 0.2});
         p.lastWord = static_cast<LastWord>(last);
     }
-    if (peopleCount > 1)
-        people[1].contactsDb = 1; // its second card lands in the top-level database
 
-    const std::string chatDbPath = (home / "Library" / "Messages" / "chat.db").string();
-    MessagesDb db(chatDbPath);
-    db.exec("PRAGMA cache_size = -262144; PRAGMA threads = 4;");
-
-    std::vector<Conversation> conversations;
-    for (int i = 0; i < peopleCount; ++i) {
-        Person& p = people[static_cast<size_t>(i)];
+    Conversation personChats(Person& p, int i) {
         Conversation c;
         c.kind = Kind::person;
         c.person = i;
         c.rank = i;
         if (p.phone) {
-            const std::string id = rng.chance(0.85) ? e164(*p.phone) : writtenPhone(*p.phone, rng);
-            int64_t h = db.addHandle(id, "iMessage");
+            const std::string id =
+                rng_.chance(0.85) ? e164(*p.phone) : writtenPhone(*p.phone, rng_);
+            int64_t h = db_->addHandle(id, "iMessage");
             p.mainHandle = h;
-            c.lanes.push_back({db.addChat(45, id, "", "iMessage", {h}), h, 0.75});
+            c.lanes.push_back({db_->addChat(45, id, "", "iMessage", {h}), h, 0.75});
             // The same person over SMS: a second handle and chat.
-            if (rng.chance(0.25) || i == 0) {
+            if (rng_.chance(0.25) || i == 0) {
                 const std::string smsId =
-                    rng.chance(0.7) ? e164(*p.phone) : writtenPhone(*p.phone, rng);
-                int64_t hs = db.addHandle(smsId, "SMS");
-                c.lanes.push_back({db.addChat(45, smsId, "", "SMS", {hs}), hs, 0.25});
+                    rng_.chance(0.7) ? e164(*p.phone) : writtenPhone(*p.phone, rng_);
+                int64_t hs = db_->addHandle(smsId, "SMS");
+                c.lanes.push_back({db_->addChat(45, smsId, "", "SMS", {hs}), hs, 0.25});
             }
         }
         if (!p.email.empty()) {
-            int64_t h = db.addHandle(p.email, "iMessage");
+            int64_t h = db_->addHandle(p.email, "iMessage");
             if (!p.mainHandle)
                 p.mainHandle = h;
-            c.lanes.push_back({db.addChat(45, p.email, "", "iMessage", {h}), h, 0.3});
+            c.lanes.push_back({db_->addChat(45, p.email, "", "iMessage", {h}), h, 0.3});
         }
-        conversations.push_back(std::move(c));
+        return c;
     }
 
     // Group chats: friends, and numbers nobody saved.
-    const int groupCount = std::clamp(peopleCount / 12, 1, 120);
-    std::vector<int64_t> strangers;
-    for (int i = 0; i < std::max(2, groupCount / 2); ++i)
-        strangers.push_back(db.addHandle(e164(makePhone(rng, usedNumbers, rng.chance(0.1)))));
-    for (int g = 0; g < groupCount; ++g) {
-        Conversation c;
-        c.kind = Kind::group;
-        c.rank = g;
-        std::set<int64_t> members;
-        const int64_t wanted = 2 + static_cast<int64_t>(rng.weighted({5, 4, 3, 2, 1, 1, 1}));
-        for (int64_t tries = 0; static_cast<int64_t>(members.size()) < wanted && tries < 64;
-             ++tries) {
-            const double u = rng.uniform();
-            const auto who = static_cast<size_t>(u * u * peopleCount);
-            members.insert(people[std::min(who, people.size() - 1)].mainHandle);
+    void addGroupChats() {
+        const int groupCount = std::clamp(peopleCount_ / 12, 1, 120);
+        std::vector<int64_t> strangers;
+        for (int i = 0; i < std::max(2, groupCount / 2); ++i)
+            strangers.push_back(
+                db_->addHandle(e164(makePhone(rng_, usedNumbers_, rng_.chance(0.1)))));
+        for (int g = 0; g < groupCount; ++g) {
+            Conversation c;
+            c.kind = Kind::group;
+            c.rank = g;
+            std::set<int64_t> members;
+            const int64_t wanted = 2 + static_cast<int64_t>(rng_.weighted({5, 4, 3, 2, 1, 1, 1}));
+            for (int64_t tries = 0; static_cast<int64_t>(members.size()) < wanted && tries < 64;
+                 ++tries) {
+                const double u = rng_.uniform();
+                const auto who = static_cast<size_t>(u * u * peopleCount_);
+                members.insert(people_[std::min(who, people_.size() - 1)].mainHandle);
+            }
+            const int64_t unknown = g == 0 ? 1 : rng_.range(0, 2);
+            for (int64_t k = 0; k < unknown; ++k)
+                members.insert(strangers[static_cast<size_t>(rng_.range(0, strangers.size() - 1))]);
+            c.members.assign(members.begin(), members.end());
+            char identifier[32];
+            std::snprintf(identifier, sizeof identifier, "chat%018llu",
+                          static_cast<unsigned long long>(rng_.next() % 1000000000000000000ULL));
+            const bool named = g == 0 || (g != 1 && rng_.chance(0.6));
+            c.lanes.push_back(
+                {db_->addChat(43, identifier, named ? groupName(rng_) : "", "iMessage", c.members),
+                 0, 1});
+            conversations_.push_back(std::move(c));
+            ++summary_.groupChats;
         }
-        const int64_t unknown = g == 0 ? 1 : rng.range(0, 2);
-        for (int64_t k = 0; k < unknown; ++k)
-            members.insert(strangers[static_cast<size_t>(rng.range(0, strangers.size() - 1))]);
-        c.members.assign(members.begin(), members.end());
-        char identifier[32];
-        std::snprintf(identifier, sizeof identifier, "chat%018llu",
-                      static_cast<unsigned long long>(rng.next() % 1000000000000000000ULL));
-        const bool named = g == 0 || (g != 1 && rng.chance(0.6));
-        c.lanes.push_back(
-            {db.addChat(43, identifier, named ? groupName(rng) : "", "iMessage", c.members), 0, 1});
-        conversations.push_back(std::move(c));
-        ++summary.groupChats;
     }
 
     // Service numbers and a business chat.
-    const int shortCodes = std::clamp(peopleCount / 40, 1, 12);
-    std::vector<std::string> shortCodeIds;
-    for (int s = 0; s < shortCodes; ++s) {
-        std::string id = std::to_string(rng.range(s % 2 ? 100000 : 10000, s % 2 ? 999999 : 99999));
-        shortCodeIds.push_back(id);
-        Conversation c;
-        c.kind = Kind::shortCode;
-        c.rank = s;
-        int64_t h = db.addHandle(id, "SMS");
-        c.lanes.push_back({db.addChat(45, id, "", "SMS", {h}), h, 1});
-        conversations.push_back(std::move(c));
-    }
-    {
+    void addServiceChats() {
+        const int shortCodes = std::clamp(peopleCount_ / 40, 1, 12);
+        for (int s = 0; s < shortCodes; ++s) {
+            std::string id =
+                std::to_string(rng_.range(s % 2 ? 100000 : 10000, s % 2 ? 999999 : 99999));
+            shortCodeIds_.push_back(id);
+            Conversation c;
+            c.kind = Kind::shortCode;
+            c.rank = s;
+            int64_t h = db_->addHandle(id, "SMS");
+            c.lanes.push_back({db_->addChat(45, id, "", "SMS", {h}), h, 1});
+            conversations_.push_back(std::move(c));
+        }
         Conversation c;
         c.kind = Kind::business;
-        std::string id = "urn:biz:" + lower(uuid(rng));
-        int64_t h = db.addHandle(id, "iMessage");
-        c.lanes.push_back({db.addChat(45, id, "", "iMessage", {h}), h, 1});
-        conversations.push_back(std::move(c));
+        std::string id = "urn:biz:" + lower(uuid(rng_));
+        int64_t h = db_->addHandle(id, "iMessage");
+        c.lanes.push_back({db_->addChat(45, id, "", "iMessage", {h}), h, 1});
+        conversations_.push_back(std::move(c));
     }
 
     // Share out the messages: people 83%, groups 15%, service numbers and business the rest.
-    std::vector<double> weights;
-    double peopleWeight = 0, groupWeight = 0, shortWeight = 0;
-    for (const Conversation& c : conversations) {
-        double w = c.kind == Kind::business ? 1 : 1.0 / std::pow(c.rank + 1.0, 1.1);
-        weights.push_back(w);
-        (c.kind == Kind::person  ? peopleWeight
-         : c.kind == Kind::group ? groupWeight
-                                 : shortWeight) += c.kind == Kind::business ? 0 : w;
-    }
-    for (size_t i = 0; i < conversations.size(); ++i) {
-        switch (conversations[i].kind) {
-        case Kind::person:
-            weights[i] *= 0.832 / peopleWeight;
-            break;
-        case Kind::group:
-            weights[i] *= 0.15 / groupWeight;
-            break;
-        case Kind::shortCode:
-            weights[i] *= 0.015 / shortWeight;
-            break;
-        case Kind::business:
-            weights[i] = 0.003;
-            break;
+    void shareOutMessages() {
+        std::vector<double> weights;
+        double peopleWeight = 0, groupWeight = 0, shortWeight = 0;
+        for (const Conversation& c : conversations_) {
+            double w = c.kind == Kind::business ? 1 : 1.0 / std::pow(c.rank + 1.0, 1.1);
+            weights.push_back(w);
+            (c.kind == Kind::person  ? peopleWeight
+             : c.kind == Kind::group ? groupWeight
+                                     : shortWeight) += c.kind == Kind::business ? 0 : w;
         }
+        for (size_t i = 0; i < conversations_.size(); ++i) {
+            switch (conversations_[i].kind) {
+            case Kind::person:
+                weights[i] *= 0.832 / peopleWeight;
+                break;
+            case Kind::group:
+                weights[i] *= 0.15 / groupWeight;
+                break;
+            case Kind::shortCode:
+                weights[i] *= 0.015 / shortWeight;
+                break;
+            case Kind::business:
+                weights[i] = 0.003;
+                break;
+            }
+        }
+        const std::vector<int64_t> counts = apportion(n_, weights);
+        events_.reserve(static_cast<size_t>(n_));
+        for (size_t i = 0; i < conversations_.size(); ++i) {
+            conversations_[i].count = counts[i];
+            generateEvents(conversations_[i], people_, static_cast<uint32_t>(i), seed_, events_);
+        }
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const Event& a, const Event& b) { return a.t < b.t; });
     }
-    const std::vector<int64_t> counts = apportion(n, weights);
-    std::vector<Event> events;
-    events.reserve(static_cast<size_t>(n));
-    for (size_t i = 0; i < conversations.size(); ++i) {
-        conversations[i].count = counts[i];
-        generateEvents(conversations[i], people, static_cast<uint32_t>(i), seed, events);
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.t < b.t; });
 
     // Write the rows in time order, as the Messages app appends them.
-    int64_t checkRow = 0;
-    std::string checkText;
-    for (size_t i = 0; i < events.size(); ++i) {
-        const Event& e = events[i];
-        const Conversation& c = conversations[e.conv];
-        Rng r(seed, 100000000 + i);
+    void writeMessages() {
+        for (size_t i = 0; i < events_.size(); ++i)
+            writeMessage(i);
+        db_->close();
+    }
+
+    void writeMessage(size_t i) {
+        const Event& e = events_[i];
+        const Conversation& c = conversations_[e.conv];
+        Rng r(seed_, 100000000 + i);
         MessagesDb::Message m;
         m.fromMe = e.sender < 0;
         m.date = e.t < kSecondsEra ? fixtures::appleDateSeconds(e.t)
@@ -713,177 +745,197 @@ SampleHomeSummary generateSampleHome(const SampleHomeOptions& options) {
             m.handle = lane.handle;
         m.chats = {lane.chat};
         // Rare cases, each forced once past the middle so that small homes have them too.
-        const bool late = i >= events.size() / 2;
-        if (r.chance(0.003) || (late && summary.inNoChat == 0 && c.kind == Kind::person)) {
+        const bool late = i >= events_.size() / 2;
+        if (r.chance(0.003) || (late && summary_.inNoChat == 0 && c.kind == Kind::person)) {
             m.chats.clear();
-            ++summary.inNoChat;
-        } else if (c.lanes.size() > 1 && (r.chance(0.004) || (late && summary.inTwoChats == 0))) {
+            ++summary_.inNoChat;
+        } else if (c.lanes.size() > 1 && (r.chance(0.004) || (late && summary_.inTwoChats == 0))) {
             m.chats.push_back(c.lanes[(e.lane + 1) % c.lanes.size()].chat);
-            ++summary.inTwoChats;
+            ++summary_.inTwoChats;
         }
 
-        std::string text;
-        const double u = c.kind == Kind::shortCode ? 1.0 : r.uniform();
-        if (u < 0.045) {
-            static const double tapbackWeights[] = {0.35, 0.25, 0.05, 0.2, 0.1, 0.05};
-            m.associatedType = 2000 + static_cast<int64_t>(r.weighted(tapbackWeights));
-            text = reactionText(m.associatedType, r);
-            ++summary.tapbacks;
-        } else if (u < 0.052) {
-            m.associatedType = 3000 + r.range(0, 5);
-            text = reactionText(m.associatedType, r);
-            ++summary.removedTapbacks;
-        } else if (u < 0.055) {
-            static const int64_t others[] = {1000, 2006, 3006};
-            m.associatedType = r.pick(others);
-            text = reactionText(m.associatedType, r);
-            if (m.associatedType == 1000)
-                m.attachments = 1;
-            ++summary.otherReactions;
-        } else {
-            const double a = r.uniform();
-            m.attachments = a < 0.05 ? 1 : a < 0.058 ? static_cast<int>(r.range(2, 4)) : 0;
-            if (m.attachments > 0 && r.chance(0.6)) {
-                text = attachmentPlaceholder();
-            } else {
-                switch (c.kind) {
-                case Kind::person:
-                    text = m.fromMe ? sentText(r) : receivedText(r);
-                    break;
-                case Kind::group:
-                    text = m.fromMe ? sentText(r) : groupText(r);
-                    break;
-                case Kind::shortCode:
-                    text = m.fromMe ? shortCodeReply(r) : shortCodeText(r);
-                    break;
-                case Kind::business:
-                    text = businessText(r, m.fromMe);
-                    break;
-                }
-            }
-            m.fromMe ? ++summary.sent : ++summary.received;
-        }
-        summary.attachments += m.attachments;
+        const std::string text = messageText(c, m, r);
+        summary_.attachments += m.attachments;
         if (e.t >= kBodyEra)
             m.attributedBody = fixtures::attributedBody(text);
         // Newer rows often keep their text only in the archive; the first sent one always does,
         // so even a small home has one.
         const bool plain = m.associatedType == 0;
         const bool bodyOnly =
-            e.t >= kBodyOnlyEra && (r.chance(0.35) || (plain && m.fromMe && checkRow == 0));
+            e.t >= kBodyOnlyEra && (r.chance(0.35) || (plain && m.fromMe && checkRow_ == 0));
         if (!bodyOnly)
             m.text = text;
         else if (plain && m.fromMe)
-            ++summary.textOnlyInBody;
-        const int64_t row = db.addMessage(m);
-        if (!m.text && plain && m.fromMe && checkRow == 0) {
-            checkRow = row;
-            checkText = text;
+            ++summary_.textOnlyInBody;
+        const int64_t row = db_->addMessage(m);
+        if (!m.text && plain && m.fromMe && checkRow_ == 0) {
+            checkRow_ = row;
+            checkText_ = text;
         }
     }
-    db.close();
+
+    // A reaction, or a message with its attachments and what its kind of chat says.
+    std::string messageText(const Conversation& c, MessagesDb::Message& m, Rng& r) {
+        const double u = c.kind == Kind::shortCode ? 1.0 : r.uniform();
+        if (u < 0.045) {
+            static const double tapbackWeights[] = {0.35, 0.25, 0.05, 0.2, 0.1, 0.05};
+            m.associatedType = 2000 + static_cast<int64_t>(r.weighted(tapbackWeights));
+            ++summary_.tapbacks;
+            return reactionText(m.associatedType, r);
+        }
+        if (u < 0.052) {
+            m.associatedType = 3000 + r.range(0, 5);
+            ++summary_.removedTapbacks;
+            return reactionText(m.associatedType, r);
+        }
+        if (u < 0.055) {
+            static const int64_t others[] = {1000, 2006, 3006};
+            m.associatedType = r.pick(others);
+            if (m.associatedType == 1000)
+                m.attachments = 1;
+            ++summary_.otherReactions;
+            return reactionText(m.associatedType, r);
+        }
+        const double a = r.uniform();
+        m.attachments = a < 0.05 ? 1 : a < 0.058 ? static_cast<int>(r.range(2, 4)) : 0;
+        m.fromMe ? ++summary_.sent : ++summary_.received;
+        if (m.attachments > 0 && r.chance(0.6))
+            return attachmentPlaceholder();
+        switch (c.kind) {
+        case Kind::person:
+            return m.fromMe ? sentText(r) : receivedText(r);
+        case Kind::group:
+            return m.fromMe ? sentText(r) : groupText(r);
+        case Kind::shortCode:
+            return m.fromMe ? shortCodeReply(r) : shortCodeText(r);
+        case Kind::business:
+            break;
+        }
+        return businessText(r, m.fromMe);
+    }
 
     // Contacts: a top-level database and two account databases.
-    Rng contactRng(seed, 2);
-    const fs::path addressBook = home / "Library" / "Application Support" / "AddressBook";
-    std::vector<std::string> contactPaths = {(addressBook / "AddressBook-v22.abcddb").string()};
-    for (int s = 0; s < 2; ++s) {
-        fs::path dir = addressBook / "Sources" / uuid(contactRng);
-        fs::create_directories(dir);
-        contactPaths.push_back((dir / "AddressBook-v22.abcddb").string());
-    }
-    std::vector<int64_t> cardsPerDb(contactPaths.size(), 0);
-    {
+    void writeContacts() {
+        Rng contactRng(seed_, 2);
+        const fs::path addressBook = home_ / "Library" / "Application Support" / "AddressBook";
+        contactPaths_ = {(addressBook / "AddressBook-v22.abcddb").string()};
+        for (int s = 0; s < 2; ++s) {
+            fs::path dir = addressBook / "Sources" / uuid(contactRng);
+            fs::create_directories(dir);
+            contactPaths_.push_back((dir / "AddressBook-v22.abcddb").string());
+        }
+        cardsPerDb_.assign(contactPaths_.size(), 0);
         std::vector<std::unique_ptr<AddressBookDb>> books;
-        for (const std::string& path : contactPaths)
+        for (const std::string& path : contactPaths_)
             books.push_back(std::make_unique<AddressBookDb>(path));
         bool untidyDone = false;
-        for (const Person& p : people) {
+        for (const Person& p : people_) {
             if (!p.inContacts)
                 continue;
             const bool untidy = !untidyDone && !p.email.empty();
             untidyDone = untidyDone || untidy;
             writeCard(*books[static_cast<size_t>(p.contactsDb)], p, contactRng, false, untidy);
-            ++cardsPerDb[static_cast<size_t>(p.contactsDb)];
+            ++cardsPerDb_[static_cast<size_t>(p.contactsDb)];
             if (p.duplicate) {
                 // The other card: in the top-level database if the first was in an account.
                 const int other = p.contactsDb == 0 ? 1 : 0;
                 writeCard(*books[static_cast<size_t>(other)], p, contactRng, true);
-                ++cardsPerDb[static_cast<size_t>(other)];
+                ++cardsPerDb_[static_cast<size_t>(other)];
             }
         }
         // People saved in Contacts who never texted.
-        for (int i = 0; i < peopleCount / 3; ++i) {
+        for (int i = 0; i < peopleCount_ / 3; ++i) {
             Person p;
             p.first = firstName(contactRng);
             p.last = lastName(contactRng);
             p.organization = organizationName(contactRng);
             p.shape = randomShape(contactRng);
-            p.phone = makePhone(contactRng, usedNumbers, contactRng.chance(0.05));
+            p.phone = makePhone(contactRng, usedNumbers_, contactRng.chance(0.05));
             const auto where = static_cast<size_t>(contactRng.range(0, 2));
             writeCard(*books[where], p, contactRng, false);
-            ++cardsPerDb[where];
+            ++cardsPerDb_[where];
         }
         // A service number saved under the company's name.
         const int64_t bank = books[0]->addRecord(std::nullopt, std::nullopt, "Bank Alerts");
-        books[0]->addPhone(bank, shortCodeIds.front());
-        ++cardsPerDb[0];
+        books[0]->addPhone(bank, shortCodeIds_.front());
+        ++cardsPerDb_[0];
         for (auto& book : books)
             book->close();
     }
 
     // Read back what was written.
-    {
-        ReadBack check(chatDbPath);
-        expectEqual("message rows", check.scalar("SELECT count(*) FROM message"), n);
-        int64_t chats = 0;
-        for (const Conversation& c : conversations)
-            chats += static_cast<int64_t>(c.lanes.size());
-        expectEqual("chat rows", check.scalar("SELECT count(*) FROM chat"), chats);
-        expectEqual("attachment joins",
-                    check.scalar("SELECT count(*) FROM message_attachment_join"),
-                    summary.attachments);
-        expectEqual("messages in no chat",
-                    check.scalar("SELECT count(*) FROM message m WHERE NOT EXISTS (SELECT 1 "
-                                 "FROM chat_message_join j WHERE j.message_id = m.ROWID)"),
-                    summary.inNoChat);
-        if (checkRow > 0) {
-            sqlite3_stmt* st = nullptr;
-            std::optional<std::string> decoded;
-            if (sqlite3_prepare_v2(check.db,
-                                   "SELECT attributedBody FROM message WHERE ROWID = ?1 AND "
-                                   "text IS NULL",
-                                   -1, &st, nullptr) == SQLITE_OK) {
-                sqlite3_bind_int64(st, 1, checkRow);
-                if (sqlite3_step(st) == SQLITE_ROW)
-                    decoded = bodyText(static_cast<const uint8_t*>(sqlite3_column_blob(st, 0)),
-                                       sqlite3_column_bytes(st, 0));
-            }
-            sqlite3_finalize(st);
-            if (decoded != checkText)
+    void readBack() {
+        {
+            ReadBack check(chatDbPath_);
+            expectEqual("message rows", check.scalar("SELECT count(*) FROM message"), n_);
+            int64_t chats = 0;
+            for (const Conversation& c : conversations_)
+                chats += static_cast<int64_t>(c.lanes.size());
+            expectEqual("chat rows", check.scalar("SELECT count(*) FROM chat"), chats);
+            expectEqual("attachment joins",
+                        check.scalar("SELECT count(*) FROM message_attachment_join"),
+                        summary_.attachments);
+            expectEqual("messages in no chat",
+                        check.scalar("SELECT count(*) FROM message m WHERE NOT EXISTS (SELECT 1 "
+                                     "FROM chat_message_join j WHERE j.message_id = m.ROWID)"),
+                        summary_.inNoChat);
+            if (checkRow_ > 0 && archivedText(check, checkRow_) != checkText_)
                 throw std::runtime_error("self-check failed: the text of message " +
-                                         std::to_string(checkRow) +
+                                         std::to_string(checkRow_) +
                                          " does not come back out of its attributedBody");
+            summary_.handles = check.scalar("SELECT count(*) FROM handle");
+            summary_.chats = check.scalar("SELECT count(*) FROM chat");
         }
-        summary.handles = check.scalar("SELECT count(*) FROM handle");
-        summary.chats = check.scalar("SELECT count(*) FROM chat");
-    }
-    for (size_t i = 0; i < contactPaths.size(); ++i) {
-        ReadBack check(contactPaths[i]);
-        expectEqual("contact cards",
-                    check.scalar("SELECT count(*) FROM ZABCDRECORD WHERE Z_ENT = 22"),
-                    cardsPerDb[i]);
-        summary.contacts += cardsPerDb[i];
+        for (size_t i = 0; i < contactPaths_.size(); ++i) {
+            ReadBack check(contactPaths_[i]);
+            expectEqual("contact cards",
+                        check.scalar("SELECT count(*) FROM ZABCDRECORD WHERE Z_ENT = 22"),
+                        cardsPerDb_[i]);
+            summary_.contacts += cardsPerDb_[i];
+        }
     }
 
-    summary.messages = n;
-    summary.people = peopleCount;
-    summary.contactDatabases = static_cast<int64_t>(contactPaths.size());
-    if (!events.empty()) {
-        summary.firstDay = dayOf(events.front().t);
-        summary.lastDay = dayOf(events.back().t);
+    // The text of a row whose plain text was left out, decoded from its archive.
+    static std::optional<std::string> archivedText(ReadBack& check, int64_t row) {
+        sqlite3_stmt* st = nullptr;
+        std::optional<std::string> decoded;
+        if (sqlite3_prepare_v2(check.db,
+                               "SELECT attributedBody FROM message WHERE ROWID = ?1 AND "
+                               "text IS NULL",
+                               -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, row);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                decoded = bodyText(static_cast<const uint8_t*>(sqlite3_column_blob(st, 0)),
+                                   sqlite3_column_bytes(st, 0));
+        }
+        sqlite3_finalize(st);
+        return decoded;
     }
-    return summary;
+
+    const int64_t n_;
+    const uint64_t seed_;
+    const fs::path home_;
+    Rng rng_;
+    SampleHomeSummary summary_;
+    int peopleCount_ = 0;
+    std::set<std::string> usedNumbers_;
+    std::set<std::string> usedEmails_;
+    std::vector<Person> people_;
+    std::string chatDbPath_;
+    std::optional<MessagesDb> db_;
+    std::vector<Conversation> conversations_;
+    std::vector<std::string> shortCodeIds_;
+    std::vector<Event> events_;
+    int64_t checkRow_ = 0; // the first sent row whose text is only in its archive
+    std::string checkText_;
+    std::vector<std::string> contactPaths_;
+    std::vector<int64_t> cardsPerDb_;
+};
+
+} // namespace
+
+SampleHomeSummary generateSampleHome(const SampleHomeOptions& options) {
+    return Generator(options).run();
 }
 
 } // namespace vesklar::samplehome
