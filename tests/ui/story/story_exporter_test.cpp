@@ -616,3 +616,75 @@ TEST(StoryVideoExport, RunsTheExporterAndPassesItsMessageOn) {
               (home.path() + "/Desktop/Vesklar story all time.mp4").toStdString());
     qputenv("HOME", oldHome);
 }
+
+TEST(StoryExporter, AbandonedExportsStopAtOnceAndLeaveOnlyWhatWasThere) {
+    // Three exports end with the program: one writing over an older video, one writing a new
+    // file, and one not yet started. The first one's completion abandons again, as the
+    // command line's does when it ends the process.
+    ensureApplication();
+    const AnalysisResult r = shortestStoryResult();
+    const fs::path dir = outputDir() / "abandoned";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path older = dir / "older.mp4";
+    writeText(older, "an older video");
+    std::atomic<int> drawn = 0;
+    StoryExporter::Options options;
+    options.renderer = [&drawn, inner = colourRenderer(r, 30)](const StoryCanvas& c) {
+        ++drawn;
+        return inner(c);
+    };
+
+    std::map<std::string, std::vector<std::string>> outcomes;
+    int progressCalls = 0;
+    double reached = 0;
+    const auto exportTo = [&](const fs::path& path, bool abandonAgain) {
+        StoryExporter::exportStory(
+            r, NameStyle::first, QString::fromStdString(path.string()), 30,
+            [&](double f) {
+                ++progressCalls;
+                reached = std::max(reached, f);
+            },
+            [&outcomes, name = path.filename().string(), abandonAgain](Result<> exported) {
+                outcomes[name].push_back(exported ? "done" : exported.error().message);
+                if (abandonAgain)
+                    StoryExporter::abandonAll();
+            },
+            options);
+    };
+    exportTo(older, true);
+    exportTo(dir / "new.mp4", false);
+
+    // Both are well under way, each with its video half written beside its path.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (reached >= 0.1 && leftovers(dir).size() == 3)
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(120'000, &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "the exports did not get going";
+    poll.stop();
+    exportTo(dir / "unstarted.mp4", false);
+
+    StoryExporter::abandonAll();
+    const std::vector<std::string> abandoned = {StoryExporter::abandonedMessage};
+    EXPECT_EQ(outcomes,
+              (std::map<std::string, std::vector<std::string>>{
+                  {"older.mp4", abandoned}, {"new.mp4", abandoned}, {"unstarted.mp4", abandoned}}));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{"older.mp4"}) << "no temporary stays";
+    EXPECT_EQ(readText(older), "an older video");
+
+    // Nothing of them runs afterwards: no frame drawn, no report, no second completion.
+    const int drawnThen = drawn;
+    const int progressThen = progressCalls;
+    QTimer::singleShot(300, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+    EXPECT_EQ(drawn, drawnThen);
+    EXPECT_EQ(progressCalls, progressThen);
+    EXPECT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes["older.mp4"].size(), 1u);
+    StoryExporter::abandonAll(); // with none left: nothing
+    EXPECT_EQ(outcomes["new.mp4"].size(), 1u);
+}
