@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -408,7 +409,18 @@ void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, c
     auto* job = new ExportJob(result, names, path, fps, std::move(progress), std::move(done),
                               std::move(options));
     // Owned by the application object: an export still running at exit is stopped with it.
-    job->setParent(QCoreApplication::instance());
+    QCoreApplication* app = QCoreApplication::instance();
+    job->setParent(app);
+    // The application waits for its shared pool, where the renderers wait for this job to take
+    // their frames, before it deletes what it owns: the jobs must end before that wait.
+    static QPointer<QCoreApplication> endsJobsFirst;
+    if (endsJobsFirst != app) {
+        endsJobsFirst = app;
+        qAddPostRoutine([] {
+            for (ExportJob* running : std::exchange(runningJobs(), {}))
+                (void)running->abandon(); // nothing is left to tell
+        });
+    }
     QMetaObject::invokeMethod(
         job, [job] { job->start(); }, Qt::QueuedConnection);
 }

@@ -16,12 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vesklar;
 
@@ -139,7 +141,7 @@ Outcome runExport(const AnalysisResult& r, const fs::path& path, int fps,
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
-    watchdog.start(300'000);
+    watchdog.start(900'000); // a hang guard only: sanitizer builds draw and encode slowly
     EXPECT_EQ(loop.exec(), 0) << "the export never finished";
     // Anything still queued (a second completion would be a fault) gets its chance to run.
     QCoreApplication::processEvents();
@@ -687,4 +689,33 @@ TEST(StoryExporter, AbandonedExportsStopAtOnceAndLeaveOnlyWhatWasThere) {
     EXPECT_EQ(outcomes["older.mp4"].size(), 1u);
     StoryExporter::abandonAll(); // with none left: nothing
     EXPECT_EQ(outcomes["new.mp4"].size(), 1u);
+}
+
+TEST(StoryExporter, AnExportStillRunningEndsWithTheApplicationObject) {
+    // Qt waits for its shared pool, where the renderers draw, before it deletes what the
+    // application owns; renderers waiting for the writer to take their frames must not hold
+    // that up. Run in a process of its own, which destroys its application mid-export.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = outputDir() / "app_destroyed";
+    EXPECT_EXIT(
+        {
+            ensureApplication();
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            alarm(60); // a hang ends as a signal, not as a stuck suite
+            const AnalysisResult r;
+            FakeWriterScript script;
+            script.notReadyPolls = 1000000; // the writer never takes a frame: the ring fills
+            bool called = false;
+            StoryExporter::exportStory(
+                r, NameStyle::first, QString::fromStdString((dir / "story.mp4").string()), 30, {},
+                [&called](Result<>) { called = true; }, fakeOptions(script, r, 30));
+            QEventLoop loop;
+            QTimer::singleShot(500, &loop, [&loop] { loop.quit(); });
+            loop.exec();
+            // The application object of this process, ended here; the process never returns.
+            QCoreApplication::instance()->~QCoreApplication();
+            std::_Exit(called ? 2 : leftovers(dir).empty() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
