@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <semaphore>
 #include <utility>
 #include <vector>
 
@@ -279,7 +279,8 @@ private:
         if (ring_)
             ring_->stop();
         if (renderersLent_ > 0) {
-            renderersDone_.acquire(renderersLent_);
+            for (int ended = 0; ended < renderersLent_; ++ended)
+                renderersDone_.acquire();
             QThreadPool* shared = QThreadPool::globalInstance();
             shared->setMaxThreadCount(shared->maxThreadCount() - renderersLent_);
             renderersLent_ = 0;
@@ -352,7 +353,9 @@ private:
 
     // Shared with the renderers, which start after it is made and end before it goes.
     std::optional<OrderedRing<Produced>> ring_;
-    QSemaphore renderersDone_;
+    // Not Qt's: the thread sanitizer sees what a renderer did before it ended as done before
+    // the job goes on (its pool, writer and file go next).
+    std::counting_semaphore<> renderersDone_{0};
     int renderersLent_ = 0; // renderers started on the shared pool and not yet ended
 };
 
