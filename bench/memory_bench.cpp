@@ -1,12 +1,16 @@
 // Benchmark of the window's memory through a session, in one process started as the program
 // starts: the report of a generated home at rest (the floor), then saving the video from the
-// story player, twenty quick reruns, and opening and closing each sheet. After each step, once
-// the work is done and the window has been quiet for a moment, it prints the resident size
-// beside the floor and the goal (the floor + 60 MB), and the peak at the end.
+// story player, twenty quick reruns, opening and closing each sheet, and the story left playing
+// for a long while and then closed. After each step, once the work is done and the window has
+// been quiet for a moment, it prints the resident size beside the floor and the goal (the
+// floor + 60 MB), and the peak at the end. While the story plays it prints the size each
+// minute; the goal there is to stay within 40 MB of the size after the first minute.
 //   memory_bench [messages, default 200000] [--reuse=<home made by an earlier run>]
+//                [--story-minutes=<minutes the story plays, default 15>]
 // QT_QPA_PLATFORM is honoured (offscreen unless set).
 #include "app/main_window.hpp"
 #include "app/vesklar_app.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "process_memory.hpp"
 #include "sample_home.hpp"
 #include "state/app_state.hpp"
@@ -18,12 +22,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -76,14 +83,32 @@ struct Step {
     double seconds;
 };
 
+// CPU seconds the process has used, on every thread.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Frames the window has drawn: whole rebuilds and frames of only the animating views.
+int framesDrawn(const platform::ViewHost& host) {
+    const platform::ViewHostProbe probe(host);
+    return probe.rebuildCount() + probe.partialFrameCount();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int64_t messages = argc > 1 && argv[1][0] != '-' ? std::atoll(argv[1]) : 200'000;
     std::string reuse;
-    for (int i = 1; i < argc; ++i)
+    double storyMinutes = 15;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--reuse=", 8) == 0)
             reuse = argv[i] + 8;
+        if (std::strncmp(argv[i], "--story-minutes=", 16) == 0)
+            storyMinutes = std::max(1.0, std::atof(argv[i] + 16));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir scratch;
@@ -134,6 +159,8 @@ int main(int argc, char** argv) {
                 "window has been quiet for 3 s (%s)\n",
                 static_cast<long long>(state.result()->totalMessages),
                 qgetenv("QT_QPA_PLATFORM").constData());
+    // A first analysis opens the story over the report; the floor is the report alone.
+    state.setShowStory(false);
     record("the report at rest (floor)");
     const double floorMB = steps.front().residentMB;
 
@@ -159,6 +186,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "memory_bench: the report never came back after the reruns\n");
         return 1;
     }
+    state.setShowStory(false); // opened again by the last analysis
     record("after twenty quick reruns");
 
     struct Sheet {
@@ -180,10 +208,37 @@ int main(int argc, char** argv) {
         record(std::string("after opening and closing the ") + sheet.name + " sheet");
     }
 
+    // The story left playing, as a person who walks away from it leaves it: the size after the
+    // first minute, each minute after it, and at the end.
+    const platform::ViewHost& host = app.mainWindow()->host();
+    state.setShowStory(true);
+    const int framesBefore = framesDrawn(host);
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer played;
+    played.start();
+    std::vector<double> storyMB;
+    for (int minute = 1; minute <= int(std::ceil(storyMinutes)); ++minute) {
+        idleFor(std::min(60.0, (storyMinutes - (minute - 1)) * 60));
+        storyMB.push_back(statusMB("VmRSS:"));
+        std::printf("  the story playing, minute %-3d %33.1f MB\n", minute, storyMB.back());
+        std::fflush(stdout);
+    }
+    const double playedSeconds = double(played.elapsed()) / 1000;
+    const int frames = framesDrawn(host) - framesBefore;
+    const double storyCpu = cpuSeconds() - cpuBefore;
+    state.setShowStory(false);
+    record("after closing the story");
+
     std::printf("export: %s\n", message.c_str());
+    std::printf("story: %d frames in %.0f s (%.1f per second), %.2f ms of CPU per frame\n", frames,
+                playedSeconds, frames / playedSeconds, frames > 0 ? storyCpu * 1000 / frames : 0.0);
+    const double storyGrowth = storyMB.back() - storyMB.front();
+    std::printf("the story after %.0f minutes against its size after the first minute, %.1f MB "
+                "(goal: within 40 MB): %+.1f MB  %s\n",
+                storyMinutes, storyMB.front(), storyGrowth, storyGrowth <= 40 ? "ok" : "MISSED");
     for (const QString& video : QDir(desktop).entryList({QStringLiteral("Vesklar story*.mp4")}))
         QFile::remove(desktop + "/" + video);
-    bool met = true;
+    bool met = storyGrowth <= 40;
     std::printf("each step against the floor of %.1f MB (goal: within 60 MB):\n", floorMB);
     for (const Step& s : steps) {
         const double over = s.residentMB - floorMB;

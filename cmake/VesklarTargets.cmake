@@ -10,6 +10,32 @@ function(vesklar_defaults target)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
+# What a layer's sources may include: `vesklar_layer_sees(ui/kit base model ...)` names the
+# source folders below src/ that the layer in ui/kit sees, its own among them. Each layer gets an
+# include folder of its own in the build tree holding links to just those folders, so that an
+# include of a layer above it, or from the platform into the program, does not build.
+function(vesklar_layer_sees folder)
+    string(REPLACE "/" "_" key ${folder})
+    set_property(GLOBAL PROPERTY VESKLAR_SEES_${key} ${ARGN})
+endfunction()
+
+function(vesklar_layer_include_dir out)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" key ${folder})
+    get_property(seen GLOBAL PROPERTY VESKLAR_SEES_${key})
+    if(NOT seen)
+        message(FATAL_ERROR "src/${folder}: no vesklar_layer_sees() for this layer")
+    endif()
+    set(root ${PROJECT_BINARY_DIR}/layer-include/${key})
+    file(REMOVE_RECURSE ${root})
+    foreach(f IN LISTS seen)
+        get_filename_component(parent ${root}/${f} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${f} ${root}/${f} SYMBOLIC)
+    endforeach()
+    set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
 # A layer library made of every .cpp in the calling folder (and the subfolders given).
 # A folder without sources yet gives an interface target, so dependants still configure.
 function(vesklar_layer name)
@@ -20,28 +46,32 @@ function(vesklar_layer name)
         list(APPEND sources ${more})
     endforeach()
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    vesklar_layer_include_dir(includes)
     if(sources)
         add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_include_directories(${name} PUBLIC ${includes})
         target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
         vesklar_defaults(${name})
     else()
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_include_directories(${name} INTERFACE ${includes})
         target_link_libraries(${name} INTERFACE ${L_PUBLIC})
     endif()
 endfunction()
 
 # One GoogleTest binary per layer, made of every .cpp in tests/<folder>; the binary and its
-# label are named after the folder's last part (tests/ui/kit: test_kit, label kit).
+# label are named after the folder's last part (tests/ui/kit: test_kit, label kit). GUI: the
+# binary draws, and starts through the one entry in tests/fixtures.
 function(vesklar_test_suite folder)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI" "" "LIBS" ${ARGN})
     get_filename_component(layer ${folder} NAME)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     set(target test_${layer})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/main.cpp)
+    if(T_GUI)
+        target_link_libraries(${target} PRIVATE vesklar_gui_test_main)
+    elseif(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/main.cpp)
         target_link_libraries(${target} PRIVATE GTest::gtest_main)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

@@ -47,7 +47,7 @@ void MainWindow::buildMenus() {
         QMessageBox::about(this, QStringLiteral("About Vesklar"),
                            QStringLiteral("Vesklar " VESKLAR_VERSION));
     });
-    checkForUpdates_ = app->addAction(QString::fromUtf8("Check for Updates\u2026"));
+    checkForUpdates_ = app->addAction(QStringLiteral("Check for Updates\u2026"));
     checkForUpdates_->setMenuRole(QAction::ApplicationSpecificRole);
     connect(checkForUpdates_, &QAction::triggered, this, [] { vesklar::checkForUpdatesAction(); });
 
@@ -59,7 +59,7 @@ void MainWindow::buildMenus() {
     rerun_ = view->addAction(QStringLiteral("Rerun Analysis"));
     rerun_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(rerun_, &QAction::triggered, this, [s] { s->rerun(); });
-    settings_ = view->addAction(QString::fromUtf8("Settings\u2026"));
+    settings_ = view->addAction(QStringLiteral("Settings\u2026"));
     settings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     // Without a role of its own Qt would move it into the application menu on macOS.
     settings_->setMenuRole(QAction::NoRole);

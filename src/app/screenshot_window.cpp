@@ -2,13 +2,14 @@
 #include "app/screenshot_window.hpp"
 
 #include "app/main_window.hpp"
+#include "platform/system/main_thread.hpp"
+#include "platform/system/text_boundary.hpp"
 #include "state/app_delegate.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
 
 #include <QBuffer>
 #include <QFile>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +25,7 @@ int countVisible(const QList<QWidget*>& windows) {
 }
 
 std::string number(qreal v) {
-    return QString::number(v, 'g', 10).toStdString();
+    return platform::utf8Text(QString::number(v, 'g', 10));
 }
 
 // The usual text form of a rectangle: "{{x, y}, {width, height}}".
@@ -68,8 +69,15 @@ platform::ViewHost* ScreenshotWindowSteps::findScrollView(QWidget* view) {
     return nullptr;
 }
 
+void ScreenshotWindowSteps::later(std::chrono::milliseconds delay,
+                                  std::function<void(ScreenshotWindowSteps&)> step) {
+    platform::Scheduler& scheduler =
+        timing_.scheduler != nullptr ? *timing_.scheduler : platform::systemScheduler();
+    scheduler.after<ScreenshotWindowSteps>(delay, QPointer(this), std::move(step));
+}
+
 void ScreenshotWindowSteps::start() {
-    QTimer::singleShot(timing_.pollInterval, Qt::PreciseTimer, this, [this] { pollForWindow(); });
+    later(timing_.pollInterval, [](ScreenshotWindowSteps& s) { s.pollForWindow(); });
 }
 
 void ScreenshotWindowSteps::pollForWindow() {
@@ -84,13 +92,13 @@ void ScreenshotWindowSteps::pollForWindow() {
             exit_(2);
             return;
         }
-        QTimer::singleShot(timing_.pollInterval, Qt::PreciseTimer, this,
-                           [this] { pollForWindow(); });
+        later(timing_.pollInterval, [](ScreenshotWindowSteps& s) { s.pollForWindow(); });
         return;
     }
-    QTimer::singleShot(0, this, [this] {
-        if (AppState* s = state_.data()) {
-            QPointer<ScreenshotWindowSteps> self(this);
+    // A task of its own on the main thread, as the window's appearance is.
+    platform::postToMain<ScreenshotWindowSteps>(QPointer(this), [](ScreenshotWindowSteps& steps) {
+        if (AppState* s = steps.state_.data()) {
+            QPointer<ScreenshotWindowSteps> self(&steps);
             s->runScreenshot(screenshotSettings().phase, [self] {
                 if (self)
                     self->layoutScreenshotWindow();
@@ -132,15 +140,15 @@ void ScreenshotWindowSteps::layoutScreenshotWindow() {
     if (screenshotSettings().scroll > 0) {
         if (platform::ViewHost* scroller = findScrollView(content)) {
             QPointer<platform::ViewHost> target(scroller);
-            QTimer::singleShot(timing_.scrollDelay, Qt::PreciseTimer, this, [this, target] {
+            later(timing_.scrollDelay, [target](ScreenshotWindowSteps& s) {
                 if (target)
-                    scrollScreenshotView(*target);
+                    s.scrollScreenshotView(*target);
             });
         }
     }
     QPointer<QWidget> target(window);
-    QTimer::singleShot(timing_.captureDelay, Qt::PreciseTimer, this,
-                       [this, target] { captureScreenshot(target); });
+    later(timing_.captureDelay,
+          [target](ScreenshotWindowSteps& s) { s.captureScreenshot(target); });
 }
 
 void ScreenshotWindowSteps::scrollScreenshotView(platform::ViewHost& host) {
@@ -166,7 +174,7 @@ void ScreenshotWindowSteps::captureScreenshot(QWidget* window) {
         image.save(&buffer, "PNG");
     }
     if (!png.isEmpty()) {
-        QFile file(QString::fromStdString(screenshotSettings().path.value_or(std::string())));
+        QFile file(platform::pathText(screenshotSettings().path.value_or(std::string())));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(png);
     }

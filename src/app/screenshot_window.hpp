@@ -3,6 +3,7 @@
 // 0 captured (whether or not the file could be written), 2 no window, 3 nothing to capture.
 #pragma once
 
+#include "platform/system/scheduler.hpp"
 #include "platform/view/view_host.hpp"
 
 #include <QObject>
@@ -20,6 +21,7 @@ struct ScreenshotTiming {
     int maxPolls = 40; // about 20 seconds
     std::chrono::milliseconds scrollDelay{400};
     std::chrono::milliseconds captureDelay{1000};
+    platform::Scheduler* scheduler = nullptr; // where the delays run: the system's
 };
 
 class ScreenshotWindowSteps : public QObject {
@@ -44,6 +46,9 @@ public:
     static platform::ViewHost* findScrollView(QWidget* view);
 
 private:
+    // Runs `step` `delay` from now, unless these steps are gone by then.
+    void later(std::chrono::milliseconds delay, std::function<void(ScreenshotWindowSteps&)> step);
+
     QPointer<AppState> state_;
     Exit exit_;
     ScreenshotTiming timing_;

@@ -90,6 +90,7 @@ void VesklarApp::ensureApplication() {
         return;
     MemoryRelease::keepLargeImagesOnTheHeap();
     application_ = std::make_unique<QApplication>(*argc_, argv_);
+    QApplication::setApplicationDisplayName(QStringLiteral("Vesklar")); // in every window title
     // Every drawing, on screen or into a video frame, uses the embedded faces.
     platform::fonts::registerEmbeddedFonts();
     if (makeExportService_)

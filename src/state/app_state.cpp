@@ -116,8 +116,7 @@ platform::Scheduler& AppState::scheduler() const {
 
 void AppState::start() {
     if (Result<AnalysisResult> cached = env_.readCache()) {
-        result_ = std::move(*cached);
-        Q_EMIT changed();
+        publish(result_, std::optional(std::move(*cached)));
         setPhase(Phase::report());
         if (canRead())
             runAnalysis(true);
@@ -180,7 +179,7 @@ struct AppState::AnalysisTask {
             (void)saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
         else
             (void)saveCache(shown);
-        publish(std::move(store), std::move(shown));
+        deliver(std::move(store), std::move(shown));
     }
 
     void onMain(std::function<void(AppState&)> step) const {
@@ -205,10 +204,7 @@ struct AppState::AnalysisTask {
     // The result, the store and the cache file stay as they were.
     void reportFailure(std::string message) const {
         onMain([refreshing = refreshing, message = std::move(message)](AppState& s) {
-            if (s.isRefreshing_) {
-                s.isRefreshing_ = false;
-                Q_EMIT s.changed();
-            }
+            s.publish(s.isRefreshing_, false);
             if (!refreshing)
                 s.setPhase(Phase::failed(message));
         });
@@ -222,7 +218,7 @@ struct AppState::AnalysisTask {
 
     // The year and the group setting may have changed while the task ran: what is shown and
     // cached follows them as they are now.
-    void publish(std::shared_ptr<const MessageStore> store, AnalysisResult shown) const {
+    void deliver(std::shared_ptr<const MessageStore> store, AnalysisResult shown) const {
         onMain([refreshing = refreshing, year = year, excludeGroups = excludeGroups,
                 store = std::move(store), shown = std::move(shown)](AppState& s) mutable {
             const bool groupsChanged = s.excludeGroups() != excludeGroups;
@@ -231,9 +227,8 @@ struct AppState::AnalysisTask {
             if (groupsChanged)
                 s.saveCacheLater(store, s.excludeGroups());
             s.store_ = std::move(store);
-            s.result_ = std::move(shown);
-            s.isRefreshing_ = false;
-            Q_EMIT s.changed();
+            s.publish(s.result_, std::optional(std::move(shown)));
+            s.publish(s.isRefreshing_, false);
             s.setPhase(Phase::report());
             if (!refreshing)
                 s.setShowStory(true);
@@ -273,10 +268,7 @@ void AppState::runAnalysis(bool refreshing) {
     // A later poll tick must not start a second analysis.
     stopPolling();
     if (refreshing) {
-        if (!isRefreshing_) {
-            isRefreshing_ = true;
-            Q_EMIT changed();
-        }
+        publish(isRefreshing_, true);
     } else {
         setPhase(Phase::analyzing());
         setProgress(AnalysisProgress{});
@@ -305,8 +297,7 @@ void AppState::recompute() {
         analyzeOrAwaitAccess(WaitStart::keep);
         return;
     }
-    result_ = store_->compute(year_, excludeGroups(), toInstant(now()));
-    Q_EMIT changed();
+    publish(result_, std::optional(store_->compute(year_, excludeGroups(), toInstant(now()))));
 }
 
 void AppState::rerun() {
@@ -315,12 +306,11 @@ void AppState::rerun() {
 
 void AppState::deleteCacheAndRerun() {
     deleteCache();
-    result_.reset();
+    publish(result_, std::optional<AnalysisResult>());
     store_.reset();
-    showSettings_ = false;
+    publish(showSettings_, false);
     // Straight to the field: the year's change handler would start an analysis of its own.
-    year_.reset();
-    Q_EMIT changed();
+    publish(year_, std::optional<int64_t>());
     rerun();
 }
 
@@ -330,9 +320,11 @@ void AppState::startPolling() {
     stopPolling();
     if (!pollStart_)
         pollStart_ = now();
+    // The scheduler's timers fire on the main thread: the tick checks there and then.
     QPointer<AppState> self(this);
     pollTimer_ = scheduler().every(env_.pollInterval, [self] {
-        platform::postToMain<AppState>(self, [](AppState& s) { s.checkPermission(); });
+        if (AppState* s = self.data())
+            s->checkPermission();
     });
 }
 
@@ -341,27 +333,19 @@ void AppState::stopPolling() {
 }
 
 void AppState::checkPermission() {
-    // A tick queued just before the timer was stopped does nothing.
-    if (!pollTimer_.isActive())
-        return;
     if (canRead()) {
         stopPolling();
         runAnalysis(false);
         return;
     }
-    if (pollStart_ && now() - *pollStart_ > permissionHintAfter && !waitedTooLong_) {
-        waitedTooLong_ = true;
-        Q_EMIT changed();
-    }
+    if (pollStart_ && now() - *pollStart_ > permissionHintAfter)
+        publish(waitedTooLong_, true);
 }
 
 void AppState::openFullDiskAccessSettings() {
     openFullDiskAccessPlace(workspace());
     pollStart_ = now();
-    if (waitedTooLong_) {
-        waitedTooLong_ = false;
-        Q_EMIT changed();
-    }
+    publish(waitedTooLong_, false);
 }
 
 void AppState::relaunch() {
@@ -382,9 +366,8 @@ void AppState::setStoryExportService(std::shared_ptr<StoryExportService> service
 void AppState::exportStory() {
     if (!result_ || storyExportProgress_ || !exportService_)
         return;
-    storyExportProgress_ = 0.0;
-    storyExportMessage_.reset();
-    Q_EMIT changed();
+    publish(storyExportProgress_, std::optional(0.0));
+    publish(storyExportMessage_, std::optional<std::string>());
 
     const NameStyle names = nameStyle::fromPreference(nameStyleRaw());
     AnalysisResult snapshot = *result_;
@@ -397,10 +380,8 @@ void AppState::exportStory() {
     platform::postToMain([self, service, snapshot = std::move(snapshot), names, path, lifetime,
                           ws]() mutable {
         auto progress = [self](double fraction) {
-            if (AppState* s = self.data()) {
-                s->storyExportProgress_ = fraction;
-                Q_EMIT s->changed();
-            }
+            if (AppState* s = self.data())
+                s->publish(s->storyExportProgress_, std::optional(fraction));
         };
         auto done = [self, path, lifetime, ws](Result<> exported) {
             if (exported)
@@ -408,21 +389,16 @@ void AppState::exportStory() {
             AppState* s = self.data();
             if (s == nullptr)
                 return;
-            if (!exported) {
-                s->storyExportMessage_ = "Export failed: " + exported.error().message;
-            } else {
-                s->storyExportMessage_ =
-                    "Saved " + QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
-                    " to your Desktop";
-            }
-            s->storyExportProgress_.reset();
-            Q_EMIT s->changed();
+            const std::string message =
+                exported ? "Saved " +
+                               QFileInfo(QString::fromStdString(path)).fileName().toStdString() +
+                               " to your Desktop"
+                         : "Export failed: " + exported.error().message;
+            s->publish(s->storyExportMessage_, std::optional(message));
+            s->publish(s->storyExportProgress_, std::optional<double>());
             // Clears whatever message is there by then, a later export's included.
             s->scheduler().after<AppState>(lifetime, self, [](AppState& st) {
-                if (!st.storyExportMessage_)
-                    return;
-                st.storyExportMessage_.reset();
-                Q_EMIT st.changed();
+                st.publish(st.storyExportMessage_, std::optional<std::string>());
             });
         };
         service->run(std::move(snapshot), names, path, storyFramesPerSecond, std::move(progress),

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <concepts>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -171,9 +172,12 @@ private:
     void analyzeOrAwaitAccess(WaitStart waitStart);
 
     // Assigns a published field and announces the change; an equal value changes nothing.
+    // Values without an equality (a whole result) always count as a change.
     template <class T> bool publish(T& field, T value) {
-        if (field == value)
-            return false;
+        if constexpr (std::equality_comparable<T>) {
+            if (field == value)
+                return false;
+        }
         field = std::move(value);
         Q_EMIT changed();
         return true;

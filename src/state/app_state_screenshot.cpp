@@ -1,6 +1,5 @@
 // Screenshot mode's set-up of the state: the screen to capture, with fixed sample progress or
 // the cached summary. It starts no analysis and no polling, so the screen stays as set.
-#include "platform/system/main_thread.hpp"
 #include "state/app_state.hpp"
 #include "state/screenshot_mode.hpp"
 
@@ -21,8 +20,7 @@ void AppState::runScreenshot(const std::string& phase, std::function<void()> lay
         setPhase(Phase::analyzing());
         setProgress(AnalysisProgress{AnalysisProgress::Stage::messages, 0.42, "84,000 of 197,000"});
     } else if (Result<AnalysisResult> cached = env_.readCache()) {
-        result_ = std::move(*cached);
-        Q_EMIT changed();
+        publish(result_, std::optional(std::move(*cached)));
         setPhase(Phase::report());
     } else {
         setPhase(Phase::permission());

@@ -1,5 +1,6 @@
 // Memory given back once the watched state has been quiet for a while.
 #include "app/memory_release.hpp"
+#include "fixtures/event_loop.hpp"
 
 #include <QAction>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace vesklar;
+using vesklar::testing::waitFor;
 
 namespace {
 
@@ -58,6 +60,6 @@ TEST(MemoryRelease, FreedHeapPagesGoBackOnlyOnceTheSourceIsQuiet) {
         QTest::qWait(60);
     }
     EXPECT_GT(residentMB(), before - 16);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return residentMB() < before - 48; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return residentMB() < before - 48; }, 2000));
     std::free(pin);
 }

@@ -1,10 +1,9 @@
-// Screenshot mode: the state's set-ups, the window steps with their exit codes (in process,
-// with short delays), and the built program writing PNGs and its log.
+// Screenshot mode: the state's set-ups, the window steps with their delays and exit codes (in
+// process, on virtual time), and the built program writing PNGs and its log.
 #include "app/child_run.hpp"
 #include "app/main_window.hpp"
 #include "app/screenshot_window.hpp"
 #include "fixtures/app_state_harness.hpp"
-#include "fixtures/event_loop.hpp"
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view.hpp"
@@ -21,8 +20,7 @@ namespace vesklar::testing {
 
 namespace {
 
-constexpr ScreenshotTiming quick{std::chrono::milliseconds(1), 40, std::chrono::milliseconds(1),
-                                 std::chrono::milliseconds(5)};
+using namespace std::chrono_literals;
 
 QStringList logLines(const QString& png) {
     return QString::fromUtf8(readFile(png + ".log")).split('\n', Qt::SkipEmptyParts);
@@ -52,7 +50,8 @@ protected:
     }
     std::unique_ptr<ScreenshotWindowSteps> steps(AppState* state = nullptr) {
         return std::make_unique<ScreenshotWindowSteps>(
-            QPointer<AppState>(state), [this](int code) { exits.push_back(code); }, quick);
+            QPointer<AppState>(state), [this](int code) { exits.push_back(code); },
+            ScreenshotTiming{.scheduler = &scheduler});
     }
 
     QString png;
@@ -101,8 +100,10 @@ TEST_F(ScreenshotTest, SetsUpTheNamedScreenOnce) {
     screenshotSettings().started = false;
     AppState& fresh = makeState();
     fresh.runScreenshot("permission", [&] { laidOut = true; });
+    advance(1199ms);
     EXPECT_FALSE(laidOut) << "the layout comes 1.2 s later";
-    EXPECT_TRUE(waitFor([&] { return laidOut; }, 5000));
+    advance(1ms);
+    EXPECT_TRUE(laidOut);
     EXPECT_EQ(logMessages(png).count("start phase=permission"), 2);
 }
 
@@ -110,7 +111,9 @@ TEST_F(ScreenshotTest, NoVisibleWindowGivesUpAfterFortyPolls) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto s = steps();
     s->start();
-    EXPECT_TRUE(waitFor([&] { return !exits.empty(); }));
+    advance(19500ms);
+    EXPECT_TRUE(exits.empty()) << "39 polls, half a second apart";
+    advance(500ms);
     EXPECT_EQ(exits, std::vector<int>{2});
     const QStringList log = logMessages(png);
     ASSERT_GE(log.size(), 41);
@@ -130,7 +133,7 @@ TEST_F(ScreenshotTest, NoWindowAtLayoutEndsWith2AndNoContentViewWith3) {
     window = std::make_unique<QWidget>();
     window->show();
     s->layoutScreenshotWindow();
-    EXPECT_TRUE(waitFor([&] { return !exits.empty(); }));
+    advance(1s);
     EXPECT_EQ(exits, std::vector<int>{3});
     EXPECT_EQ(logMessages(png).last(), "no view");
     EXPECT_FALSE(QFile::exists(png));
@@ -160,7 +163,11 @@ TEST_F(ScreenshotTest, ResizesScrollsOnlyForwardAndCapturesTheContentAtItsScale)
         auto s = steps();
         s->layoutScreenshotWindow();
         EXPECT_EQ(host->size(), QSize(1100, 700));
-        EXPECT_TRUE(waitFor([&] { return !exits.empty(); }));
+        advance(399ms);
+        EXPECT_NEAR(host->tagRects()["row0"].top(), 0, 0.01) << "the scroll comes 0.4 s later";
+        advance(600ms);
+        EXPECT_TRUE(exits.empty()) << "the capture comes 1.0 s after the resize";
+        advance(1ms);
         EXPECT_EQ(exits, std::vector<int>{0});
         const qreal top = host->tagRects()["row0"].top();
         EXPECT_NEAR(top, offset > 0 ? -offset : 0, 0.01);

@@ -17,8 +17,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vesklar::testing {
@@ -98,7 +96,10 @@ TEST_F(StoryExportTest, SuccessShowsTheFileNameRevealsItAndClearsLater) {
     EXPECT_EQ(s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
     EXPECT_FALSE(s.storyExportProgress());
     EXPECT_EQ(workspace.revealed, (std::vector<QString>{"/desk/Vesklar story all time.mp4"}));
-    ASSERT_TRUE(waitFor([&] { return !s.storyExportMessage(); }));
+    advance(messageLifetime - std::chrono::milliseconds(1));
+    EXPECT_TRUE(s.storyExportMessage());
+    advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(s.storyExportMessage());
 }
 
 TEST_F(StoryExportTest, FailureShowsTheErrorAndRevealsNothing) {
@@ -134,18 +135,16 @@ TEST_F(StoryExportTest, FirstClearingAlsoRemovesASecondMessage) {
     s.exportStory();
     runQueued();
     service->runs[0].done({}); // the first clearing is due one lifetime from now
-    // A timer of the same delay, started between the two clearings: it fires after the first
-    // and before the second.
-    std::optional<std::optional<std::string>> messageBetween;
-    QTimer::singleShot(messageLifetime, [&] { messageBetween = s.storyExportMessage(); });
+    advance(messageLifetime / 2);
     s.exportStory();
     EXPECT_FALSE(s.storyExportMessage()) << "a new export clears the old message";
     runQueued();
     ASSERT_EQ(service->runs.size(), 2u);
     service->runs[1].done(failure("disk full"));
     EXPECT_EQ(s.storyExportMessage(), "Export failed: disk full");
-    ASSERT_TRUE(waitFor([&] { return messageBetween.has_value(); }));
-    EXPECT_EQ(*messageBetween, std::nullopt) << "the first export's clearing took the second's";
+    advance(messageLifetime / 2);
+    EXPECT_EQ(s.storyExportMessage(), std::nullopt)
+        << "the first export's clearing took the second's";
 }
 
 TEST_F(StoryExportTest, TheMessageLivesItsRealSixSeconds) {

@@ -94,7 +94,7 @@ TEST_F(WindowTest, AtItsMinimumTheWindowStillShowsTheWholePermissionColumn) {
     AppState& s = makeState();
     MainWindow& w = show(s);
     advance(std::chrono::seconds(31));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    ASSERT_TRUE(s.waitedTooLong());
     const QPoint why = onScreen().at("permission.whyLabel").center().toPoint();
     QTest::mouseClick(&w.host(), Qt::LeftButton, {}, why);
     ASSERT_TRUE(waitFor([&] { return onScreen().count("permission.why") != 0; }));
@@ -137,7 +137,7 @@ TEST_F(WindowTest, CommandRInThePermissionPhaseKeepsTheScreenAndWaitsFromThen) {
     ASSERT_TRUE(waitForTicks(3));
     EXPECT_FALSE(s.waitedTooLong());
     advance(std::chrono::seconds(21));
-    EXPECT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    EXPECT_TRUE(s.waitedTooLong());
     EXPECT_TRUE(onScreen().count("permission.hint"));
 }
 

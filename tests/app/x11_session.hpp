@@ -6,7 +6,6 @@
 #include "fixtures/event_loop.hpp"
 #include "fixtures/test_home.hpp"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -62,12 +61,12 @@ public:
         if (!server_.waitForStarted(10000))
             return false;
         QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 20000 && server_.state() == QProcess::Running) {
-            server_.waitForReadyRead(200);
-            out += server_.readAllStandardOutput();
-        }
+        waitFor(
+            [&] {
+                out += server_.readAllStandardOutput();
+                return out.contains('\n') || server_.state() != QProcess::Running;
+            },
+            20000);
         bool ok = false;
         const int n = out.trimmed().toInt(&ok);
         if (!ok)
@@ -106,6 +105,13 @@ public:
         app.setProcessEnvironment(environment(home.processEnvironment()));
         app.setWorkingDirectory(home.qpath());
         app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
+    }
+
+    // Starts the program's window on this display, in `home`, and waits for it to show;
+    // XCB_WINDOW_NONE when it does not.
+    xcb_window_t startWindow(QProcess& app, const TestHome& home) const {
+        startProgram(app, home);
+        return app.waitForStarted(10000) ? waitForWindow() : xcb_window_t(XCB_WINDOW_NONE);
     }
 
     xcb_atom_t atom(const char* name) const {

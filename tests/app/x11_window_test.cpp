@@ -156,10 +156,7 @@ TEST(X11Window, ClosingTheWindowEndsTheProgramWithTheUpdateBoxOpen) {
     ASSERT_TRUE(x11.start());
     TestHome home; // no Messages database: the permission screen
     QProcess app;
-    x11.startProgram(app, home);
-    ASSERT_TRUE(app.waitForStarted(10000));
-
-    const xcb_window_t window = x11.waitForWindow();
+    const xcb_window_t window = x11.startWindow(app, home);
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const QRect at = x11.geometry(window);
     ASSERT_FALSE(at.isEmpty());

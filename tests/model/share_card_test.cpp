@@ -2,6 +2,7 @@
 #include "model/share_card.hpp"
 
 #include <gtest/gtest.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vesklar {
@@ -38,11 +39,19 @@ TEST(ShareCard, FromRawMatchesWholeTextExactly) {
     }
 }
 
-TEST(ShareCard, HashesAsItsRawValue) {
-    EXPECT_EQ(std::hash<ShareCard>{}(ShareCard::replyTime),
-              std::hash<std::string_view>{}("replyTime"));
-    std::unordered_set<ShareCard> all(shareCard::allCases.begin(), shareCard::allCases.end());
-    EXPECT_EQ(all.size(), 8u);
+// Cards key hashed containers: the eight are eight keys, each found again, and no two cards
+// share a hash.
+TEST(ShareCard, KeysHashedContainers) {
+    std::unordered_map<ShareCard, std::string_view> titles;
+    std::unordered_set<size_t> hashes;
+    for (ShareCard c : shareCard::allCases) {
+        titles.emplace(c, shareCard::title(c));
+        hashes.insert(std::hash<ShareCard>{}(c));
+    }
+    EXPECT_EQ(titles.size(), 8u);
+    EXPECT_EQ(hashes.size(), 8u);
+    for (ShareCard c : shareCard::allCases)
+        EXPECT_EQ(titles.at(c), shareCard::title(c)) << shareCard::rawValue(c);
 }
 
 } // namespace vesklar

@@ -217,7 +217,7 @@ TEST_F(AppStateTest, RerunWithoutAccessWaitsAgainFromNow) {
     ASSERT_TRUE(waitForTicks(3));
     EXPECT_FALSE(s.waitedTooLong()) << "the wait starts at the rerun";
     advance(std::chrono::seconds(31));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    EXPECT_TRUE(s.waitedTooLong());
 }
 
 TEST_F(AppStateTest, YearOutsideTheReportOnlyChangesTheYear) {
@@ -452,7 +452,8 @@ TEST_F(AppStateTest, RerunWhilePollingStartsOneAnalysisOnly) {
     readable = true;
     s.rerun();
     EXPECT_FALSE(s.isPolling()) << "any analysis stops the poll timer";
-    ASSERT_TRUE(drain()); // a tick queued before the timer stopped does nothing
+    advance(3 * pollInterval);
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), 1);
     loader.release(0);
     ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));

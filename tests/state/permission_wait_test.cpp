@@ -4,10 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vesklar::testing {
+
+using namespace std::chrono_literals;
 
 TEST_F(AppStateTest, GrantedAccessStartsTheAnalysisAtTheNextTick) {
     home.writeMessages();
@@ -16,50 +17,79 @@ TEST_F(AppStateTest, GrantedAccessStartsTheAnalysisAtTheNextTick) {
     s.start();
     ASSERT_TRUE(waitForTicks(3));
     EXPECT_EQ(s.phase(), AppState::Phase::permission());
-    EXPECT_EQ(loader.calls(), 0);
     readable = true;
-    ASSERT_TRUE(waitFor([&] { return s.phase() != AppState::Phase::permission(); }));
+    advance(pollInterval - 1ms);
+    EXPECT_EQ(s.phase(), AppState::Phase::permission()) << "nothing between two ticks";
+    advance(1ms);
     EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
     EXPECT_FALSE(s.isPolling());
     ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
-    ASSERT_TRUE(drain()); // a tick queued before the timer stopped does nothing
-    EXPECT_EQ(loader.calls(), 1);
+    advance(3 * pollInterval);
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(loader.calls(), 1) << "the stopped timer ticks no more";
     EXPECT_TRUE(s.showStory());
+}
+
+// The real interval: a probe every 2 s, the hint from the first tick more than 30 s into the
+// wait (the sixteenth), the analysis at the tick after access came.
+TEST_F(AppStateTest, PollsEveryTwoSecondsAndHintsAtTheSixteenthTick) {
+    AppState& s = makeState([](AppState::Environment& env) { env.pollInterval = 2000ms; });
+    s.start();
+    const int atStart = probes;
+    advance(1999ms);
+    EXPECT_EQ(probes, atStart);
+    advance(1ms);
+    EXPECT_EQ(probes, atStart + 1);
+    advance(28s);
+    EXPECT_EQ(probes, atStart + 15);
+    EXPECT_FALSE(s.waitedTooLong());
+    advance(2s);
+    EXPECT_EQ(probes, atStart + 16);
+    EXPECT_TRUE(s.waitedTooLong());
+
+    readable = true;
+    advance(1999ms);
+    EXPECT_EQ(s.phase(), AppState::Phase::permission());
+    advance(1ms);
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
 }
 
 TEST_F(AppStateTest, HintAppearsOnlyMoreThanThirtySecondsIntoTheWait) {
     AppState& s = makeState();
     s.start();
-    advance(std::chrono::seconds(30));
-    ASSERT_TRUE(waitForTicks(2));
-    EXPECT_FALSE(s.waitedTooLong()) << "exactly 30 s is not more than 30 s";
-    advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    advance(30s);
+    EXPECT_FALSE(s.waitedTooLong()) << "the tick at exactly 30 s is not more than 30 s";
+    advance(pollInterval);
+    EXPECT_TRUE(s.waitedTooLong());
     EXPECT_TRUE(s.isPolling());
 
     // Opening the settings hides it and starts the 30 s again; the timer goes on.
     s.openFullDiskAccessSettings();
     EXPECT_FALSE(s.waitedTooLong());
     EXPECT_TRUE(s.isPolling());
-    advance(std::chrono::seconds(29));
-    ASSERT_TRUE(waitForTicks(2));
+    advance(30s);
     EXPECT_FALSE(s.waitedTooLong());
-    advance(std::chrono::seconds(2));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    advance(pollInterval);
+    EXPECT_TRUE(s.waitedTooLong());
 }
 
 TEST_F(AppStateTest, SecondStartPollingKeepsOneTimerAndTheFirstStart) {
     AppState& s = makeState();
     s.start();
-    advance(std::chrono::seconds(20));
+    advance(20s);
     s.startPolling(); // as the permission screen does when it appears
     EXPECT_TRUE(s.isPolling());
-    advance(std::chrono::seconds(11));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    const int before = probes;
+    advance(10 * pollInterval);
+    EXPECT_EQ(probes, before + 10) << "one timer";
+    advance(11s);
+    EXPECT_TRUE(s.waitedTooLong()) << "the wait still runs from the first start";
 
     readable = true;
-    ASSERT_TRUE(waitFor([&] { return loader.calls() > 0; }));
+    advance(pollInterval);
     EXPECT_FALSE(s.isPolling());
+    ASSERT_TRUE(loader.waitForCalls(1));
+    advance(3 * pollInterval);
     ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), 1) << "one timer, one analysis";
     EXPECT_TRUE(s.waitedTooLong()) << "a successful tick leaves the hint as it is";
@@ -93,14 +123,26 @@ TEST_F(AppStateTest, TicksAfterTheStateIsGoneDoNothing) {
     ASSERT_TRUE(s.isPolling());
     dropStates();
     readable = true;
-    // A timer of the poll's interval, started after it: by its third firing the poll timer,
-    // had it outlived its state, would have fired too.
-    int witnessed = 0;
-    QTimer witness;
-    QObject::connect(&witness, &QTimer::timeout, [&] { ++witnessed; });
-    witness.start(pollInterval);
-    ASSERT_TRUE(waitFor([&] { return witnessed >= 3; }));
+    const int before = probes;
+    advance(3 * pollInterval);
+    EXPECT_EQ(scheduler.pending(), 0u) << "the timer went with its state";
+    EXPECT_EQ(probes, before);
+    ASSERT_TRUE(drain());
     EXPECT_EQ(loader.calls(), 0);
+}
+
+// On the system's timers the tick that finds access stops its own timer while it fires.
+TEST_F(AppStateTest, TheRealPollTimerStopsItselfWhenAccessComes) {
+    home.writeMessages();
+    useRealLoader();
+    AppState& s = makeState([](AppState::Environment& env) { env.scheduler = nullptr; });
+    s.start();
+    ASSERT_TRUE(s.isPolling());
+    readable = true;
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    EXPECT_FALSE(s.isPolling());
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(loader.calls(), 1);
 }
 
 } // namespace vesklar::testing

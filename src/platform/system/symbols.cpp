@@ -27,7 +27,7 @@ constexpr std::array<Entry, 45> entries{{
     {"eye.fill", 0xF0208, "eye"},
     {"eye.slash.fill", 0xF0209, "eye-off"},
     {"face.smiling.fill", 0xF0C71, "emoticon-happy"},
-    {"film", 0xF0230, "filmstrip"},
+    {"film", 0xF0FCE, "movie-open"}, // a clapperboard: a filmstrip's holes close up at button sizes
     {"flame.fill", 0xF0238, "fire"},
     {"folder", 0xF0256, "folder-outline"},
     {"forward.end.fill", 0xF04AD, "skip-next"},

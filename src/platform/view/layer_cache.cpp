@@ -19,6 +19,11 @@ namespace {
 constexpr qint64 maxLayerPixels = 40'000'000;
 constexpr size_t cacheBudgetBytes = 128u << 20;
 constexpr size_t rasterBudgetBytes = 16u << 20;
+// Layers made and not yet drawn again (see LayerCache).
+constexpr size_t trialBudgetBytes = 8u << 20;
+constexpr size_t rasterTrialBudgetBytes = 2u << 20;
+// Layers on trial made in this many latest passes stay beyond that budget.
+constexpr uint64_t recentPasses = 16;
 // Leaves larger than this many device pixels are drawn directly: copying them costs about what
 // rasterising them does.
 constexpr qint64 maxRasterPixels = 512 * 512;
@@ -34,10 +39,17 @@ PaintPasses& passes() {
     return p;
 }
 
-// Least recently used cache of layer images, one per thread (renders may run on workers).
+// Cache of layer images, one per thread (renders may run on workers). A layer is first kept
+// on trial: an animation makes a new one every frame (a progress bar filling under a shadow,
+// an icon popping in) that is never drawn again, and such layers must neither pile up nor push
+// out the ones a screen reuses. Those drawn again are kept by recency within the whole budget;
+// those on trial are let go beyond a small budget of their own, oldest first, except the ones
+// the screen was last painted with as a whole and those of the last few passes (a name style
+// switched back and forth finds its cards).
 class LayerCache {
 public:
-    explicit LayerCache(size_t budgetBytes) : budget_(budgetBytes) {}
+    LayerCache(size_t budgetBytes, size_t trialBudgetBytes)
+        : budget_(budgetBytes), trialBudget_(trialBudgetBytes) {}
     size_t hits = 0, misses = 0;
     const CachedLayer* find(size_t key) {
         auto it = map_.find(key);
@@ -46,28 +58,36 @@ public:
             return nullptr;
         }
         ++hits;
-        it->second.lastUse = passes().current;
-        order_.splice(order_.begin(), order_, it->second.order);
-        return &it->second.layer;
+        Entry& e = it->second;
+        e.lastUse = passes().current;
+        reused_.splice(reused_.begin(), e.onTrial ? trial_ : reused_, e.order);
+        if (e.onTrial) {
+            e.onTrial = false;
+            trialBytes_ -= e.bytes;
+        }
+        return &e.layer;
     }
     void insert(size_t key, CachedLayer layer) {
-        const size_t bytes = size_t(layer.image.sizeInBytes());
+        const size_t bytes = costOf(layer);
         if (bytes > budget_)
             return;
         if (auto it = map_.find(key); it != map_.end())
             erase(it);
-        while (bytes_ + bytes > budget_ && !order_.empty())
-            erase(map_.find(order_.back()));
-        order_.push_front(key);
-        map_.emplace(key, Entry{std::move(layer), order_.begin(), passes().current});
+        dropTrialsBeyond(trialBudget_ > bytes ? trialBudget_ - bytes : 0);
+        while (bytes_ + bytes > budget_ && !(trial_.empty() && reused_.empty()))
+            erase(map_.find(trial_.empty() ? reused_.back() : trial_.back()));
+        trial_.push_front(key);
+        map_.emplace(key, Entry{std::move(layer), trial_.begin(), passes().current, bytes});
         bytes_ += bytes;
+        trialBytes_ += bytes;
     }
     size_t size() const { return map_.size(); }
     size_t bytes() const { return bytes_; }
     void clear() {
         map_.clear();
-        order_.clear();
-        bytes_ = 0;
+        trial_.clear();
+        reused_.clear();
+        bytes_ = trialBytes_ = 0;
     }
     // Drops the entries last used before pass `pass`.
     void dropUnusedSince(uint64_t pass) {
@@ -83,29 +103,52 @@ private:
     struct Entry {
         CachedLayer layer;
         std::list<size_t>::iterator order;
-        uint64_t lastUse = 0;
+        uint64_t lastUse = 0; // also the pass that made it while on trial
+        size_t bytes = 0;
+        bool onTrial = true; // not drawn again since it was made: `order` is in trial_
     };
+    // A painted image keeps its raster paint engine as long as it lives, about 1.6 KB: for the
+    // small layers of an animation that is a good part of what they cost.
+    static size_t costOf(const CachedLayer& layer) {
+        return size_t(layer.image.sizeInBytes()) + layer.runs.size() * sizeof(QRect) + 2048;
+    }
+    void dropTrialsBeyond(size_t allowed) {
+        const PaintPasses& p = passes();
+        // `newer` stays valid: erasing from a list touches only the element erased.
+        for (auto newer = trial_.end(); trialBytes_ > allowed && newer != trial_.begin();) {
+            const auto oldest = map_.find(*std::prev(newer));
+            const uint64_t made = oldest->second.lastUse;
+            if (made + recentPasses > p.current || made == p.lastFull)
+                --newer;
+            else
+                erase(oldest);
+        }
+    }
     void erase(std::unordered_map<size_t, Entry>::iterator it) {
-        bytes_ -= size_t(it->second.layer.image.sizeInBytes());
-        order_.erase(it->second.order);
+        Entry& e = it->second;
+        bytes_ -= e.bytes;
+        if (e.onTrial)
+            trialBytes_ -= e.bytes;
+        (e.onTrial ? trial_ : reused_).erase(e.order);
         map_.erase(it);
     }
 
     std::unordered_map<size_t, Entry> map_;
-    std::list<size_t> order_;
-    size_t budget_;
-    size_t bytes_ = 0;
+    std::list<size_t> trial_;  // newest first
+    std::list<size_t> reused_; // most recently used first
+    size_t budget_, trialBudget_;
+    size_t bytes_ = 0, trialBytes_ = 0;
 };
 
 LayerCache& cache() {
-    thread_local LayerCache c(cacheBudgetBytes);
+    thread_local LayerCache c(cacheBudgetBytes, trialBudgetBytes);
     return c;
 }
 
 // Rasterised leaves (shapes, symbols): many small images, kept apart from the effect layers so
 // that neither pushes the other out.
 LayerCache& rasterCache() {
-    thread_local LayerCache c(rasterBudgetBytes);
+    thread_local LayerCache c(rasterBudgetBytes, rasterTrialBudgetBytes);
     return c;
 }
 

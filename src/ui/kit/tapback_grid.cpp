@@ -40,7 +40,7 @@ View tapbackCell(const TapbackKind& kind, int64_t sent, int64_t received) {
                                 {
                                     count(countText(sent), Palette::youColor)
                                         .tag(QStringLiteral("tapbackGrid.sent.") + name),
-                                    count(QString::fromUtf8("\u00B7"), Palette::faint).fixedSize(),
+                                    count(QStringLiteral("\u00B7"), Palette::faint).fixedSize(),
                                     count(countText(received), Palette::themColor)
                                         .tag(QStringLiteral("tapbackGrid.received.") + name),
                                 })

@@ -18,12 +18,12 @@ struct TapbackKind {
 
 // Always shown, always in this order.
 inline const std::array<TapbackKind, 6> tapbackKinds{{
-    {"love", QString::fromUtf8("\u2764\uFE0F")},
-    {"like", QString::fromUtf8("\U0001F44D")},
-    {"dislike", QString::fromUtf8("\U0001F44E")},
-    {"laugh", QString::fromUtf8("\U0001F602")},
-    {"emphasize", QString::fromUtf8("\u203C\uFE0F")},
-    {"question", QString::fromUtf8("\u2753")},
+    {"love", QStringLiteral("\u2764\uFE0F")},
+    {"like", QStringLiteral("\U0001F44D")},
+    {"dislike", QStringLiteral("\U0001F44E")},
+    {"laugh", QStringLiteral("\U0001F602")},
+    {"emphasize", QStringLiteral("\u203C\uFE0F")},
+    {"question", QStringLiteral("\u2753")},
 }};
 
 struct TapbackGrid {

@@ -4,6 +4,7 @@
 #include "engine/derived.hpp"
 #include "state/app_state.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 #include "ui/report/report_texts.hpp"
 
 namespace vesklar {
@@ -17,15 +18,15 @@ constexpr qreal cardHeight = 236;
 View personalityPill(const PersonalityProfile& p) {
     return HStack(VAlign::center, 8,
                   {
-                      Text(QString::fromStdString(p.emoji)).font(Font::system(18)),
-                      Text(QString::fromStdString(p.title))
+                      Text(uiText(p.emoji)).font(Font::system(18)),
+                      Text(uiText(p.title))
                           .font(Font::rounded(13, Weight::bold))
                           .foreground(Palette::cream),
                   })
         .padding(EdgeInsets::symmetric(12, 7))
         .background(Capsule().fill(withOpacity(Qt::white, 0.18)))
         .padding(Edge::top, 6)
-        .help(QString::fromStdString(p.blurb))
+        .help(uiText(p.blurb))
         .tag(QStringLiteral("hero.pill"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/kit/palette.hpp"
 #include "ui/kit/section.hpp"
+#include "ui/kit/ui_text.hpp"
 #include "ui/report/report_texts.hpp"
 #include "ui/report/section_contents.hpp"
 
@@ -23,7 +24,7 @@ struct Slot {
 };
 
 QString words(const char* s) {
-    return QString::fromUtf8(s);
+    return uiText(s);
 }
 
 // Two sections side by side, sharing the row's width.

@@ -30,7 +30,7 @@ template <typename T> std::vector<T> firstItems(const std::vector<T>& items, siz
 }
 
 View note(const char* words) {
-    return View(EmptyNote{QString::fromUtf8(words)}).tag(QStringLiteral("emptyNote"));
+    return View(EmptyNote{uiText(words)}).tag(QStringLiteral("emptyNote"));
 }
 
 // Without Contacts nobody has a name, so the lists of named people are empty for that reason

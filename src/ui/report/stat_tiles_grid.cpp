@@ -6,6 +6,7 @@
 #include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 #include "ui/report/report_texts.hpp"
 
 namespace vesklar {
@@ -15,7 +16,7 @@ using namespace platform;
 namespace {
 
 QString minutes(std::optional<double> m) {
-    return QString::fromStdString(formatMinutes(m));
+    return uiText(formatMinutes(m));
 }
 
 } // namespace

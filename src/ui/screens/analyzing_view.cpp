@@ -3,6 +3,7 @@
 
 #include "ui/kit/app_icon_view.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 
 namespace vesklar {
 
@@ -60,7 +61,7 @@ View AnalyzingView::body() const {
         rows.push_back(stageRow(stage, p.stage));
     View detail;
     if (!p.detail.empty()) {
-        detail = Text(QString::fromStdString(p.detail))
+        detail = Text(uiText(p.detail))
                      .font(Font::rounded(11))
                      .foreground(Palette::faint)
                      .tag("analyzing.detail");
@@ -68,7 +69,7 @@ View AnalyzingView::body() const {
     return VStack(HAlign::center, 22,
                   {
                       AppIconView{72},
-                      Text(QString::fromUtf8("Reading your texting life\u2026"))
+                      Text(QStringLiteral("Reading your texting life\u2026"))
                           .font(Font::rounded(26, Weight::bold))
                           .foreground(Palette::ink),
                       Text("All on this Mac. Big histories take up to a minute.")

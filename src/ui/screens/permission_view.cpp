@@ -118,7 +118,7 @@ View PermissionView::body() const {
                                       HStack(VAlign::center, 8,
                                              {
                                                  ProgressSpinner(ControlSize::small),
-                                                 Text(QString::fromUtf8("Waiting for access\u2026"))
+                                                 Text(QStringLiteral("Waiting for access\u2026"))
                                                      .font(Font::rounded(13))
                                                      .foreground(Palette::muted),
                                              })

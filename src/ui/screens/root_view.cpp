@@ -2,6 +2,7 @@
 #include "ui/screens/root_view.hpp"
 
 #include "state/app_state.hpp"
+#include "ui/kit/ui_text.hpp"
 #include "ui/report/backdrop.hpp"
 #include "ui/report/report_view.hpp"
 #include "ui/screens/analyzing_view.hpp"
@@ -33,7 +34,7 @@ View RootView::phaseScreen() const {
             return ReportView{state};
         return AnalyzingView{state.progress()};
     case Kind::failed:
-        return FailedView{state, QString::fromStdString(phase.message())};
+        return FailedView{state, uiText(phase.message())};
     }
     return View();
 }

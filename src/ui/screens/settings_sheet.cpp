@@ -83,9 +83,9 @@ View removingAccess(AppState* s) {
         HAlign::leading, 6,
         {
             heading("Removing access"),
-            caption(QString::fromUtf8("System Settings \u203A Privacy & Security \u203A Full Disk "
-                                      "Access. Switch Vesklar off or remove it with the \u2212 "
-                                      "button. Vesklar simply asks again next time."))
+            caption(QStringLiteral("System Settings \u203A Privacy & Security \u203A Full Disk "
+                                   "Access. Switch Vesklar off or remove it with the \u2212 "
+                                   "button. Vesklar simply asks again next time."))
                 .fixedSize(false, true),
             View(SoftButton{"Open Full Disk Access settings", QStringLiteral("gearshape"),
                             [s] {

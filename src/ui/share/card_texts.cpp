@@ -3,9 +3,11 @@
 
 #include "engine/derived.hpp"
 #include "engine/formatters.hpp"
+#include "ui/kit/count_text.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/name_text.hpp"
+#include "ui/kit/ui_text.hpp"
 
-#include <QString>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -13,13 +15,12 @@ namespace vesklar::cardText {
 
 namespace {
 
-std::string displayed(const PersonStat& p, NameStyle names) {
-    return nameStyle::display(names, p.name);
+QString displayed(const PersonStat& p, NameStyle names) {
+    return styledName(names, p.name);
 }
 
 // The first `n` user-perceived characters, so a damaged date never splits a character.
-std::string leadingCharacters(const std::string& s, int n) {
-    const QString text = QString::fromStdString(s);
+QString leadingCharacters(const QString& text, int n) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     for (int i = 0; i < n; ++i) {
@@ -28,7 +29,7 @@ std::string leadingCharacters(const std::string& s, int n) {
             break;
         end = next;
     }
-    return text.left(end).toStdString();
+    return text.left(end);
 }
 
 // `full` times value / peak, kept within minimum … full: a list read back out of order must
@@ -41,12 +42,12 @@ double scaledBar(int64_t value, int64_t peak, double full, double minimum) {
 
 } // namespace
 
-std::string topPeopleTitle(size_t shown) {
-    return "My top " + std::to_string(shown) + " people";
+QString topPeopleTitle(size_t shown) {
+    return QStringLiteral("My top %1 people").arg(shown);
 }
 
-std::string topPeopleRowName(size_t rank, const PersonStat& p, NameStyle names) {
-    return std::to_string(rank) + ". " + displayed(p, names);
+QString topPeopleRowName(size_t rank, const PersonStat& p, NameStyle names) {
+    return QString::number(rank) + QStringLiteral(". ") + displayed(p, names);
 }
 
 int64_t topPeopleMax(const AnalysisResult& r) {
@@ -58,63 +59,65 @@ double topPeopleBarWidth(int64_t total, int64_t maxTotal) {
     return scaledBar(total, maxTotal, topBarFull, topBarMin);
 }
 
-std::string sentSinceTitle(const AnalysisResult& r) {
-    std::string title = "texts";
+QString sentSinceTitle(const AnalysisResult& r) {
+    QString title = QStringLiteral("texts");
     if (r.firstDate)
-        title += " since " + leadingCharacters(*r.firstDate, 4);
+        title += QStringLiteral(" since ") + leadingCharacters(uiText(*r.firstDate), 4);
     return title;
 }
 
-std::string sentCaption(const AnalysisResult& r) {
-    std::string busiest = "unknown";
+QString sentCaption(const AnalysisResult& r) {
+    QString busiest = QStringLiteral("unknown");
     if (!r.busiestDays.empty()) {
         const CountItem& d = r.busiestDays.front();
-        busiest = dayLabel(QString::fromStdString(d.label)).toStdString() + " with " +
-                  decimalFormat(d.count) + " messages";
+        busiest = dayLabel(uiText(d.label)) + QStringLiteral(" with ") + countText(d.count) +
+                  QStringLiteral(" messages");
     }
-    return "and received " + decimalFormat(r.received) + ". My busiest day was " + busiest + ".";
+    return QStringLiteral("and received ") + countText(r.received) +
+           QStringLiteral(". My busiest day was ") + busiest + QStringLiteral(".");
 }
 
-std::string streakNumber(const AnalysisResult& r) {
-    return std::to_string(r.longestStreaks.empty() ? 0
-                                                   : r.longestStreaks.front().longestStreakDays);
+QString streakNumber(const AnalysisResult& r) {
+    return QString::number(r.longestStreaks.empty() ? 0
+                                                    : r.longestStreaks.front().longestStreakDays);
 }
 
-std::string streakTitle(const AnalysisResult& r, NameStyle names) {
-    return "day streak with " + (r.longestStreaks.empty()
-                                     ? std::string("nobody")
-                                     : displayed(r.longestStreaks.front(), names));
+QString streakTitle(const AnalysisResult& r, NameStyle names) {
+    return QStringLiteral("day streak with ") + (r.longestStreaks.empty()
+                                                     ? QStringLiteral("nobody")
+                                                     : displayed(r.longestStreaks.front(), names));
 }
 
-std::string replyCaption(const AnalysisResult& r) {
-    return "People reply to me in " + formatMinutes(r.overallTheirMedianReplyMin) + ".";
+QString replyCaption(const AnalysisResult& r) {
+    return QStringLiteral("People reply to me in ") +
+           uiText(formatMinutes(r.overallTheirMedianReplyMin)) + QStringLiteral(".");
 }
 
-std::optional<std::string> fastestCaption(const AnalysisResult& r, NameStyle names) {
+std::optional<QString> fastestCaption(const AnalysisResult& r, NameStyle names) {
     if (r.fastestRepliers.empty())
         return std::nullopt;
     const PersonStat& f = r.fastestRepliers.front();
-    return "Fastest to answer me: " + displayed(f, names) + ", " +
-           formatMinutes(f.theirMedianReplyMin) + ".";
+    return QStringLiteral("Fastest to answer me: ") + displayed(f, names) + QStringLiteral(", ") +
+           uiText(formatMinutes(f.theirMedianReplyMin)) + QStringLiteral(".");
 }
 
 double hourBarHeight(int64_t count, int64_t maxCount) {
     return scaledBar(count, maxCount, hourChartHeight, hourBarMin);
 }
 
-std::string peakCaption(const AnalysisResult& r) {
-    return decimalFormat(r.nightMessages) + " texts sent between midnight and 5 am. " +
-           weekdayName(peakWeekday(r)).toStdString() + " is my busiest day.";
+QString peakCaption(const AnalysisResult& r) {
+    return countText(r.nightMessages) + QStringLiteral(" texts sent between midnight and 5 am. ") +
+           weekdayName(peakWeekday(r)) + QStringLiteral(" is my busiest day.");
 }
 
-std::string doubleTextTitle(const AnalysisResult& r, NameStyle names) {
-    return "I've double-texted " + (r.mostDoubleTexted.empty()
-                                        ? std::string("nobody")
-                                        : displayed(r.mostDoubleTexted.front(), names));
+QString doubleTextTitle(const AnalysisResult& r, NameStyle names) {
+    return QStringLiteral("I've double-texted ") +
+           (r.mostDoubleTexted.empty() ? QStringLiteral("nobody")
+                                       : displayed(r.mostDoubleTexted.front(), names));
 }
 
-std::string doubleTextNumber(const AnalysisResult& r) {
-    return std::to_string(r.mostDoubleTexted.empty() ? 0 : r.mostDoubleTexted.front().doubleTexts);
+QString doubleTextNumber(const AnalysisResult& r) {
+    return QString::number(r.mostDoubleTexted.empty() ? 0 : r.mostDoubleTexted.front().doubleTexts);
 }
 
 } // namespace vesklar::cardText

@@ -5,9 +5,9 @@
 #include "engine/name_style.hpp"
 #include "model/analysis_result.hpp"
 
+#include <QString>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace vesklar::cardText {
 
@@ -15,31 +15,31 @@ namespace vesklar::cardText {
 inline constexpr size_t topPeopleShown = 5;
 inline constexpr double topBarFull = 450;
 inline constexpr double topBarMin = 24;
-std::string topPeopleTitle(size_t shown);
-std::string topPeopleRowName(size_t rank, const PersonStat& p, NameStyle names);
+QString topPeopleTitle(size_t shown);
+QString topPeopleRowName(size_t rank, const PersonStat& p, NameStyle names);
 int64_t topPeopleMax(const AnalysisResult& r);
 double topPeopleBarWidth(int64_t total, int64_t maxTotal);
 
 // sentCount.
-std::string sentSinceTitle(const AnalysisResult& r);
-std::string sentCaption(const AnalysisResult& r);
+QString sentSinceTitle(const AnalysisResult& r);
+QString sentCaption(const AnalysisResult& r);
 
 // streak.
-std::string streakNumber(const AnalysisResult& r);
-std::string streakTitle(const AnalysisResult& r, NameStyle names);
+QString streakNumber(const AnalysisResult& r);
+QString streakTitle(const AnalysisResult& r, NameStyle names);
 
 // replyTime.
-std::string replyCaption(const AnalysisResult& r);
-std::optional<std::string> fastestCaption(const AnalysisResult& r, NameStyle names);
+QString replyCaption(const AnalysisResult& r);
+std::optional<QString> fastestCaption(const AnalysisResult& r, NameStyle names);
 
 // peakHour: 24 bars, the busiest 160 high, none under 4.
 inline constexpr double hourChartHeight = 160;
 inline constexpr double hourBarMin = 4;
 double hourBarHeight(int64_t count, int64_t maxCount);
-std::string peakCaption(const AnalysisResult& r);
+QString peakCaption(const AnalysisResult& r);
 
 // doubleText.
-std::string doubleTextTitle(const AnalysisResult& r, NameStyle names);
-std::string doubleTextNumber(const AnalysisResult& r);
+QString doubleTextTitle(const AnalysisResult& r, NameStyle names);
+QString doubleTextNumber(const AnalysisResult& r);
 
 } // namespace vesklar::cardText

@@ -45,7 +45,7 @@ Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
         return failure("there is no Desktop folder");
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir())
-        return failure(folder.toStdString() + " is not a folder");
+        return failure(utf8Text(folder) + " is not a folder");
 
     for (int64_t n = 1;; ++n) {
         const QString name =
@@ -59,8 +59,7 @@ Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (isTaken(path))
                 continue; // someone else took the name in between
-            return failure("cannot create " + path.toStdString() + ": " +
-                           file.errorString().toStdString());
+            return failure("cannot create " + utf8Text(path) + ": " + utf8Text(file.errorString()));
         }
         const bool written = file.write(*png) == png->size() && file.flush();
         const QString problem = file.errorString();
@@ -68,7 +67,7 @@ Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
         if (!written || file.error() != QFileDevice::NoError) {
             // A half-written picture is worse than none.
             QFile::remove(path);
-            return failure("cannot write " + path.toStdString() + ": " + problem.toStdString());
+            return failure("cannot write " + utf8Text(path) + ": " + utf8Text(problem));
         }
         return path;
     }

@@ -20,8 +20,8 @@ namespace {
 constexpr qreal sidePadding = 44;
 
 // The three text styles the bodies share.
-View title(const std::string& text) {
-    return Text(uiText(text))
+View title(const QString& text) {
+    return Text(text)
         .font(Font::rounded(28, Weight::semibold))
         .foreground(Palette::ink)
         .fixedSize(false, true);
@@ -35,8 +35,8 @@ View hero(const QString& text, qreal size) {
         .minimumScaleFactor(0.4);
 }
 
-View caption(const std::string& text) {
-    return Text(keepUnitsTogether(uiText(text)))
+View caption(const QString& text) {
+    return Text(keepUnitsTogether(text))
         .font(Font::rounded(18))
         .foreground(Palette::muted)
         .fixedSize(false, true);
@@ -54,22 +54,22 @@ View topPeopleBody(const AnalysisResult& r, NameStyle names) {
     Views rows{title(cardText::topPeopleTitle(shown))};
     for (size_t i = 0; i < shown; ++i) {
         const PersonStat& p = r.topPeople[i];
-        rows.push_back(VStack(HAlign::leading, 8,
-                              {HStack(VAlign::center,
-                                      {Text(uiText(cardText::topPeopleRowName(i + 1, p, names)))
-                                           .font(Font::rounded(26, Weight::bold))
-                                           .foreground(Palette::ink)
-                                           .lineLimit(1)
-                                           .tag(QString("name.%1").arg(i)),
-                                       Spacer(),
-                                       oneLine(Text(countText(p.total))
-                                                   .font(Font::rounded(22, Weight::semibold))
-                                                   .foreground(Palette::muted))}),
-                               Capsule()
-                                   .fill(Palette::accent)
-                                   .frame(cardText::topPeopleBarWidth(p.total, maxT), 16)
-                                   .tag(QString("topbar.%1").arg(i))})
-                           .tag(QString("row.%1").arg(i)));
+        rows.push_back(
+            VStack(HAlign::leading, 8,
+                   {HStack(VAlign::center, {Text(cardText::topPeopleRowName(i + 1, p, names))
+                                                .font(Font::rounded(26, Weight::bold))
+                                                .foreground(Palette::ink)
+                                                .lineLimit(1)
+                                                .tag(QString("name.%1").arg(i)),
+                                            Spacer(),
+                                            oneLine(Text(countText(p.total))
+                                                        .font(Font::rounded(22, Weight::semibold))
+                                                        .foreground(Palette::muted))}),
+                    Capsule()
+                        .fill(Palette::accent)
+                        .frame(cardText::topPeopleBarWidth(p.total, maxT), 16)
+                        .tag(QString("topbar.%1").arg(i))})
+                .tag(QString("row.%1").arg(i)));
     }
     rows.push_back(caption("messages, both directions"));
     return VStack(HAlign::leading, 22, std::move(rows));
@@ -83,7 +83,7 @@ View sentCountBody(const AnalysisResult& r) {
 
 View streakBody(const AnalysisResult& r, NameStyle names) {
     return VStack(HAlign::leading, 10,
-                  {hero(uiText(cardText::streakNumber(r)), 160).tag("hero"),
+                  {hero(cardText::streakNumber(r), 160).tag("hero"),
                    title(cardText::streakTitle(r, names)).tag("title"),
                    caption("Consecutive days with at least one text either way.")});
 }
@@ -134,7 +134,7 @@ View peakHourBody(const AnalysisResult& r) {
 View doubleTextBody(const AnalysisResult& r, NameStyle names) {
     return VStack(HAlign::leading, 10,
                   {title(cardText::doubleTextTitle(r, names)),
-                   hero(uiText(cardText::doubleTextNumber(r)), 160).tag("hero"), title("times"),
+                   hero(cardText::doubleTextNumber(r), 160).tag("hero"), title("times"),
                    caption("Three or more in a row before they answered. No regrets.")});
 }
 

@@ -73,13 +73,26 @@ View exportButtons(const Owned<ShareSheetModel>& model,
         .tag("exportButtons");
 }
 
-View toastLine(const ShareSheetModel& model) {
-    if (!model.toast())
-        return View();
-    return Text(uiText(*model.toast()))
-        .font(Font::rounded(12, Weight::semibold))
-        .foreground(model.toastIsFailure() ? Palette::accent : Palette::green)
-        .tag("toast");
+// The flexible space above the buttons, at least one line of the notice tall, with the notice
+// on its last line: the notice comes and goes without moving the buttons or resizing the sheet.
+View noticeSpace(const ShareSheetModel& model) {
+    const Font font = Font::rounded(12, Weight::semibold);
+    View notice;
+    if (model.toast()) {
+        // One line, however long the file name: a second line would push the buttons after all.
+        notice = Text(*model.toast())
+                     .font(font)
+                     .foreground(model.toastIsFailure() ? Palette::accent : Palette::green)
+                     .lineLimit(1)
+                     .minimumScaleFactor(0.75)
+                     .tag("toast");
+    }
+    return Text(QStringLiteral(" "))
+        .font(font)
+        .opacity(0)
+        .frame(FlexFrame{
+            .maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::bottomLeading()})
+        .overlay(notice, Alignment::bottomLeading());
 }
 
 View controlsColumn(const ShareSheetModel& model, const Owned<ShareSheetModel>& owned,
@@ -98,8 +111,7 @@ View controlsColumn(const ShareSheetModel& model, const Owned<ShareSheetModel>& 
         namesPicker(model, owned.with([](ShareSheetModel& m, NameStyle n) { m.setNames(n); }))
             .padding(Edge::top, 6)
             .tag("names"),
-        Spacer(),
-        toastLine(model),
+        noticeSpace(model),
         exportButtons(owned, current),
         View(SoftButton{QStringLiteral("Done"), std::nullopt,
                         [close] {
@@ -132,7 +144,7 @@ View preview(const ShareSheetModel& model, const std::optional<AnalysisResult>& 
 
 ShareSheetModel::Services ShareSheet::systemServices() {
     return {renderShareCard, platform::copyImageToPasteboard, desktopFolder,
-            ToastNotice::mainThreadScheduler()};
+            platform::systemScheduler()};
 }
 
 View ShareSheet::body() const {

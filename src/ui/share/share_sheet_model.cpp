@@ -12,7 +12,7 @@ NameStyle shareSheetNameStyle(std::string_view nameStyleRaw) {
 }
 
 ShareSheetModel::ShareSheetModel(ShareCard card, Services services)
-    : selected_(card), toast_(services.schedule), services_(std::move(services)) {}
+    : selected_(card), toast_(services.scheduler), services_(std::move(services)) {}
 
 void ShareSheetModel::setOnChange(std::function<void()> onChange) {
     onChange_ = std::move(onChange);
@@ -57,7 +57,7 @@ void ShareSheetModel::copyImage(const std::optional<AnalysisResult>& result) {
         return;
     // Only a write that took place is confirmed.
     if (services_.copyToPasteboard && services_.copyToPasteboard(*image))
-        showToast("Copied to clipboard");
+        showToast(QStringLiteral("Copied to clipboard"));
 }
 
 void ShareSheetModel::saveToDesktop(const std::optional<AnalysisResult>& result) {
@@ -67,9 +67,9 @@ void ShareSheetModel::saveToDesktop(const std::optional<AnalysisResult>& result)
     const QString folder = services_.desktopFolder ? services_.desktopFolder() : QString();
     const auto path = savePNGToDesktop(*image, selected_, result->year, folder);
     if (path)
-        showToast("Saved " + QFileInfo(*path).fileName().toStdString());
+        showToast(QStringLiteral("Saved ") + QFileInfo(*path).fileName());
     else
-        toast_.show("Couldn't save", true);
+        toast_.show(QStringLiteral("Couldn't save"), true);
 }
 
 } // namespace vesklar

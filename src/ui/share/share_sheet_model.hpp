@@ -4,6 +4,7 @@
 #include "engine/name_style.hpp"
 #include "model/analysis_result.hpp"
 #include "model/share_card.hpp"
+#include "platform/system/scheduler.hpp"
 #include "ui/share/toast_notice.hpp"
 
 #include <QImage>
@@ -26,7 +27,8 @@ public:
         std::function<bool(const QImage&)> copyToPasteboard;
         // Where saved cards go; empty when the platform names no Desktop.
         std::function<QString()> desktopFolder;
-        ToastNotice::Scheduler schedule;
+        // The notice's clock.
+        platform::Scheduler& scheduler = platform::systemScheduler();
     };
 
     ShareSheetModel(ShareCard card, Services services);
@@ -36,7 +38,7 @@ public:
 
     ShareCard selected() const { return selected_; }
     NameStyle names() const { return names_; }
-    const std::optional<std::string>& toast() const { return toast_.text(); }
+    const std::optional<QString>& toast() const { return toast_.text(); }
     bool toastIsFailure() const { return toast_.isFailure(); }
 
     void applyDefaultNameStyle(std::string_view nameStyleRaw);
@@ -44,8 +46,8 @@ public:
     void setNames(NameStyle names);
     void copyImage(const std::optional<AnalysisResult>& result);
     void saveToDesktop(const std::optional<AnalysisResult>& result);
-    void showToast(std::string message) { toast_.show(std::move(message)); }
-    void clearToastIfCurrent(const std::string& message) { toast_.clearIfCurrent(message); }
+    void showToast(const QString& message) { toast_.show(message); }
+    void clearToastIfCurrent(const QString& message) { toast_.clearIfCurrent(message); }
 
     // Called after every change, so the host redraws.
     void setOnChange(std::function<void()> onChange);

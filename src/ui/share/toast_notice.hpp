@@ -1,48 +1,47 @@
 // The share sheet's short notice: shown by `show`, cleared 2.5 s later unless replaced by then.
 #pragma once
 
+#include "platform/system/scheduler.hpp"
+
+#include <QString>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace vesklar {
 
 class ToastNotice {
 public:
-    // Runs a callback on the main thread after a delay; tests pass their own clock.
-    using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
-
     static constexpr std::chrono::milliseconds lifetime{2500};
 
-    // A scheduler backed by a single-shot Qt timer on the calling (main) thread.
-    static Scheduler mainThreadScheduler();
+    explicit ToastNotice(platform::Scheduler& scheduler);
+    // Its timers call back into it: it stays where it was made.
+    ToastNotice(const ToastNotice&) = delete;
+    ToastNotice& operator=(const ToastNotice&) = delete;
 
-    explicit ToastNotice(Scheduler schedule = mainThreadScheduler());
-
-    const std::optional<std::string>& text() const { return inner_->text; }
+    const std::optional<QString>& text() const { return text_; }
     // Whether the notice reports a failure (drawn apart from the colour of success).
-    bool isFailure() const { return inner_->text && inner_->failure; }
+    bool isFailure() const { return text_ && failure_; }
 
     // Sets the notice and schedules `clearIfCurrent` with the same text.
-    void show(std::string message, bool failure = false);
+    void show(const QString& message, bool failure = false);
     // Removes the notice only while it still reads exactly `message`.
-    void clearIfCurrent(const std::string& message);
+    void clearIfCurrent(const QString& message);
 
     // Called after every change of the text, so the owner can redraw.
-    void setOnChange(std::function<void()> onChange) { inner_->onChange = std::move(onChange); }
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
 private:
-    struct Inner {
-        std::optional<std::string> text;
-        bool failure = false;
-        std::function<void()> onChange;
-        void clearIfCurrent(const std::string& message);
-    };
-    // Timers hold the notice weakly: one that fires after the sheet is gone does nothing.
-    std::shared_ptr<Inner> inner_ = std::make_shared<Inner>();
-    Scheduler schedule_;
+    void changed() const;
+
+    platform::Scheduler& scheduler_;
+    std::optional<QString> text_;
+    bool failure_ = false;
+    std::function<void()> onChange_;
+    // One per notice shown, each clearing its own text; dropped with the notice, so a timer
+    // never fires after the sheet is gone.
+    std::vector<platform::Timer> timers_;
 };
 
 } // namespace vesklar

@@ -10,6 +10,7 @@
 #include "state/story_export_service.hpp"
 #include "ui/kit/icon_badge.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/ui_text.hpp"
 #include "ui/story/story_canvas.hpp"
 #include "ui/story/story_keys.hpp"
 
@@ -107,7 +108,7 @@ View exportButtonLabel(std::optional<double> progress) {
     Views items;
     if (progress) {
         items = {ProgressBar(*progress, Qt::white).frame(70, std::nullopt).tag("exportProgress"),
-                 Text(QString::fromUtf8("Exporting\u2026")).font(font)};
+                 Text(QStringLiteral("Exporting\u2026")).font(font)};
     } else {
         items = {SymbolImage("film").font(Font::system(12, Weight::semibold)),
                  Text("Save as video").font(font)};
@@ -151,10 +152,10 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
             .help(p.paused ? "Play (space)" : "Pause (space)")
             .tag("playPause"),
         Button([actions] { actions.previous(); }, iconLabel("backward.end.fill"))
-            .help(QString::fromUtf8("Previous (\u2190)"))
+            .help(QStringLiteral("Previous (\u2190)"))
             .tag("previous"),
         Button([actions] { actions.next(false); }, iconLabel("forward.end.fill"))
-            .help(QString::fromUtf8("Next (\u2192)"))
+            .help(QStringLiteral("Next (\u2192)"))
             .tag("next"),
         gap,
         Text(QString("%1 / %2").arg(p.index + 1).arg(actions.slideCount()))
@@ -164,7 +165,7 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
         gap,
         Button([actions] { actions.exportVideo(); }, exportButtonLabel(progress))
             .disabled(progress.has_value())
-            .help(QString::fromUtf8(
+            .help(QStringLiteral(
                 "Writes a 1080\u00d71920 MP4 of this story to your Desktop, entirely on this Mac"))
             .tag("export"),
         gap,
@@ -179,7 +180,7 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
     const qreal width = std::max<qreal>(0, window.width() - 40);
     const Text line = Text(QString()).font(Font::rounded(12));
     const QString text = QFontMetricsF(detail::textFont(line.style(), 1))
-                             .elidedText(QString::fromStdString(*message), Qt::ElideMiddle, width);
+                             .elidedText(uiText(*message), Qt::ElideMiddle, width);
     return bar.overlay(Text(text)
                            .font(Font::rounded(12))
                            .foreground(withOpacity(Qt::white, 0.85))

@@ -1,11 +1,11 @@
 // Drawing on a high-density device (a window whose pixels are half a point): shadows, clips,
 // blurs and drawing groups are made at the device's resolution and land where a render at
 // scale 2 puts them.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
-#include "platform/view/image_difference.hpp"
 
 #include <QPainter>
 #include <QScreen>

@@ -1,4 +1,5 @@
 // ViewHost with Qt Test input, offscreen: clicks, tooltips, menus, wheel, sheets, state, keys.
+#include "fixtures/event_loop.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "platform/view/view_host_probe.hpp"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using vesklar::testing::waitFor;
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
     EXPECT_EQ(counter.value, 1);
     counter.bump(); // a second change before the host has rebuilt
-    EXPECT_TRUE(QTest::qWaitFor([&] { return builds > before; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return builds > before; }, 2000));
     EXPECT_EQ(builds, before + 1);                        // one rebuild for both changes...
     EXPECT_FALSE(ViewHostProbe(s.host).rebuildPending()); // ...and none still to come
     EXPECT_EQ(s.host.tagRects().count("label2"), 1u);     // the rebuild saw both
@@ -90,7 +92,7 @@ TEST(Host, HoverShowsTheTooltip) {
     const QPoint off = s.center("plain");
     QHelpEvent ev2(QEvent::ToolTip, off, s.host.mapToGlobal(off));
     QApplication::sendEvent(&s.host, &ev2);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 3000));
+    EXPECT_TRUE(waitFor([] { return QToolTip::text().isEmpty(); }, 3000));
 }
 
 TEST(Host, MenuButtonOpensANativeMenu) {
@@ -140,14 +142,14 @@ TEST(Host, WheelScrollsTheScrollViewAndRepaintsOnlyIt) {
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 40, 0.01);
     // The first paint covers the window; only then can a partial repaint be told apart.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.host));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitFor(
         [&] { return ViewHostProbe(s.host).lastPaintedRect() == s.host.rect(); }, 2000));
     const QPoint at = viewport.center().toPoint();
     QWheelEvent wheel(at, s.host.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&s.host, &wheel);
     EXPECT_NEAR(s.host.tagRects()["r0"].y(), 0, 0.01); // 40 points up
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitFor(
         [&] { return ViewHostProbe(s.host).lastPaintedRect() == viewport.toAlignedRect(); }, 2000));
     // The offset survives rebuilds and stops at the end.
     s.host.rebuildNow();
@@ -211,9 +213,9 @@ TEST(Host, LocalStateLivesWhileItsViewIsShown) {
         });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("n1") > 0; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return s.host.tagRects().count("n1") > 0; }, 2000));
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("n2") > 0; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return s.host.tagRects().count("n2") > 0; }, 2000));
     shown = false;
     s.host.rebuildNow();
     shown = true;
@@ -234,7 +236,7 @@ TEST(Host, LocalStateBelongsToEachInstanceOfAView) {
             .sheet(true, [&](auto) { return tapper("c"); }, {});
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("c"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("c=1") > 0; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return s.host.tagRects().count("c=1") > 0; }, 2000));
     const auto rects = s.host.tagRects();
     EXPECT_TRUE(rects.count("a=0") && rects.count("b=0"))
         << "a tap in the sheet changes no other instance";
@@ -272,7 +274,7 @@ TEST(Host, AViewOwnsItsObjectWhileItIsShown) {
             .onAppear([&] { ++appeared; });
     });
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.host.tagRects().count("v1") > 0; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return s.host.tagRects().count("v1") > 0; }, 2000));
     s.host.rebuildNow();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(appeared, 1);
@@ -325,7 +327,7 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
     });
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
     const double first = seen;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return frames >= 3; }, 3000));
     EXPECT_GT(seen, first);
     paused = true;
     s.host.rebuildNow();
@@ -346,11 +348,11 @@ TEST(Host, TransitionFadesInAndOut) {
     visible = true;
     s.host.rebuildNow();
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
     visible = false;
     s.host.rebuildNow();
     EXPECT_TRUE(s.host.tagRects().count("overlay")); // still fading out
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !ViewHostProbe(s.host).clockRunning(); }, 3000));
     EXPECT_FALSE(s.host.tagRects().count("overlay"));
     EXPECT_DOUBLE_EQ(easeInOut(0), 0);
     EXPECT_DOUBLE_EQ(easeInOut(1), 1);
@@ -430,7 +432,7 @@ TEST(Host, AnAnimationFrameRepaintsAllThatChangedAndLittleElse) {
         const int frames = ViewHostProbe(s.host).partialFrameCount();
         const QImage before = s.host.grab().toImage();
         const QRegion full = ViewHostProbe(s.host).lastPaintedRegion();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitFor(
             [&] {
                 return ViewHostProbe(s.host).partialFrameCount() > frames &&
                        ViewHostProbe(s.host).lastPaintedRegion() != full;

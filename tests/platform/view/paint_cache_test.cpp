@@ -1,12 +1,12 @@
 // Drawing through caches draws what drawing directly does: leaves copied from rasterised images,
 // blurs in kept layers, layers skipped under an opaque one, the window colour left out under an
 // opaque screen.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/scene.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
-#include "platform/view/image_difference.hpp"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -132,6 +132,86 @@ TEST(KeptLayers, ABlurScaledAsItIsDrawnLooksAsOneScaledBeforehand) {
                   grouped)
             << "the group's layer is reused";
     }
+}
+
+// A card that stays as it is, and a bar under a shadow that fills a little more every frame:
+// a new layer each frame, which is never drawn again.
+View animatedScreen(int frame) {
+    const View card =
+        RoundedRectangle(12).fill(sand).frame(300, 120).shadow(withOpacity(ink, 0.2), 8, 0, 4);
+    const View bar = Capsule()
+                         .fill(coral)
+                         .frame(100 + frame, 40)
+                         .frame(300, 40, Alignment::leading())
+                         .shadow(withOpacity(ink, 0.35), 2, 0, 1);
+    return VStack(HAlign::center, 16, {card, bar});
+}
+
+TEST(KeptLayers, AnAnimationsOneOffLayersStayWithinABudgetAndKeepTheReusedOnes) {
+    detail::clearEffectCache();
+    // About 0.2 MB a frame at this scale: 200 frames would keep 40 MB.
+    const QSizeF size(340, 220);
+    renderImage(animatedScreen(0), size, 2);
+    const auto [hits0, misses0] = detail::effectCacheHitsAndMisses();
+    for (int frame = 1; frame <= 200; ++frame)
+        renderImage(animatedScreen(frame), size, 2);
+    const auto [hits, misses] = detail::effectCacheHitsAndMisses();
+    EXPECT_EQ(hits - hits0, 200u) << "the card is drawn from its layer every frame";
+    EXPECT_EQ(misses - misses0, 200u);
+    EXPECT_LT(detail::effectCacheBytes(), size_t(16) << 20);
+    detail::clearEffectCache();
+}
+
+// A screen of 40 cards under shadows, more than layers on trial may keep, with names in the
+// style given, and a button under a shadow in one of several looks.
+View cardScreen(const QString& names, int buttonLook) {
+    Views cards;
+    for (int i = 0; i < 40; ++i)
+        cards.push_back(RoundedRectangle(10)
+                            .fill(i % 2 ? sand : coral)
+                            .frame(180, 120)
+                            .overlay(Text(names + QString::number(i)))
+                            .shadow(withOpacity(ink, 0.2), 6, 0, 3));
+    const View button = Capsule()
+                            .fill(withOpacity(coral, 1 - buttonLook * 0.01))
+                            .frame(80, 24)
+                            .shadow(withOpacity(ink, 0.3), 4, 0, 2);
+    return VStack(
+        HAlign::center, 8,
+        {button, LazyVGrid(GridItem::adaptive(180), HAlign::center, 8, std::move(cards))});
+}
+
+// Paints `screen` at scale 2, whole or only within `cull`; the layers it had to make.
+size_t layersMadePainting(const View& screen, std::optional<QRectF> cull = std::nullopt) {
+    const QSizeF size(1000, 1100);
+    detail::HostContext host;
+    const detail::Scene scene = detail::buildScene(screen, size, host);
+    QImage img(size.toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(2, 2);
+    const size_t before = detail::effectCacheHitsAndMisses().second;
+    detail::paintScene(p, scene, 2, cull);
+    return detail::effectCacheHitsAndMisses().second - before;
+}
+
+TEST(KeptLayers, AScreensLayersOutliveOneOffLayersMadeBetweenItsFrames) {
+    // Painted whole, then the button changes in passes that paint only it, then the screen
+    // comes back.
+    detail::clearEffectCache();
+    EXPECT_EQ(layersMadePainting(cardScreen("", 0)), 41u);
+    for (int look = 1; look <= 30; ++look)
+        ASSERT_EQ(layersMadePainting(cardScreen("", look), QRectF(400, 0, 200, 40)), 1u);
+    EXPECT_EQ(layersMadePainting(cardScreen("", 0)), 0u);
+
+    // A name style switched to others and back, each painted once: its cards are still there.
+    detail::clearEffectCache();
+    EXPECT_EQ(layersMadePainting(cardScreen("first ", 0)), 41u);
+    EXPECT_EQ(layersMadePainting(cardScreen("full ", 0)), 40u);
+    EXPECT_EQ(layersMadePainting(cardScreen("initials ", 0)), 40u);
+    EXPECT_EQ(layersMadePainting(cardScreen("first ", 0)), 0u);
+    EXPECT_EQ(layersMadePainting(cardScreen("full ", 0)), 0u);
+    detail::clearEffectCache();
 }
 
 // A view that counts the times it is drawn.

@@ -1,4 +1,5 @@
 // Drawing: a few pixels of shapes, gradients, clips, shadows, blur, text; PNGs for a person.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view.hpp"
@@ -226,13 +227,6 @@ TEST(Render, CachedLayersDrawWhatTheContentDraws) {
     QImage grouped = renderImage(scene(true), {200, 120}, 2);
     QImage again = renderImage(scene(true), {200, 120}, 2);
     EXPECT_EQ(grouped, again);
-    int worst = 0;
-    for (int y = 0; y < direct.height(); ++y)
-        for (int x = 0; x < direct.width(); ++x) {
-            QColor a = px(direct, x, y), b = px(grouped, x, y);
-            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                              std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
-        }
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(vesklar::testing::worstChannel(direct, grouped), 2);
     save(grouped, "view_cached_layers.png");
 }

@@ -2,7 +2,8 @@
 // earlier paints); in the window's own pixels (offscreen) the result must read exactly as a
 // full repaint at the same offset draws it, also after the content, what lies beneath it or the
 // window changed, and with a sheet or a badge over it.
-#include "image_difference.hpp"
+#include "fixtures/colour_compare.hpp"
+#include "fixtures/event_loop.hpp"
 #include "platform/view/view.hpp"
 #include "platform/view/view_host.hpp"
 #include "platform/view/view_host_probe.hpp"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace vesklar::platform;
+using vesklar::testing::waitFor;
 
 namespace {
 
@@ -102,7 +104,7 @@ std::unique_ptr<Shown> show(QSize size = {320, 420}) {
     host.show();
     host.rebuildNow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(waitFor(
         [&] { return ViewHostProbe(host).lastPaintedRect() == host.rect(); }, 2000));
     return shown;
 }

@@ -1,5 +1,6 @@
 // Bar chart and people list: bar heights, emphasis, label cadence, tooltips, name styles and
 // separators.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/sample_results.hpp"
 #include "kit_test_support.hpp"
 #include "ui/kit/bar_chart.hpp"
@@ -276,8 +277,7 @@ QColor inkIn(const QImage& img, QRectF area) {
     for (qreal y = area.top(); y < area.bottom(); y += 0.5)
         for (qreal x = area.left(); x < area.right(); x += 0.5) {
             const QColor c = pixelAt(img, {x, y});
-            const int d = std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
-                          std::abs(c.blue() - back.blue());
+            const int d = channelDistance(c, back);
             if (d > bestDistance) {
                 best = c;
                 bestDistance = d;
@@ -287,9 +287,7 @@ QColor inkIn(const QImage& img, QRectF area) {
 }
 
 void expectDrawnIn(QColor got, QColor want, const std::string& what) {
-    EXPECT_NEAR(got.red(), want.red(), 12) << what;
-    EXPECT_NEAR(got.green(), want.green(), 12) << what;
-    EXPECT_NEAR(got.blue(), want.blue(), 12) << what;
+    EXPECT_TRUE(colourNear(got, want, 12)) << what;
 }
 
 // "You" is the accent and "them" the orange wherever a pair is shown: the dual bars' two sides

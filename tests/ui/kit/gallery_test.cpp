@@ -1,5 +1,6 @@
 // Every kit view with sample data in a section: each saved on its own and checked for its
 // badge, card and share button, and all of them on one contact sheet.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/sample_results.hpp"
 #include "kit_test_support.hpp"
 #include "platform/view/containers.hpp"
@@ -129,10 +130,7 @@ QColor over(QColor top, qreal opacity, QColor below) {
 }
 
 void expectColour(QColor got, QColor want, const char* what) {
-    const int tolerance = 4;
-    EXPECT_NEAR(got.red(), want.red(), tolerance) << what;
-    EXPECT_NEAR(got.green(), want.green(), tolerance) << what;
-    EXPECT_NEAR(got.blue(), want.blue(), tolerance) << what;
+    EXPECT_TRUE(testing::colourNear(got, want, 4)) << what;
 }
 
 TEST(KitGalleryTest, EverySectionShowsItsBadgeCardAndShareButton) {

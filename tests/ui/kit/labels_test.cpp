@@ -1,4 +1,5 @@
-// Hour, month and day labels, the period caption, the name tables and the palette values.
+// Hour, month and day labels, numbers kept on one line with their units, the period caption and
+// the name tables.
 #include "platform/view/text_fitting.hpp"
 #include "ui/kit/brand_frame.hpp"
 #include "ui/kit/labels.hpp"

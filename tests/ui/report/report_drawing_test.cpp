@@ -1,11 +1,11 @@
 // The report drawn through the view layer's caches looks as it does drawn afresh: layers and
 // rasterised leaves made or reused, and the window that skips what an opaque layer hides.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/view_host.hpp"
 #include "report_test_support.hpp"
 #include "ui/report/report_view.hpp"
-#include "platform/view/image_difference.hpp"
 
 #include <QTest>
 
@@ -38,9 +38,11 @@ TEST_F(ReportDrawingTest, CachedDrawingLooksAsDrawnAfresh) {
     // Another name style changes the people's names and no more: the cards that do not show
     // them keep their layers, the ones that do are made again with the new names.
     s.setNameStyleRaw("initials");
-    const size_t layers = detail::effectCacheEntries();
+    const auto [hitsBefore, missesBefore] = detail::effectCacheHitsAndMisses();
     const QImage initials = renderImage(ReportView{s}, window, 2);
-    EXPECT_GT(detail::effectCacheEntries(), layers);
+    const auto [hits, misses] = detail::effectCacheHitsAndMisses();
+    EXPECT_GT(hits, hitsBefore);
+    EXPECT_GT(misses, missesBefore);
     detail::setRasterizedLeaves(false);
     detail::clearEffectCache();
     EXPECT_LE(worstChannel(renderImage(ReportView{s}, window, 2), initials), 1);

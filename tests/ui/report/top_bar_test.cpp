@@ -1,5 +1,6 @@
 // The top bar through a view host and real input: its layout, the refreshing mark, the year
 // picker recomputing from the kept store, and the overflow menu with its Names picker.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/event_loop.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view_host.hpp"
@@ -110,7 +111,7 @@ TEST_F(TopBarTest, YearPickerIsDrawnInTheKitsLook) {
     const QColor behind = pixelAt(img, {picker.left() - 3, picker.center().y()});
     const QColor corner = pixelAt(img, {picker.left() + 1, picker.top() + 1});
     const QColor inside = pixelAt(img, {picker.left() + 8, picker.center().y()});
-    EXPECT_LE(std::abs(corner.red() - behind.red()) + std::abs(corner.blue() - behind.blue()), 6);
+    EXPECT_TRUE(colourNear(corner, behind, 6));
     EXPECT_GT(inside.lightness(), behind.lightness());
     EXPECT_GT(inside.lightness(), 245);
     EXPECT_TRUE(img.copy(QRect(QPoint(int(picker.left() - 20) * 2, 0), QSize(400, 100)))

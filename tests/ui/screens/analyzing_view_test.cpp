@@ -38,8 +38,8 @@ TEST(AnalyzingView, EachStageRowShowsItsStateAsTheAnalysisMoves) {
             for (int y = int(icon.top() * 2); y < int(icon.bottom() * 2); ++y) {
                 for (int x = int(icon.left() * 2); x < int(icon.right() * 2); ++x) {
                     const QColor px = img.pixelColor(x, y);
-                    accent = accent || near(px, Palette::accent, 20);
-                    faint = faint || near(px, Palette::faint, 14);
+                    accent = accent || channelDistance(px, Palette::accent) <= 20;
+                    faint = faint || channelDistance(px, Palette::faint) <= 14;
                 }
             }
             EXPECT_EQ(accent, row <= c) << "row " << row;
@@ -93,8 +93,10 @@ TEST_F(AnalyzingSetUpTest, ScreenshotModeShowsTheSecondStageAt42Percent) {
     const QImage img = saveScreen(RootView{s}, window, "analyzing-screenshot-mode.png");
     const QRectF bar = rects.at("analyzing.bar");
     const qreal y = bar.center().y();
-    EXPECT_TRUE(near(pixelAt(img, {bar.left() + 0.40 * bar.width(), y}), Palette::accent, 10));
-    EXPECT_FALSE(near(pixelAt(img, {bar.left() + 0.44 * bar.width(), y}), Palette::accent, 40));
+    EXPECT_TRUE(
+        colourNear(pixelAt(img, {bar.left() + 0.40 * bar.width(), y}), Palette::accent, 10));
+    EXPECT_FALSE(
+        colourNear(pixelAt(img, {bar.left() + 0.44 * bar.width(), y}), Palette::accent, 40));
 }
 
 } // namespace vesklar::testing

@@ -84,7 +84,7 @@ TEST_F(PermissionViewTest, HintFadesInAfterThirtySecondsAndOutAfterOpeningSettin
     EXPECT_FALSE(s.waitedTooLong());
     EXPECT_FALSE(shown.has("permission.hint"));
     advance(std::chrono::seconds(2));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    ASSERT_TRUE(s.waitedTooLong());
 
     // The button of the hint, as the backdrop or as the button's white.
     auto buttonShows = [&] {
@@ -112,7 +112,7 @@ TEST_F(PermissionViewTest, TheColumnMakesRoomForTheHintSmoothly) {
     Shown shown(s);
     const qreal before = shown.rect("permission.open").top();
     advance(std::chrono::seconds(31));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    ASSERT_TRUE(s.waitedTooLong());
     // The column re-centres: the button rises by half the hint over 0.25 s, ease in and out.
     std::vector<std::pair<qint64, qreal>> path;
     QElapsedTimer clock;

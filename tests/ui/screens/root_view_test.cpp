@@ -294,7 +294,7 @@ TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
                     ink = img.pixelColor(x, y);
         return ink;
     };
-    EXPECT_TRUE(near(toastColour(), Palette::green, 40)) << "success in green";
+    EXPECT_TRUE(colourNear(toastColour(), Palette::green, 40)) << "success in green";
 
     // Where the Desktop cannot be made, the failure is never drawn in the colour of success.
     QDir(desktop).removeRecursively();
@@ -302,7 +302,7 @@ TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
     shown.click("save");
     ASSERT_TRUE(shown.has("toast"));
     const QColor failure = toastColour();
-    EXPECT_FALSE(near(failure, Palette::green, 60)) << failure.name().toStdString();
+    EXPECT_FALSE(colourNear(failure, Palette::green, 60));
     shown.grab().save(screensOutput("share-couldnt-save.png"));
     shown.click("done");
     QFile::remove(desktop);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fixtures/app_state_harness.hpp"
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/event_loop.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
@@ -29,13 +30,6 @@ inline QString screensOutput(const QString& file) {
 // The view at `size` points and scale 2, saved under test-output/screens/.
 inline QImage saveScreen(const platform::View& view, QSizeF size, const QString& file) {
     return renderSample(view, size, QStringLiteral("screens/") + file);
-}
-
-// A colour close to another, channel by channel.
-inline bool near(QColor a, QColor b, int tolerance = 12) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // The texts a view draws, in drawing order: a paint device that keeps every text item painted
@@ -154,7 +148,7 @@ public:
     }
     // Rebuilds as the host would, until `done` holds.
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-        return QTest::qWaitFor(
+        return vesklar::testing::waitFor(
             [&] {
                 host_.rebuildNow();
                 return done();

@@ -59,12 +59,12 @@ TEST_F(SettingsSheetTest, GroupSwitchRecomputesTheReportAndElsewhereOnlyStores) 
         AppState& s = makeState();
         s.setShowSettings(true);
         Shown shown(s);
-        EXPECT_FALSE(near(trackLeft(shown), Palette::accent));
+        EXPECT_FALSE(colourNear(trackLeft(shown), Palette::accent, 12));
         shown.click("settings.groups");
         EXPECT_TRUE(s.excludeGroups());
         EXPECT_EQ(s.phase().kind(), AppState::Phase::Kind::permission);
         EXPECT_EQ(loader.calls(), 0);
-        EXPECT_TRUE(near(trackLeft(shown), Palette::accent)) << "the switch redraws on";
+        EXPECT_TRUE(colourNear(trackLeft(shown), Palette::accent, 12)) << "the switch redraws on";
         shown.click("settings.groups");
         EXPECT_FALSE(s.excludeGroups());
     }
@@ -89,15 +89,16 @@ TEST_F(SettingsSheetTest, NamesPickerShowsTheStoredStyleAndRelabelsAtOnce) {
         s.setNameStyleRaw(stored);
         Shown shown(s);
         const QImage img = shown.grab();
-        EXPECT_FALSE(near(img.pixelColor(radioDot(shown, 0)), blue, 30)) << stored;
-        EXPECT_TRUE(near(img.pixelColor(radioDot(shown, 1) + QPoint(4, 0)), blue, 30)) << stored;
+        EXPECT_FALSE(colourNear(img.pixelColor(radioDot(shown, 0)), blue, 30)) << stored;
+        EXPECT_TRUE(colourNear(img.pixelColor(radioDot(shown, 1) + QPoint(4, 0)), blue, 30))
+            << stored;
     }
     Shown shown(s);
     QSignalSpy announced(&s, &AppState::changed);
     QTest::mouseClick(&shown.host(), Qt::LeftButton, {}, radioDot(shown, 2) + QPoint(20, 0));
     EXPECT_EQ(s.nameStyleRaw(), "initials");
     EXPECT_GE(announced.count(), 1) << "every view with names redraws";
-    EXPECT_TRUE(near(shown.grab().pixelColor(radioDot(shown, 2) + QPoint(4, 0)), blue, 30));
+    EXPECT_TRUE(colourNear(shown.grab().pixelColor(radioDot(shown, 2) + QPoint(4, 0)), blue, 30));
 }
 
 TEST_F(SettingsSheetTest, CacheAndAccessButtonsGoThroughTheWorkspace) {
@@ -105,7 +106,7 @@ TEST_F(SettingsSheetTest, CacheAndAccessButtonsGoThroughTheWorkspace) {
     AppState& s = makeState();
     s.start();
     advance(std::chrono::seconds(31));
-    ASSERT_TRUE(waitFor([&] { return s.waitedTooLong(); }));
+    ASSERT_TRUE(s.waitedTooLong());
     s.setShowSettings(true);
     Shown shown(s);
 

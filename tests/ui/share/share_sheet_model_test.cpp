@@ -1,4 +1,5 @@
 // The share sheet's choices and buttons, with fake rendering, pasteboard, Desktop and clock.
+#include "fixtures/fake_scheduler.hpp"
 #include "fixtures/sample_results.hpp"
 #include "ui/share/share_sheet_model.hpp"
 
@@ -24,7 +25,7 @@ struct Fakes {
         std::optional<int64_t> year;
     };
     std::vector<Call> renders;
-    std::vector<std::pair<milliseconds, std::function<void()>>> timers;
+    testing::FakeScheduler clock;
 
     ShareSheetModel::Services services() {
         return {
@@ -42,9 +43,7 @@ struct Fakes {
                 return pasteboardWorks;
             },
             [this] { return desktop; },
-            [this](milliseconds d, std::function<void()> fn) {
-                timers.emplace_back(d, std::move(fn));
-            },
+            clock,
         };
     }
     QStringList desktopFiles() const { return QDir(desktop).entryList(QDir::Files, QDir::Name); }
@@ -103,9 +102,12 @@ TEST(ShareSheetModel, SavingNumbersFilesAndReportsTheName) {
               (QStringList{"Vesklar Peak hour all-time.png", "Vesklar Top people 2024 2.png",
                            "Vesklar Top people 2024.png"}));
     // Each notice scheduled its own removal after 2.5 s.
-    ASSERT_EQ(f.timers.size(), 3u);
-    for (const auto& t : f.timers)
-        EXPECT_EQ(t.first, milliseconds(2500));
+    EXPECT_EQ(f.clock.pending(), 3u);
+    f.clock.advance(milliseconds(2499));
+    EXPECT_EQ(model.toast(), "Saved Vesklar Peak hour all-time.png");
+    f.clock.advance(milliseconds(1));
+    EXPECT_EQ(model.toast(), std::nullopt);
+    EXPECT_EQ(f.clock.pending(), 0u);
 }
 
 TEST(ShareSheetModel, NoDesktopMeansCouldNotSaveAndNothingWritten) {
@@ -134,7 +136,7 @@ TEST(ShareSheetModel, NothingHappensWithoutResultOrImage) {
     EXPECT_TRUE(f.pasted.empty());
     EXPECT_TRUE(f.desktopFiles().isEmpty());
     EXPECT_EQ(model.toast(), std::nullopt);
-    EXPECT_TRUE(f.timers.empty());
+    EXPECT_EQ(f.clock.pending(), 0u);
 
     // A pasteboard that took nothing is not reported as a copy.
     f.renderFails = false;
@@ -148,11 +150,11 @@ TEST(ShareSheetModel, CopyThenSaveKeepsTheNewerNotice) {
     ASSERT_TRUE(QDir().mkpath(f.desktop));
     ShareSheetModel model(ShareCard::topPeople, f.services());
     model.copyImage(testing::yearResult());
+    f.clock.advance(milliseconds(1000));
     model.saveToDesktop(testing::yearResult());
-    ASSERT_EQ(f.timers.size(), 2u);
-    f.timers[0].second(); // the copy's timer
+    f.clock.advance(milliseconds(1500)); // the copy's timer
     EXPECT_EQ(model.toast(), "Saved Vesklar Top people 2024.png");
-    f.timers[1].second();
+    f.clock.advance(milliseconds(1000));
     EXPECT_EQ(model.toast(), std::nullopt);
 }
 

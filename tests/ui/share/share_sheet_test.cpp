@@ -1,4 +1,5 @@
 // The share sheet on screen: layout, the live preview, clicks through a view host.
+#include "fixtures/fake_scheduler.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view_host.hpp"
@@ -32,10 +33,7 @@ protected:
                     pasted.push_back(image);
                     return true;
                 },
-                [this] { return home.filePath("Desktop"); },
-                [this](milliseconds d, std::function<void()> fn) {
-                    timers.emplace_back(d, std::move(fn));
-                }};
+                [this] { return home.filePath("Desktop"); }, clock};
     }
 
     ShareSheet sheet(ShareCard card, const std::optional<AnalysisResult>& result,
@@ -46,7 +44,7 @@ protected:
 
     QTemporaryDir home;
     std::vector<QImage> pasted;
-    std::vector<std::pair<milliseconds, std::function<void()>>> timers;
+    testing::FakeScheduler clock;
     int dismissed = 0;
 };
 
@@ -98,6 +96,96 @@ TEST_F(ShareSheetTest, ExportButtonsKeepTheirLabelsOnOneLine) {
     EXPECT_EQ(wide.at("save").size(), saveIdeal);
     EXPECT_DOUBLE_EQ(wide.at("save").left(), wide.at("copy").right() + 8);
     EXPECT_DOUBLE_EQ(wide.at("save").center().y(), wide.at("copy").center().y());
+}
+
+// The notice takes its line from the space above the buttons: while it comes and goes the
+// buttons, the sheet and the window stay as they are, also for the longest name a card can be
+// saved under. Presented as the window presents it, at the window's default size and at its
+// smallest, where the window grows to the sheet's height; the buttons stack in both.
+TEST_F(ShareSheetTest, TheNoticeComesAndGoesWithoutMovingTheButtons) {
+    AnalysisResult allTime = testing::yearResult();
+    allTime.year.reset();
+    const QString longest = QStringLiteral("Vesklar Longest streak all-time");
+    ASSERT_TRUE(QDir(home.path()).mkpath("Desktop"));
+    for (const QSize window : {QSize(1040, 760), QSize(860, 620)}) {
+        const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+        SCOPED_TRACE(size.toStdString());
+        QFile taken(home.filePath("Desktop/" + longest + ".png"));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        platform::ViewHost host([&] {
+            return platform::Color(Qt::white).sheet(true,
+                                                    [&](std::function<void()>) {
+                                                        return platform::View(
+                                                            sheet(ShareCard::streak, allTime));
+                                                    },
+                                                    {});
+        });
+        host.setMinimumFromContent(QSize(860, 620));
+        host.resize(window);
+        host.show();
+        // A grown minimum reaches the window through the event loop, as in the main window.
+        auto settle = [&] {
+            host.rebuildNow();
+            QCoreApplication::processEvents();
+            host.rebuildNow();
+        };
+        auto click = [&](const QRectF& r) {
+            QTest::mouseClick(&host, Qt::LeftButton, {}, r.center().toPoint());
+            settle();
+        };
+        auto place = [&] {
+            const auto r = host.tagRects();
+            return std::vector<QRectF>{r.at("copy"), r.at("save"), r.at("done"), r.at("controls")};
+        };
+        auto picture = [&](const char* state) {
+            EXPECT_TRUE(host.grab().toImage().save(
+                testing::testPicturePath("share", "notice-" + size + "-" + state)));
+        };
+        settle();
+        const QSize hostSize = host.size();
+        const std::vector<QRectF> before = place();
+        EXPECT_DOUBLE_EQ(before[0].width(), 236) << "stacked at the column's width";
+        EXPECT_DOUBLE_EQ(before[1].top(), before[0].bottom() + 8) << "stacked";
+        EXPECT_GE(before[3].top(), 0) << "the whole column is on screen";
+        EXPECT_LE(before[3].bottom(), hostSize.height()) << "the whole column is on screen";
+        picture("before");
+
+        // The notice sits on one line between the names picker and the copy button.
+        std::optional<qreal> lineHeight;
+        auto expectInPlace = [&](const char* state) {
+            SCOPED_TRACE(state);
+            const auto during = host.tagRects();
+            ASSERT_TRUE(during.count("toast"));
+            EXPECT_EQ(place(), before);
+            EXPECT_EQ(host.size(), hostSize);
+            const QRectF toast = during.at("toast");
+            EXPECT_LE(toast.bottom(), before[0].top());
+            EXPECT_GE(toast.top(), during.at("names").bottom());
+            EXPECT_DOUBLE_EQ(toast.left(), before[0].left());
+            EXPECT_LE(toast.width(), before[0].width());
+            if (lineHeight) {
+                EXPECT_LE(toast.height(), *lineHeight) << "one line";
+            }
+            lineHeight = toast.height();
+            picture(state);
+        };
+        click(before[0]);
+        expectInPlace("copied");
+        clock.advance(milliseconds(1000));
+        click(before[1]);
+        EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/" + longest + " 2.png")));
+        expectInPlace("saved");
+
+        clock.advance(milliseconds(2500));
+        settle();
+        EXPECT_FALSE(host.tagRects().count("toast"));
+        EXPECT_EQ(place(), before);
+        EXPECT_EQ(host.size(), hostSize);
+        picture("after");
+        for (const QString& f : QDir(home.filePath("Desktop")).entryList(QDir::Files))
+            QFile::remove(home.filePath("Desktop/" + f));
+    }
 }
 
 TEST_F(ShareSheetTest, PreviewShowsWhatIsExported) {
@@ -155,13 +243,13 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
     EXPECT_EQ(pasted[0], renderShareCard(ShareCard::laugh, rich, NameStyle::initials));
     EXPECT_TRUE(host.tagRects().count("toast"));
 
+    clock.advance(milliseconds(1000));
     click("save");
     EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar How I laugh 2024.png")));
-    ASSERT_EQ(timers.size(), 2u);
-    timers[0].second(); // the copy's timer leaves the save's notice
+    clock.advance(milliseconds(1500)); // the copy's timer leaves the save's notice
     host.rebuildNow();
     EXPECT_TRUE(host.tagRects().count("toast"));
-    timers[1].second();
+    clock.advance(milliseconds(1000));
     host.rebuildNow();
     EXPECT_FALSE(host.tagRects().count("toast"));
 
@@ -181,15 +269,16 @@ TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
     host.show();
     host.rebuildNow();
     QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
-    ASSERT_EQ(timers.size(), 1u);
-    shown = false; // the sheet closes: its state goes with it
+    ASSERT_EQ(clock.pending(), 1u);
+    shown = false; // the sheet closes: its state and its timer go with it
     host.rebuildNow();
+    EXPECT_EQ(clock.pending(), 0u);
     // Opened again, it starts afresh: no notice, though the old one's timer has not fired.
     shown = true;
     host.rebuildNow();
     EXPECT_FALSE(host.tagRects().count("toast"));
-    // The old timer finds nothing; the new sheet still works.
-    timers[0].second();
+    // The new sheet still works.
+    clock.advance(milliseconds(3000));
     QTest::mouseClick(&host, Qt::LeftButton, {}, host.tagRects().at("copy").center().toPoint());
     host.rebuildNow();
     EXPECT_TRUE(host.tagRects().count("toast"));

@@ -1,6 +1,7 @@
 // The story canvas: every slide drawn at its start, middle and end for a rich and an empty
 // result (PNGs and one contact sheet per slide under build/test-output/story), the fades,
 // the light and dark looks, and the geometry of revealed blocks, bars and rows.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/sample_results.hpp"
 #include "platform/view/view.hpp"
 #include "ui/kit/palette.hpp"
@@ -53,11 +54,6 @@ int maxAlpha(const QImage& img) {
     return best;
 }
 
-bool near(QColor a, QColor b, int tolerance = 6) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 QPointF centre(const std::map<QString, QRectF>& rects, const QString& tag) {
     auto it = rects.find(tag);
@@ -126,7 +122,7 @@ TEST(StoryCanvas, DarkAndLightLooks) {
         const auto kind = static_cast<K>(k);
         const QColor corner = render(kind, 3, rich).pixelColor(2, 2);
         const QColor expected = isDarkSlide(kind) ? Palette::ink : Palette::cream;
-        EXPECT_TRUE(near(corner, expected)) << k << " " << corner.name().toStdString();
+        EXPECT_TRUE(vesklar::testing::colourNear(corner, expected, 6)) << k;
     }
 }
 
@@ -296,8 +292,7 @@ int sharpRows(const QImage& img) {
         bool sharp = false;
         for (int x = 1; x < img.width() && !sharp; ++x) {
             const QColor a = img.pixelColor(x - 1, y), b = img.pixelColor(x, y);
-            sharp = std::abs(a.red() - b.red()) > 60 || std::abs(a.green() - b.green()) > 60 ||
-                    std::abs(a.blue() - b.blue()) > 60;
+            sharp = vesklar::testing::channelDistance(a, b) > 60;
         }
         rows += sharp;
     }

@@ -1,5 +1,6 @@
 // The story exporter: what reaches the file, the progress it reports, how it gives the event
 // loop back, every failure's message, and the Desktop file names it picks.
+#include "fixtures/colour_compare.hpp"
 #include "fixtures/sample_results.hpp"
 #include "fixtures/video_probe.hpp"
 #include "ui/story/story_exporter.hpp"
@@ -348,16 +349,7 @@ TEST(StoryExporter, DrawsEachFrameAsTheCanvasPictureStraightIntoTheEncoderMemory
                         NameStyle::first});
         ASSERT_EQ(got.size(), want.size());
         // Leaves drawn from a cached image may differ from drawing them by one level.
-        int worst = 0;
-        for (int y = 0; y < got.height(); ++y) {
-            const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
-            const QRgb* b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
-            for (int x = 0; x < got.width(); ++x)
-                worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])),
-                                  std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                  std::abs(qBlue(a[x]) - qBlue(b[x]))});
-        }
-        EXPECT_LE(worst, 1) << "frame " << i;
+        EXPECT_LE(vesklar::testing::worstChannel(got, want), 1) << "frame " << i;
     }
 }
 
@@ -374,8 +366,8 @@ TEST(StoryExporter, FramesReachTheFileInOrder) {
     for (int i = 0; i < 300; ++i) {
         const auto want = frameColour(i);
         const auto& got = p.centrePixels[static_cast<std::size_t>(i)];
-        if (std::abs(got.r - want.r) > 10 || std::abs(got.g - want.g) > 10 ||
-            std::abs(got.b - want.b) > 10)
+        if (vesklar::testing::channelDistance(QColor(got.r, got.g, got.b),
+                                              QColor(want.r, want.g, want.b)) > 10)
             ++wrong;
     }
     EXPECT_EQ(wrong, 0) << "frames out of order or drawn at the wrong story time";
