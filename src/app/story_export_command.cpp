@@ -2,8 +2,8 @@
 #include "app/story_export_command.hpp"
 
 #include "app/report_dump.hpp"
-#include "platform/system/main_thread.hpp"
 #include "platform/system/atomic_file.hpp"
+#include "platform/system/text_boundary.hpp"
 #include "state/cache_file.hpp"
 #include "state/story_export_service.hpp"
 
@@ -15,8 +15,8 @@ namespace vesklar {
 namespace {
 
 void writeSideFile(const std::string& path, const char* suffix, const std::string& text) {
-    (void)platform::writeFileAtomically(QString::fromStdString(path) + QString::fromLatin1(suffix),
-                              QByteArray::fromStdString(text));
+    (void)platform::writeFileAtomically(platform::pathText(path + suffix),
+                                        QByteArray::fromStdString(text));
 }
 } // namespace
 
@@ -31,29 +31,28 @@ void exportStoryFromCommandLine(const std::string& path,
     }
     const auto started = std::chrono::steady_clock::now();
     std::shared_ptr<StoryExportService> service = prepare ? prepare() : nullptr;
-
-    platform::postToMain([path, service, endProcess, started,
-                          result = std::move(*cached)]() mutable {
-        if (!service) {
-            writeSideFile(path, ".error", "error: story export is not available in this build");
+    if (!service) {
+        writeSideFile(path, ".error", "error: story export is not available in this build");
+        endProcess(1);
+        return;
+    }
+    // Handed over now, so that it counts as running from here on: a program that ends before
+    // the export gets its turn abandons it as it would a started one. The exporter itself
+    // starts from the event loop.
+    auto done = [path, endProcess, started](Result<> exported) {
+        if (!exported) {
+            writeSideFile(path, ".error", "error: " + exported.error().message);
             endProcess(1);
             return;
         }
-        auto done = [path, endProcess, started](Result<> exported) {
-            if (!exported) {
-                writeSideFile(path, ".error", "error: " + exported.error().message);
-                endProcess(1);
-                return;
-            }
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            writeSideFile(path, ".time", elapsedLine(seconds));
-            endProcess(0);
-        };
-        service->run(
-            std::move(result), NameStyle::first, path, storyFramesPerSecond, [](double) {},
-            std::move(done));
-    });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        writeSideFile(path, ".time", elapsedLine(seconds));
+        endProcess(0);
+    };
+    service->run(
+        std::move(*cached), NameStyle::first, path, storyFramesPerSecond, [](double) {},
+        std::move(done));
 }
 
 } // namespace vesklar

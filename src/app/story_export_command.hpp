@@ -11,9 +11,10 @@ namespace vesklar {
 
 // Reads the cache now: without one, writes "no cached report" to path + ".error" and ends the
 // process with 1 through `endProcess`. Otherwise calls `prepare`, which makes the application
-// object and gives the exporter, queues the export on the main thread and returns; when the
-// export ends, writes path + ".time" (exit 0) or path + ".error" (exit 1) and calls
-// `endProcess`. A missing exporter counts as an export failure.
+// object and gives the exporter, hands it the export (which starts from the event loop) and
+// returns; when the export ends, writes path + ".time" (exit 0) or path + ".error" (exit 1)
+// and calls `endProcess`. An export abandoned by the program's end is a failure like any
+// other. A missing exporter ends the process with 1 at once.
 void exportStoryFromCommandLine(const std::string& path,
                                 const std::function<std::shared_ptr<StoryExportService>()>& prepare,
                                 std::function<void(int)> endProcess);

@@ -5,8 +5,8 @@
 #include "app/process_exit.hpp"
 #include "app/report_dump.hpp"
 #include "app/story_export_command.hpp"
-#include "platform/system/fonts.hpp"
 #include "platform/system/atomic_file.hpp"
+#include "platform/system/fonts.hpp"
 #include "state/screenshot_mode.hpp"
 
 #include <QTimer>
@@ -75,7 +75,7 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
                 ensureApplication();
                 return exportService_;
             },
-            [](int code) { endProcess(code); });
+            [this](int code) { end(code); });
     }
     ensureApplication();
 
@@ -120,12 +120,26 @@ int VesklarApp::exec() {
     QTimer::singleShot(0, delegate_.get(), [this] {
         delegate_->applicationDidFinishLaunching();
         if (isScreenshotMode()) {
-            screenshot_ = std::make_unique<ScreenshotWindowSteps>(
-                sharedStateRef(), [](int code) { endProcess(code); });
+            screenshot_ = std::make_unique<ScreenshotWindowSteps>(sharedStateRef(),
+                                                                  [this](int code) { end(code); });
             screenshot_->start();
         }
     });
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The window closed or the application quit: an export still running goes now, with its
+    // unfinished video, rather than being cut off by the process's end.
+    abandonExports();
+    return code;
+}
+
+void VesklarApp::abandonExports() {
+    if (exportService_)
+        exportService_->abandonAll();
+}
+
+void VesklarApp::end(int code) {
+    abandonExports();
+    endProcess(code);
 }
 
 } // namespace vesklar

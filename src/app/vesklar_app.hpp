@@ -42,10 +42,16 @@ public:
     MainWindow* mainWindow() const { return window_.get(); }
 
     // Runs the event loop (after the delegate's launch callback, which in screenshot mode also
-    // starts waiting for the window) and gives its exit code.
+    // starts waiting for the window) and gives its exit code. When the loop ends, exports still
+    // running are abandoned (a command-line export then ends the process with 1).
     int exec();
 
 private:
+    // Stops every running export and removes what it was writing; its completion runs.
+    void abandonExports();
+    // Ends the process from inside the running program, abandoning exports first.
+    [[noreturn]] void end(int code);
+
     std::unique_ptr<QApplication> application_; // made after the dump flags, destroyed last
     std::unique_ptr<AppDelegate> delegate_;
     std::unique_ptr<AppState> state_;

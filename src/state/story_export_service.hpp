@@ -29,6 +29,10 @@ public:
     virtual void run(AnalysisResult r, NameStyle names, std::string path, int fps,
                      std::function<void(double)> progress,
                      std::function<void(Result<> exported)> done) = 0;
+
+    // Ends every run still going without waiting for it to finish: what it was writing is
+    // removed and its `done` is called with a failure. The program calls it as it ends.
+    virtual void abandonAll() {}
 };
 
 } // namespace vesklar

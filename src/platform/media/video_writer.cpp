@@ -51,6 +51,7 @@ struct CodecDeleter {
 struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
@@ -62,11 +63,6 @@ struct QueuedFrame {
     uint64_t sequence = 0;
     VideoFrame frame;
     int64_t pts = 0;
-};
-
-// A converted picture waiting for the encoder, its time set.
-struct ConvertedFrame {
-    AVFrame* yuv = nullptr;
 };
 
 // Frames flow: append → queue_ → a converter thread → converted_ (by sequence) → the encoder
@@ -87,11 +83,6 @@ public:
             t.join();
         if (encoder_.joinable())
             encoder_.join();
-        queue_.clear();
-        for (auto& [sequence, c] : converted_)
-            av_frame_free(&c.yuv);
-        for (AVFrame* f : spareYuv_)
-            av_frame_free(&f);
     }
 
     Result<> addVideoTrack(const VideoTrackSettings& s) override {
@@ -280,22 +271,20 @@ private:
     bool stoppedLocked() const { return abort_ || status_ == Status::failed; }
 
     // A spare or new YUV frame; null when none can be allocated.
-    AVFrame* takeYuvLocked() {
-        AVFrame* yuv = nullptr;
+    FramePtr takeYuvLocked() {
+        FramePtr yuv;
         if (!spareYuv_.empty()) {
-            yuv = spareYuv_.back();
+            yuv = std::move(spareYuv_.back());
             spareYuv_.pop_back();
         } else {
-            yuv = av_frame_alloc();
+            yuv.reset(av_frame_alloc());
             if (!yuv)
                 return nullptr;
             yuv->format = AV_PIX_FMT_YUV420P;
             yuv->width = settings_.width;
             yuv->height = settings_.height;
-            if (av_frame_get_buffer(yuv, 0) < 0) {
-                av_frame_free(&yuv);
+            if (av_frame_get_buffer(yuv.get(), 0) < 0)
                 return nullptr;
-            }
         }
         yuv->color_primaries = AVCOL_PRI_BT709;
         yuv->color_trc = AVCOL_TRC_BT709;
@@ -305,10 +294,10 @@ private:
     }
 
     void convertLoop(SwsContext* scaler) {
-        std::unique_ptr<AVFrame, FrameDeleter> bgra(av_frame_alloc());
+        FramePtr bgra(av_frame_alloc());
         for (;;) {
             std::optional<QueuedFrame> item;
-            AVFrame* yuv = nullptr;
+            FramePtr yuv;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] {
@@ -324,19 +313,19 @@ private:
                     return;
                 }
             }
-            Result<> converted = convert(scaler, bgra.get(), item->frame, yuv);
+            Result<> converted = convert(scaler, bgra.get(), item->frame, yuv.get());
             {
                 // Converted: the memory goes back to the pool before the encoder runs.
                 VideoFrame done = std::move(item->frame);
             }
             std::lock_guard lock(mutex_);
             if (!converted) {
-                spareYuv_.push_back(yuv);
+                spareYuv_.push_back(std::move(yuv));
                 (void)failLocked(std::move(converted.error()));
                 return;
             }
             yuv->pts = item->pts;
-            converted_.emplace(item->sequence, ConvertedFrame{yuv});
+            converted_.emplace(item->sequence, std::move(yuv));
             wake_.notify_all();
         }
     }
@@ -365,7 +354,7 @@ private:
 
     void encodeLoop() {
         for (;;) {
-            ConvertedFrame next;
+            FramePtr next;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] {
@@ -377,14 +366,14 @@ private:
                 auto it = converted_.find(encoded_);
                 if (it == converted_.end())
                     break; // finishing, and every frame has been encoded
-                next = it->second;
+                next = std::move(it->second);
                 converted_.erase(it);
                 ++encoded_;
             }
             wake_.notify_all();
-            Result<> encoded = encodeOne(next.yuv);
+            Result<> encoded = encodeOne(next.get());
             std::lock_guard lock(mutex_);
-            spareYuv_.push_back(next.yuv);
+            spareYuv_.push_back(std::move(next));
             if (!encoded) {
                 (void)failLocked(std::move(encoded.error()));
                 return;
@@ -446,8 +435,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_; // any change of the state below
     std::deque<QueuedFrame> queue_;
-    std::map<uint64_t, ConvertedFrame> converted_;
-    std::vector<AVFrame*> spareYuv_;
+    std::map<uint64_t, FramePtr> converted_; // converted pictures by sequence, their times set
+    std::vector<FramePtr> spareYuv_;
     uint64_t appended_ = 0; // frames accepted
     uint64_t encoded_ = 0;  // frames handed to the encoder
     Status status_ = Status::created;

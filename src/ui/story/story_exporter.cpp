@@ -5,9 +5,11 @@
 #include "ui/story/story_exporter.hpp"
 
 #include "base/thread_handoff.hpp"
-#include "platform/system/places.hpp"
-#include "platform/view/render.hpp"
 #include "platform/system/atomic_file.hpp"
+#include "platform/system/places.hpp"
+#include "platform/system/text_boundary.hpp"
+#include "platform/view/render.hpp"
+#include "ui/story/ordered_ring.hpp"
 #include "ui/story/story_timeline.hpp"
 
 #include <QCoreApplication>
@@ -15,17 +17,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSemaphore>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <mutex>
+#include <semaphore>
+#include <utility>
 #include <vector>
 
 namespace vesklar {
@@ -84,6 +86,19 @@ void copyInto(const QImage& image, platform::VideoFrame& frame) {
 // A drawn frame, or why there is none.
 using Produced = Result<platform::VideoFrame>;
 
+class ExportJob;
+
+// Exports not yet ended, so that the program's end can abandon them; main thread only.
+std::vector<ExportJob*>& runningJobs() {
+    static std::vector<ExportJob*> jobs;
+    return jobs;
+}
+
+void forget(ExportJob* job) {
+    std::vector<ExportJob*>& jobs = runningJobs();
+    jobs.erase(std::remove(jobs.begin(), jobs.end(), job), jobs.end());
+}
+
 class ExportJob final : public QObject {
 public:
     ExportJob(const AnalysisResult& result, NameStyle names, const QString& path, int fps,
@@ -95,12 +110,17 @@ public:
             options_.makeWriter = &platform::VideoWriter::create;
         renderThreads_ = options_.renderThreads > 0 ? options_.renderThreads
                                                     : StoryExporter::defaultRenderThreads();
-        ring_.resize(static_cast<std::size_t>(renderThreads_) + 1);
+        runningJobs().push_back(this);
     }
 
-    ~ExportJob() override { stopRenderers(); }
+    ~ExportJob() override {
+        forget(this);
+        release();
+    }
 
     void start() {
+        if (ended_)
+            return;
         const double length = timeline_.totalDuration();
         const double count = std::trunc(length * static_cast<double>(fps_));
         frameCount_ =
@@ -114,11 +134,11 @@ public:
             return fail(std::move(output.error().message));
         output_.emplace(std::move(*output));
 
-        auto made = options_.makeWriter(QFile::encodeName(output_->temporaryPath()).toStdString());
+        auto made = options_.makeWriter(platform::nativePath(output_->temporaryPath()));
         if (!made)
             return fail(std::move(made.error().message));
         if (!*made)
-            return fail("cannot create " + path_.toStdString());
+            return fail("cannot create " + platform::nativePath(path_));
         writer_ = std::move(*made);
 
         platform::VideoTrackSettings track =
@@ -133,8 +153,18 @@ public:
             return fail(std::move(started.error().message));
         pool_ = writer_->framePool();
 
+        // One frame ahead of each renderer, so that none waits for the writer to take one.
+        ring_.emplace(renderThreads_ + 1, frameCount_);
         startRenderers();
         pump();
+    }
+
+    // Ends the export where it stands, without calling back: the renderers and the encoder stop
+    // and the unfinished video goes. Gives the completion still owed.
+    StoryExporter::Completion abandon() {
+        forget(this);
+        release();
+        return std::exchange(done_, nullptr);
     }
 
 private:
@@ -144,19 +174,9 @@ private:
             return;
         while (next_ < frameCount_) {
             if (!pending_) {
-                std::optional<Produced> produced;
-                {
-                    std::lock_guard lock(mutex_);
-                    auto& slot = ring_[static_cast<std::size_t>(next_) % ring_.size()];
-                    if (!slot) {
-                        mainWaiting_ = true; // the renderer that fills it calls pump() again
-                        return;
-                    }
-                    produced = std::move(slot);
-                    slot.reset();
-                    consumed_ = next_ + 1;
-                }
-                workAvailable_.notify_all();
+                std::optional<Produced> produced = ring_->take();
+                if (!produced)
+                    return; // the renderer that brings it calls pump() again
                 if (!*produced)
                     return fail(std::move(produced->error().message));
                 pending_ = std::move(**produced);
@@ -190,6 +210,8 @@ private:
 
     void awaitFinish() {
         using Status = platform::VideoWriter::Status;
+        if (ended_)
+            return;
         const Status status = writer_->status();
         if (status == Status::finishing || status == Status::writing) {
             QTimer::singleShot(encoderPoll, this, [this] { awaitFinish(); });
@@ -197,25 +219,29 @@ private:
         }
         if (status != Status::completed)
             return fail(failureOf(writer_->outcome(), "cannot finish writing"));
-        ended_ = true;
         writer_.reset();
-        if (Result<> placed = output_->commit(); !placed) {
-            output_.reset();
-            return fail(std::move(placed.error().message));
-        }
-        output_.reset();
+        Result<> placed = output_->commit();
+        release();
+        if (!placed)
+            return complete(failure(std::move(placed.error())));
         if (progress_)
             progress_(1.0);
         complete({});
     }
 
     void fail(std::string message) {
+        release();
+        complete(failure(std::move(message)));
+    }
+
+    // Stops the renderers and drops the writer and the unfinished video (the path keeps what it
+    // had); nothing runs for this export afterwards.
+    void release() {
         ended_ = true;
         stopRenderers();
         pending_.reset();
         writer_.reset();
-        output_.reset(); // the unfinished video goes; the path keeps what it had
-        complete(failure(std::move(message)));
+        output_.reset();
     }
 
     // A failed writer's own message, else `otherwise`.
@@ -224,8 +250,8 @@ private:
     }
 
     void complete(Result<> exported) {
-        auto done = std::move(done_);
-        done_ = nullptr;
+        forget(this);
+        auto done = std::exchange(done_, nullptr);
         progress_ = nullptr;
         deleteLater();
         if (done)
@@ -250,47 +276,20 @@ private:
     }
 
     void stopRenderers() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        workAvailable_.notify_all();
+        if (ring_)
+            ring_->stop();
         if (renderersLent_ > 0) {
-            renderersDone_.acquire(renderersLent_);
+            for (int ended = 0; ended < renderersLent_; ++ended)
+                renderersDone_.acquire();
             QThreadPool* shared = QThreadPool::globalInstance();
             shared->setMaxThreadCount(shared->maxThreadCount() - renderersLent_);
             renderersLent_ = 0;
         }
-        // Under the lock the renderers wrote them with, so that the order is plain to see.
-        std::lock_guard lock(mutex_);
-        for (auto& slot : ring_)
-            slot.reset();
     }
 
     void renderLoop() {
-        const int ahead = static_cast<int>(ring_.size());
-        for (;;) {
-            int i = 0;
-            {
-                std::unique_lock lock(mutex_);
-                workAvailable_.wait(lock, [&] {
-                    return stop_ || (claimed_ < frameCount_ && claimed_ < consumed_ + ahead);
-                });
-                if (stop_)
-                    return;
-                i = claimed_++;
-            }
-            Produced produced = produce(i);
-            bool wake = false;
-            {
-                std::lock_guard lock(mutex_);
-                ring_[static_cast<std::size_t>(i) % ring_.size()] = std::move(produced);
-                if (mainWaiting_ && i == consumed_) {
-                    mainWaiting_ = false;
-                    wake = true;
-                }
-            }
-            if (wake)
+        while (const std::optional<int> i = ring_->claim()) {
+            if (ring_->put(*i, produce(*i)))
                 QMetaObject::invokeMethod(this, handedOver([this] { pump(); }),
                                           Qt::QueuedConnection);
         }
@@ -299,41 +298,38 @@ private:
     Produced produce(int i) const {
         const double storyTime = static_cast<double>(i) / static_cast<double>(fps_);
         const StoryTimeline::Location at = timeline_.locate(storyTime);
-        std::optional<StoryCanvas> canvas;
-        if (at.index >= 0 && static_cast<std::size_t>(at.index) < timeline_.slides.size())
-            canvas.emplace(StoryCanvas{timeline_.slides[static_cast<std::size_t>(at.index)],
-                                       at.localTime, result_, names_});
         const auto notRendered = [i] {
             return failure("frame " + std::to_string(i) + " failed to render");
         };
-        if (!canvas)
+        if (at.index < 0 || static_cast<std::size_t>(at.index) >= timeline_.slides.size())
             return notRendered();
+        const StoryCanvas canvas{timeline_.slides[static_cast<std::size_t>(at.index)], at.localTime,
+                                 result_, names_};
+        // A renderer of the caller's draws a picture of its own, copied into the frame below;
+        // the program's drawing goes straight into the frame's memory.
+        QImage drawn;
         if (options_.renderer) {
-            QImage image;
             try {
-                image = options_.renderer(*canvas);
+                drawn = options_.renderer(canvas);
             } catch (...) {
-                image = QImage(); // a renderer that throws drew nothing
+                drawn = QImage(); // a renderer that throws drew nothing
             }
-            if (image.isNull())
+            if (drawn.isNull())
                 return notRendered();
-            if (!pool_)
-                return failure("no pixel buffer pool");
-            std::optional<platform::VideoFrame> frame = pool_->take();
-            if (!frame)
-                return failure("no pixel buffer");
-            copyInto(image, *frame);
-            return std::move(*frame);
         }
         if (!pool_)
             return failure("no pixel buffer pool");
         std::optional<platform::VideoFrame> frame = pool_->take();
         if (!frame)
             return failure("no pixel buffer");
-        QImage target = pictureOver(*frame, QImage::Format_RGB32);
-        if (target.size() != QSize(frameWidth, frameHeight))
-            return notRendered();
-        drawCanvas(*canvas, target);
+        if (!drawn.isNull()) {
+            copyInto(drawn, *frame);
+        } else {
+            QImage target = pictureOver(*frame, QImage::Format_RGB32);
+            if (target.size() != QSize(frameWidth, frameHeight))
+                return notRendered();
+            drawCanvas(canvas, target);
+        }
         return std::move(*frame);
     }
 
@@ -355,15 +351,11 @@ private:
     std::optional<platform::VideoFrame> pending_;
     bool ended_ = false;
 
-    // Shared with the renderers.
-    std::mutex mutex_;
-    std::condition_variable workAvailable_;
-    std::vector<std::optional<Produced>> ring_; // frame i lives in slot i % size
-    int claimed_ = 0;                           // the next frame a renderer will draw
-    int consumed_ = 0;                          // frames the main thread has taken out of the ring
-    bool mainWaiting_ = false;
-    bool stop_ = false;
-    QSemaphore renderersDone_;
+    // Shared with the renderers, which start after it is made and end before it goes.
+    std::optional<OrderedRing<Produced>> ring_;
+    // Not Qt's: the thread sanitizer sees what a renderer did before it ended as done before
+    // the job goes on (its pool, writer and file go next).
+    std::counting_semaphore<> renderersDone_{0};
     int renderersLent_ = 0; // renderers started on the shared pool and not yet ended
 };
 
@@ -420,9 +412,33 @@ void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, c
     auto* job = new ExportJob(result, names, path, fps, std::move(progress), std::move(done),
                               std::move(options));
     // Owned by the application object: an export still running at exit is stopped with it.
-    job->setParent(QCoreApplication::instance());
+    QCoreApplication* app = QCoreApplication::instance();
+    job->setParent(app);
+    // The application waits for its shared pool, where the renderers wait for this job to take
+    // their frames, before it deletes what it owns: the jobs must end before that wait.
+    static QPointer<QCoreApplication> endsJobsFirst;
+    if (endsJobsFirst != app) {
+        endsJobsFirst = app;
+        qAddPostRoutine([] {
+            for (ExportJob* running : std::exchange(runningJobs(), {}))
+                (void)running->abandon(); // nothing is left to tell
+        });
+    }
     QMetaObject::invokeMethod(
         job, [job] { job->start(); }, Qt::QueuedConnection);
+}
+
+void StoryExporter::abandonAll() {
+    // Every export is stopped before any is told: a completion may end the process.
+    const std::vector<ExportJob*> jobs = std::exchange(runningJobs(), {});
+    std::vector<Completion> owed;
+    for (ExportJob* job : jobs) {
+        owed.push_back(job->abandon());
+        job->deleteLater();
+    }
+    for (Completion& done : owed)
+        if (done)
+            done(failure(abandonedMessage));
 }
 
 } // namespace vesklar

@@ -64,6 +64,14 @@ public:
     static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
                             int fps, Progress progress, Completion done, Options options);
 
+    // Ends every export still running, at once and without waiting for its frames: its
+    // renderers and encoder stop, its unfinished video is removed (the path keeps what it had)
+    // and its `done` is called with `abandonedMessage`. For the program's end, which would
+    // otherwise leave the unfinished video behind. Main thread only.
+    static void abandonAll();
+    static constexpr const char* abandonedMessage =
+        "export cancelled: Vesklar was closed before the video was complete";
+
     // The frame picture the program draws: the canvas rendered at scale 2, opaque.
     static QImage renderCanvas(const StoryCanvas& canvas);
 };

@@ -16,6 +16,7 @@ public:
     void run(AnalysisResult r, NameStyle names, std::string path, int fps,
              std::function<void(double)> progress,
              std::function<void(Result<> exported)> done) override;
+    void abandonAll() override;
 
 private:
     StoryExporter::Options options_;

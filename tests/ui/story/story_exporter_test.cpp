@@ -17,12 +17,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vesklar;
 
@@ -140,7 +142,7 @@ Outcome runExport(const AnalysisResult& r, const fs::path& path, int fps,
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
-    watchdog.start(300'000);
+    watchdog.start(900'000); // a hang guard only: sanitizer builds draw and encode slowly
     EXPECT_EQ(loop.exec(), 0) << "the export never finished";
     // Anything still queued (a second completion would be a fault) gets its chance to run.
     QCoreApplication::processEvents();
@@ -607,4 +609,105 @@ TEST(StoryVideoExport, RunsTheExporterAndPassesItsMessageOn) {
     EXPECT_EQ(service.outputPath(std::nullopt),
               (home.path() + "/Desktop/Vesklar story all time.mp4").toStdString());
     qputenv("HOME", oldHome);
+}
+
+TEST(StoryExporter, AbandonedExportsStopAtOnceAndLeaveOnlyWhatWasThere) {
+    // Three exports end with the program: one writing over an older video, one writing a new
+    // file, and one not yet started. The first one's completion abandons again, as the
+    // command line's does when it ends the process.
+    ensureApplication();
+    const AnalysisResult r = shortestStoryResult();
+    const fs::path dir = outputDir() / "abandoned";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path older = dir / "older.mp4";
+    writeText(older, "an older video");
+    std::atomic<int> drawn = 0;
+    StoryExporter::Options options;
+    options.renderer = [&drawn, inner = colourRenderer(r, 30)](const StoryCanvas& c) {
+        ++drawn;
+        return inner(c);
+    };
+
+    std::map<std::string, std::vector<std::string>> outcomes;
+    int progressCalls = 0;
+    double reached = 0;
+    const auto exportTo = [&](const fs::path& path, bool abandonAgain) {
+        StoryExporter::exportStory(
+            r, NameStyle::first, QString::fromStdString(path.string()), 30,
+            [&](double f) {
+                ++progressCalls;
+                reached = std::max(reached, f);
+            },
+            [&outcomes, name = path.filename().string(), abandonAgain](Result<> exported) {
+                outcomes[name].push_back(exported ? "done" : exported.error().message);
+                if (abandonAgain)
+                    StoryExporter::abandonAll();
+            },
+            options);
+    };
+    exportTo(older, true);
+    exportTo(dir / "new.mp4", false);
+
+    // Both are well under way, each with its video half written beside its path.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (reached >= 0.1 && leftovers(dir).size() == 3)
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(120'000, &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "the exports did not get going";
+    poll.stop();
+    exportTo(dir / "unstarted.mp4", false);
+
+    StoryExporter::abandonAll();
+    const std::vector<std::string> abandoned = {StoryExporter::abandonedMessage};
+    EXPECT_EQ(outcomes,
+              (std::map<std::string, std::vector<std::string>>{
+                  {"older.mp4", abandoned}, {"new.mp4", abandoned}, {"unstarted.mp4", abandoned}}));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{"older.mp4"}) << "no temporary stays";
+    EXPECT_EQ(readText(older), "an older video");
+
+    // Nothing of them runs afterwards: no frame drawn, no report, no second completion.
+    const int drawnThen = drawn;
+    const int progressThen = progressCalls;
+    QTimer::singleShot(300, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+    EXPECT_EQ(drawn, drawnThen);
+    EXPECT_EQ(progressCalls, progressThen);
+    EXPECT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes["older.mp4"].size(), 1u);
+    StoryExporter::abandonAll(); // with none left: nothing
+    EXPECT_EQ(outcomes["new.mp4"].size(), 1u);
+}
+
+TEST(StoryExporter, AnExportStillRunningEndsWithTheApplicationObject) {
+    // Qt waits for its shared pool, where the renderers draw, before it deletes what the
+    // application owns; renderers waiting for the writer to take their frames must not hold
+    // that up. Run in a process of its own, which destroys its application mid-export.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = outputDir() / "app_destroyed";
+    EXPECT_EXIT(
+        {
+            ensureApplication();
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            alarm(60); // a hang ends as a signal, not as a stuck suite
+            const AnalysisResult r;
+            FakeWriterScript script;
+            script.notReadyPolls = 1000000; // the writer never takes a frame: the ring fills
+            bool called = false;
+            StoryExporter::exportStory(
+                r, NameStyle::first, QString::fromStdString((dir / "story.mp4").string()), 30, {},
+                [&called](Result<>) { called = true; }, fakeOptions(script, r, 30));
+            QEventLoop loop;
+            QTimer::singleShot(500, &loop, [&loop] { loop.quit(); });
+            loop.exec();
+            // The application object of this process, ended here; the process never returns.
+            QCoreApplication::instance()->~QCoreApplication();
+            std::_Exit(called ? 2 : leftovers(dir).empty() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
