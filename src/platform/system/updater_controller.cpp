@@ -6,7 +6,7 @@
 namespace vesklar::platform {
 
 UpdaterController::UpdaterController(QString applicationName, QString version)
-    : applicationName_(std::move(applicationName)), version_(std::move(version)), started_(true) {}
+    : applicationName_(std::move(applicationName)), version_(std::move(version)) {}
 
 QString UpdaterController::checkMessage() const {
     return QStringLiteral("You have %1 %2. This build does not check for updates.")

@@ -11,10 +11,7 @@ namespace vesklar::platform {
 
 class UpdaterController {
 public:
-    // The updater counts as started from creation, as a real one would be.
     UpdaterController(QString applicationName, QString version);
-
-    bool isStarted() const { return started_; }
 
     // The window the check's box belongs to: the box is centred over it, lives no longer than
     // it, and never keeps the application alive once the window has closed.
@@ -33,7 +30,6 @@ public:
 private:
     QString applicationName_;
     QString version_;
-    bool started_ = false;
     QPointer<QWidget> window_;
     QPointer<QMessageBox> box_;
 };
