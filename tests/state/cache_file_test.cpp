@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesklar::testing {
@@ -149,7 +150,7 @@ TEST(CacheFile, AWriteTheDiskCutsShortKeepsTheOldFileAndSaysWhy) {
 }
 
 // A write killed before its rename leaves its temporary; the next save removes such leftovers
-// of its own, and nothing else: not a temporary another writer still holds, not a link, not a
+// once stale, and nothing else: not a temporary another writer still holds, not a link, not a
 // file a person named.
 TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     TestHome home;
@@ -160,6 +161,13 @@ TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     writeFile(dir + "report.json.backup", "mine");
     writeFile(home.qpath() + "/elsewhere.txt", "keep");
     QFile::link(home.qpath() + "/elsewhere.txt", dir + ".report.json.Link01.part");
+    // Left an hour ago.
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const char* name : {".report.json.Ab3dEf.part", ".report.json.Held01.part",
+                             ".report.json.Link01.part"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir + name).constData(), anHourAgo,
+                              AT_SYMLINK_NOFOLLOW),
+                  0);
     const int held = ::open(QFile::encodeName(dir + ".report.json.Held01.part"), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
