@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
@@ -109,6 +110,26 @@ TEST(CacheFile, DamagedFilesReadAsMissingWithoutLogging) {
     QFile::remove(home.cacheFile());
     QDir().mkpath(home.cacheFile()); // a folder where the file should be
     EXPECT_FALSE(readCache());
+}
+
+// The window, "-exportStory" and screenshot mode read the cache on the main thread at start:
+// a pipe in its place is no cache, not a wait for a writer that never comes.
+TEST(CacheFile, APipeInItsPlaceIsNoCacheAndDoesNotBlock) {
+    TestHome home;
+    ASSERT_TRUE(saveCache(sampleResult()));
+    QFile::remove(home.cacheFile());
+    const QByteArray fifo = QFile::encodeName(home.cacheFile());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [] { return readCache(); });
+    if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "blocked on the pipe";
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        reading.wait();
+        ::close(writer);
+    }
+    const Result<AnalysisResult> read = reading.get();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "not a regular file");
 }
 
 TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
