@@ -5,14 +5,14 @@
 #include "engine/log.hpp"
 #include "engine/unicode_text.hpp"
 
-#include <fcntl.h>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace vesklar {
 namespace {
@@ -88,14 +88,29 @@ namespace {
 
 using Files = SQLiteDB::Files;
 
+// The header is read through SQLite's own file layer: closing a descriptor of our own would
+// drop every POSIX lock this process holds on the file (a read running on another thread
+// would lose its lock), while SQLite keeps such a descriptor open until those locks go.
 bool isWalFormat(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
         return false;
+    std::vector<std::max_align_t> storage(
+        (static_cast<size_t>(vfs->szOsFile) + sizeof(std::max_align_t) - 1) /
+        sizeof(std::max_align_t));
+    auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+    const std::string full = absolutePath(path);
+    int flags = 0;
+    if (vfs->xOpen(vfs, full.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
+        SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return false;
+    }
     unsigned char header[20] = {};
-    const ssize_t n = ::read(fd, header, sizeof header);
-    ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof header))
+    const int read = file->pMethods->xRead(file, header, sizeof header, 0);
+    file->pMethods->xClose(file);
+    if (read != SQLITE_OK)
         return false;
     static constexpr char magic[] = "SQLite format 3";
     for (size_t i = 0; i < sizeof magic; ++i)

@@ -259,8 +259,11 @@ TEST(ConsistentRead, OneLoadReadsEveryTableFromOneCommittedState) {
 // file looks exactly like a copy.
 class ComingAndGoingWriter {
 public:
-    // Forks at once, before the test starts any thread.
-    explicit ComingAndGoingWriter(std::string path) : path_(std::move(path)) {
+    // Forks at once, before the test starts any thread. The writer waits `busyTimeout` for
+    // readers' locks.
+    explicit ComingAndGoingWriter(std::string path,
+                                  std::chrono::milliseconds busyTimeout = std::chrono::seconds(10))
+        : path_(std::move(path)), busyTimeout_(busyTimeout) {
         int toChild[2], toParent[2];
         EXPECT_EQ(::pipe(toChild), 0);
         EXPECT_EQ(::pipe(toParent), 0);
@@ -286,12 +289,16 @@ public:
 
     // Runs `sql` in the writer's next session and returns once that session has closed.
     void change(const std::string& sql) {
+        EXPECT_TRUE(tryChange(sql)) << "the writer's transaction failed";
+    }
+    // The same; false when the transaction failed (a reader's lock kept it out).
+    bool tryChange(const std::string& sql) {
         const uint32_t size = static_cast<uint32_t>(sql.size());
-        ASSERT_EQ(::write(commands_, &size, sizeof size), static_cast<ssize_t>(sizeof size));
-        ASSERT_EQ(::write(commands_, sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
+        EXPECT_EQ(::write(commands_, &size, sizeof size), static_cast<ssize_t>(sizeof size));
+        EXPECT_EQ(::write(commands_, sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
         char done = 0;
-        ASSERT_EQ(::read(answers_, &done, 1), 1);
-        ASSERT_EQ(done, 'y') << "the writer's transaction failed";
+        EXPECT_EQ(::read(answers_, &done, 1), 1);
+        return done == 'y';
     }
 
 private:
@@ -311,7 +318,7 @@ private:
             bool ok = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
                       SQLITE_OK;
             if (ok) {
-                sqlite3_busy_timeout(db, 10000);
+                sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
                 ok = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(), nullptr,
                                   nullptr, nullptr) == SQLITE_OK;
             }
@@ -323,6 +330,7 @@ private:
     }
 
     std::string path_;
+    std::chrono::milliseconds busyTimeout_;
     pid_t pid_ = -1;
     int commands_ = -1;
     int answers_ = -1;
@@ -379,6 +387,33 @@ TEST(ConsistentRead, AWriterThatComesBackDuringAReadWithoutLocksIsNotMissed) {
         EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}))
             << "nothing made beside it";
     }
+}
+
+// Opening a database looks at its header; a look that closes its own descriptor on the file
+// would drop every lock this process holds on it (POSIX locks belong to the process), so a
+// second connection (the window's access probe, a newer analysis) would let a writer change
+// the file under a read still running here.
+TEST(ConsistentRead, OpeningAgainKeepsTheLocksOfAReadInProgress) {
+    fixtures::HomeFolder home;
+    const std::string path = makeDatabase(home);
+    ComingAndGoingWriter writer(path, 200ms);
+    auto opened = SQLiteDB::open(path);
+    ASSERT_TRUE(opened) << opened.error().message;
+    SQLiteDB& db = **opened;
+    bool writerKeptOut = false;
+    int64_t rows = 0;
+    const Result<> read = db.readTransaction([&]() -> Result<> {
+        rows = 0;
+        return db.query("SELECT x FROM t", [&](const SQLiteDB::Row&) {
+            if (++rows != tableRows / 2)
+                return;
+            ASSERT_TRUE(SQLiteDB::open(path));
+            writerKeptOut = !writer.tryChange("DELETE FROM t WHERE rowid % 2 = 0");
+        });
+    });
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_TRUE(writerKeptOut) << "the read's lock was dropped";
+    EXPECT_EQ(rows, tableRows);
 }
 
 // A writer that comes back during every read: no read without locks can be trusted, and after
