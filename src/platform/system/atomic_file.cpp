@@ -114,25 +114,25 @@ std::string folderOf(const std::string& path) {
 // anything else (a device, a pipe, a socket, a folder) is refused, reached through a link or
 // not.
 Result<std::string> replacedFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return failure("not a regular file: " + path);
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-        if (!real)
-            return systemFailure(errno);
-        return std::string(real.get());
-    }
-    if (errno != ENOENT)
-        return systemFailure(errno);
-    // Nothing there, or a link to nothing: the file at the end of the links is made.
     std::string at = path;
     for (int hop = 0; hop < maxLinks; ++hop) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return failure("not a regular file: " + path);
+            std::unique_ptr<char, decltype(&std::free)> real(::realpath(at.c_str(), nullptr),
+                                                             &std::free);
+            if (!real)
+                return systemFailure(errno);
+            return std::string(real.get());
+        }
+        if (errno != ENOENT)
+            return systemFailure(errno);
+        // Nothing there, or a link to nothing: the file at the end of the links is made.
         if (::lstat(at.c_str(), &st) != 0)
             return errno == ENOENT ? Result<std::string>(at) : systemFailure(errno);
         if (!S_ISLNK(st.st_mode))
-            return failure("not a regular file: " + path); // it appeared meanwhile
+            continue; // another write made it meanwhile: look again
         std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
         if (n < 0)

@@ -7,6 +7,7 @@
 #include "platform/system/text_boundary.hpp"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QSettings>
 #include <QStandardPaths>
@@ -24,22 +25,27 @@ namespace vesklar::platform {
 
 namespace {
 
-// The store of `organization` and `application`, or nothing when it cannot be used. Where the
-// store is a file (everywhere but macOS, whose store is a service of its own), it is the file
-// QSettings keeps for the user, used alone rather than with the organisation-wide and
-// system-wide files it would also read. QSettings reads its file as soon as it is made: a pipe
-// there would block it for good and a device would be read as settings, so a store whose file
-// is no regular file reads as empty and keeps nothing.
+// The store of `organization` and `application`, or nothing when it cannot be used. QSettings
+// reads its files as soon as it is made: a pipe there would block it for good and a device
+// would be read as settings, so a store one of whose files is no regular file reads as empty
+// and keeps nothing. macOS keeps the store in a service of its own.
 std::unique_ptr<QSettings> openStore(const QString& organization, const QString& application) {
-#if defined(Q_OS_MACOS)
-    return std::make_unique<QSettings>(organization, application);
-#else
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         u'/' + organization + u'/' + application + QStringLiteral(".conf");
-    if (struct stat st {}; ::stat(nativePath(file).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return nullptr;
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+#if !defined(Q_OS_MACOS)
+    // The files QSettings reads: the user's, the organisation's, and the same system-wide.
+    QStringList folders{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                        QLibraryInfo::path(QLibraryInfo::SettingsPath)};
+    folders += qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        for (const QString& file : {folder + u'/' + organization + u'/' + application,
+                                    folder + u'/' + organization}) {
+            struct stat st {};
+            if (::stat(nativePath(file + QStringLiteral(".conf")).c_str(), &st) == 0 &&
+                !S_ISREG(st.st_mode))
+                return nullptr;
+        }
+    }
 #endif
+    return std::make_unique<QSettings>(organization, application);
 }
 
 // The thread that saves the settings file: a QSettings made and changed on the caller's thread

@@ -212,23 +212,28 @@ TEST(AtomicFile, AReplacementThatDoesNotCompleteLeavesNothingBehind) {
     EXPECT_EQ(readFile(dir + "/moved"), "old");
 }
 
-// Saves to one file from several processes at once: each replaces the whole file, none is
-// lost to another's clean-up, and the last to finish stays.
+// Saves from several processes at once: each replaces the whole file, none is lost to
+// another's clean-up or to the file appearing meanwhile, and the last to finish stays. The
+// writers go through the same new files in step, so that many saves meet at a file's first.
 TEST(AtomicFile, OverlappingSavesAllLand) {
     fixtures::HomeFolder home;
-    const QString path = QString::fromStdString(home.path()) + "/report.json";
-    constexpr int writers = 4, saves = 100;
-    const auto content = [](int writer, int save) {
-        return QByteArray(4096, static_cast<char>('a' + writer)) + QByteArray::number(save);
-    };
+    const QString dir = QString::fromStdString(home.path());
+    constexpr int writers = 8, files = 125;
+    const auto pathOf = [&](int file) { return dir + "/report" + QString::number(file) + ".json"; };
+    const auto content = [](int writer) { return QByteArray(4096, static_cast<char>('a' + writer)); };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
     std::vector<pid_t> children;
     for (int w = 0; w < writers; ++w) {
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::close(start[1]);
+            char go = 0;
+            (void)!::read(start[0], &go, 1); // all start together, once the pipe closes
             int failed = 0;
-            for (int s = 0; s < saves; ++s)
-                if (Result<> saved = platform::writeFileAtomically(path, content(w, s)); !saved) {
-                    std::fprintf(stderr, "save %d of writer %d: %s\n", s, w,
+            for (int f = 0; f < files; ++f)
+                if (Result<> saved = platform::writeFileAtomically(pathOf(f), content(w)); !saved) {
+                    std::fprintf(stderr, "writer %d, file %d: %s\n", w, f,
                                  saved.error().message.c_str());
                     ++failed;
                 }
@@ -236,17 +241,21 @@ TEST(AtomicFile, OverlappingSavesAllLand) {
         }
         children.push_back(pid);
     }
+    ::close(start[0]);
+    ::close(start[1]);
     for (const pid_t pid : children) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was lost";
     }
-    const QByteArray last = readFile(path);
-    bool whole = false;
-    for (int w = 0; w < writers; ++w)
-        whole = whole || last == content(w, saves - 1);
-    EXPECT_TRUE(whole) << "one writer's last save, complete";
-    EXPECT_EQ(allEntries(QString::fromStdString(home.path())).toStdString(), "report.json");
+    for (int f = 0; f < files; ++f) {
+        const QByteArray last = readFile(pathOf(f));
+        bool whole = false;
+        for (int w = 0; w < writers; ++w)
+            whole = whole || last == content(w);
+        EXPECT_TRUE(whole) << "one writer's save, complete";
+    }
+    EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files).size(), 0);
 }
 
 } // namespace vesklar::testing
