@@ -80,7 +80,7 @@ public:
     // Column 0 of the last row as an integer; 0 when there is no row.
     Result<int64_t> scalarInt(const std::string& sql) const;
 
-    // The database and the files SQLite keeps beside it, as they were before the open.
+    // The database and the files SQLite keeps beside it, as stat(2) saw them.
     struct Files;
 
 private:
@@ -100,8 +100,9 @@ private:
 std::string sqliteFileURI(std::string_view path);
 
 // The Full Disk Access probe: chat.db exists, opens and answers a count of its handle table.
-// A database that is only busy (another program is writing it) counts as readable: access is
-// granted, and the analysis waits for the writer or fails with the reason.
+// A database that is only busy (another program is writing it), or beside which lies a side
+// file that is no regular file, counts as readable: access is granted, and the analysis waits
+// for the writer or fails with the reason.
 bool canReadMessages();
 
 } // namespace vesklar
