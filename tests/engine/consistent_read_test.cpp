@@ -54,17 +54,17 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// A rollback-journal database of `tableRows` rows spread over many pages.
-std::string makeDatabase(const fixtures::HomeFolder& home) {
+// A database of `tableRows` rows spread over many pages, with a rollback journal or in WAL
+// mode.
+std::string makeDatabase(const fixtures::HomeFolder& home, bool wal = false) {
     const std::string path = home.path() + "/t.db";
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE t(x TEXT);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 2000) INSERT INTO t SELECT printf('%0200d', i) FROM n;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const std::string sql = std::string(wal ? "PRAGMA journal_mode=WAL;" : "") +
+                            "CREATE TABLE t(x TEXT);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 2000) INSERT INTO t SELECT printf('%0200d', i) FROM n;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     return path;
 }
@@ -420,19 +420,8 @@ TEST(ConsistentRead, OpeningAgainKeepsTheLocksOfAReadInProgress) {
 // the busy timeout that is a failure with the reason, never the last read's rows.
 TEST(ConsistentRead, AFileThatKeepsChangingWhileReadFailsClearly) {
     fixtures::HomeFolder home;
-    const std::string path = home.path() + "/t.db";
+    const std::string path = makeDatabase(home, true);
     ComingAndGoingWriter writer(path);
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "PRAGMA journal_mode=WAL; CREATE TABLE t(x TEXT);"
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                               "WHERE i < 2000) INSERT INTO t SELECT printf('%0200d', i) FROM n;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
     auto opened = SQLiteDB::open(path, 300ms);
     ASSERT_TRUE(opened) << opened.error().message;
     SQLiteDB& db = **opened;

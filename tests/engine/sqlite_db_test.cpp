@@ -186,6 +186,29 @@ TEST(SQLiteDBTest, NothingAppearsBesideAWalDatabase) {
     EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db", "chat.db-wal"}));
 }
 
+// A WAL database in use: a connection that has written two rows into its log, ran `then`,
+// and stays open for the life of the object.
+class LiveWriter {
+public:
+    explicit LiveWriter(const std::string& path, const std::string& then = "") {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_,
+                               ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);" +
+                                then)
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    ~LiveWriter() { sqlite3_close(db_); }
+    LiveWriter(const LiveWriter&) = delete;
+    LiveWriter& operator=(const LiveWriter&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -197,13 +220,7 @@ std::string fileBytes(const std::string& path) {
 TEST(SQLiteDBTest, ACopyWithAnIndexButNoLogIsReadAsItIs) {
     fixtures::HomeFolder home;
     const std::string live = home.path() + "/live.db";
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(live.c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer,
-                           "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);"
-                           "PRAGMA wal_checkpoint(TRUNCATE);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const LiveWriter writer(live, "PRAGMA wal_checkpoint(TRUNCATE);");
     ASSERT_EQ(std::filesystem::file_size(live + "-wal"), 0u);
     for (const std::vector<std::string>& sides :
          {std::vector<std::string>{"-shm"}, std::vector<std::string>{"-wal", "-shm"}}) {
@@ -222,19 +239,12 @@ TEST(SQLiteDBTest, ACopyWithAnIndexButNoLogIsReadAsItIs) {
         EXPECT_EQ(folderListing(copy), listing) << sides.size();
         EXPECT_TRUE(fileBytes(copy + "/t.db-shm") == index) << "the index is left as it was";
     }
-    sqlite3_close(writer);
 }
 
 TEST(SQLiteDBTest, ReadsTheLogOfADatabaseInUse) {
     fixtures::HomeFolder home;
     const std::string path = home.path() + "/live.db";
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer,
-                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                           "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const LiveWriter writer(path);
     const auto before = folderListing(home.path());
     EXPECT_TRUE(before.contains("live.db-wal"));
     {
@@ -243,7 +253,6 @@ TEST(SQLiteDBTest, ReadsTheLogOfADatabaseInUse) {
         EXPECT_EQ(db->scalarInt("SELECT count(*) FROM t").value(), 2); // rows only in the log
     }
     EXPECT_EQ(folderListing(home.path()), before);
-    sqlite3_close(writer);
 }
 
 TEST(CanReadMessages, Probe) {
