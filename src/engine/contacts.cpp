@@ -108,6 +108,7 @@ ContactsMap loadContacts(const std::string& root) {
         // A file that stays locked is skipped whole, like one that does not open.
         ContactsMap names;
         const Result<> read = (*db)->readTransaction([&]() -> Result<> {
+            names.clear();
             if (auto phones =
                     readNames(**db,
                               "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER\n"

@@ -307,8 +307,12 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::
     report(Stage::messages, openedFraction);
 
     LocalZone zone = LocalZone::current();
-    const Result<> read = db.readTransaction(
-        [&] { return readMessages(db, *store, contacts, zone, sink, concurrency); });
+    const Result<> read = db.readTransaction([&] {
+        // A read that is thrown away leaves nothing behind for the next.
+        store = std::make_shared<MessageStore>();
+        store->contactsNamed = !contacts.empty();
+        return readMessages(db, *store, contacts, zone, sink, concurrency);
+    });
     if (stop.stop_requested())
         return cancelled();
     if (!read)

@@ -5,10 +5,13 @@
 #include "engine/log.hpp"
 #include "engine/unicode_text.hpp"
 
-#include <fcntl.h>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vesklar {
@@ -19,38 +22,139 @@ constexpr int openFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI; // 65
 constexpr std::chrono::milliseconds probeBusyTimeout{100};
 // Virtual-machine steps between two looks at a connection's stop request.
 constexpr int stepsPerStopCheck = 4096;
+// File times advance in clock ticks of up to 10 ms on many systems: a write in the same tick
+// as the last one would leave them as they were. A file changed this recently is let settle
+// before it is read without locks.
+constexpr std::chrono::milliseconds settleTime{20};
 
-bool exists(const std::string& path) {
+// A file as stat(2) sees it, or that there is none.
+struct FileState {
+    bool exists = false;
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileState& o) const {
+        return exists == o.exists && mode == o.mode && device == o.device && inode == o.inode &&
+               size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+    bool isRegular() const { return !exists || S_ISREG(mode); }
+    bool holdsBytes() const { return exists && size > 0; }
+};
+
+FileState stateOf(const std::string& path) {
+    FileState f;
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) != 0)
+        return f;
+    f.exists = true;
+    f.mode = st.st_mode;
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.size = st.st_size;
+    f.modified = st.st_mtim;
+    f.changed = st.st_ctim;
+    return f;
 }
 
-bool holdsBytes(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+// SQLite's reading of a path relative to the working folder would make its first part the
+// URI's authority.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
 }
 
-// A copy of a WAL-mode database (file format 2) taken without its log: no -wal with content,
-// no -shm, no journal. Opening such a file with mode=ro makes SQLite create -wal and -shm
-// beside it; with no log and no connection (a connection in WAL mode keeps a -shm), the file
-// alone is the committed state, so an immutable open reads exactly that and creates nothing.
-// Anything else is opened with locks, so that a writer is waited for and never read half-way.
-bool isCopyWithoutLog(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+} // namespace
+
+struct SQLiteDB::Files {
+    FileState db, wal, shm, journal;
+
+    static Files of(const std::string& path) {
+        return {stateOf(path), stateOf(path + "-wal"), stateOf(path + "-shm"),
+                stateOf(path + "-journal")};
+    }
+    bool operator==(const Files&) const = default;
+};
+
+namespace {
+
+using Files = SQLiteDB::Files;
+
+// The header is read through SQLite's own file layer: closing a descriptor of our own would
+// drop every POSIX lock this process holds on the file (a read running on another thread
+// would lose its lock), while SQLite keeps such a descriptor open until those locks go.
+bool isWalFormat(const std::string& path) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs)
         return false;
+    std::vector<std::max_align_t> storage(
+        (static_cast<size_t>(vfs->szOsFile) + sizeof(std::max_align_t) - 1) /
+        sizeof(std::max_align_t));
+    auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+    const std::string full = absolutePath(path);
+    int flags = 0;
+    if (vfs->xOpen(vfs, full.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
+        SQLITE_OK) {
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        return false;
+    }
     unsigned char header[20] = {};
-    const ssize_t n = ::read(fd, header, sizeof header);
-    ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof header))
+    const int read = file->pMethods->xRead(file, header, sizeof header, 0);
+    file->pMethods->xClose(file);
+    if (read != SQLITE_OK)
         return false;
     static constexpr char magic[] = "SQLite format 3";
     for (size_t i = 0; i < sizeof magic; ++i)
         if (header[i] != static_cast<unsigned char>(magic[i]))
             return false;
-    const bool wal = header[18] == 2 || header[19] == 2;
-    return wal && !holdsBytes(path + "-wal") && !exists(path + "-shm") &&
-           !holdsBytes(path + "-journal");
+    return header[18] == 2 || header[19] == 2;
+}
+
+// A WAL database (file format 2) whose log is missing or empty and that holds no hot journal:
+// the file alone is its committed state. That is how a copy looks, and also a database whose
+// writer has just closed it (the last connection removes -wal and -shm), so such a read is
+// trusted only when nothing changed while it ran. Opening it with mode=ro would make SQLite
+// create -wal and -shm beside it; an immutable open creates nothing. Once a writer was seen,
+// a -shm means it is there: then its locks are taken and waited for.
+bool readsWithoutLocks(const std::string& path, const Files& files, bool writerSeen) {
+    if (files.wal.holdsBytes() || files.journal.holdsBytes())
+        return false;
+    if (writerSeen && files.shm.exists)
+        return false;
+    return isWalFormat(path);
+}
+
+// Waits until a file changed a moment ago is past the clock tick of that change, so that any
+// later write shows in its times; true when it waited.
+bool letSettle(const FileState& db) {
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(db.changed.tv_sec) + std::chrono::nanoseconds(db.changed.tv_nsec)));
+    const auto since = std::chrono::system_clock::now() - changed;
+    if (since <= -settleTime || since >= settleTime)
+        return false;
+    std::this_thread::sleep_for(settleTime - since);
+    return true;
+}
+
+// The side file that is not a regular file (SQLite would block on a FIFO, or read a device).
+std::string oddSideFile(const Files& files) {
+    if (!files.wal.isRegular())
+        return "-wal";
+    if (!files.shm.isRegular())
+        return "-shm";
+    if (!files.journal.isRegular())
+        return "-journal";
+    return {};
 }
 
 int primary(int code) {
@@ -64,18 +168,19 @@ bool isStateFailure(int code) {
            p == SQLITE_INTERRUPT;
 }
 
+std::string waitText(std::chrono::milliseconds busyTimeout) {
+    const auto ms = busyTimeout.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 std::string describe(sqlite3* db, int code, std::chrono::milliseconds busyTimeout) {
     const int extended = db ? sqlite3_extended_errcode(db) : code;
     switch (primary(code)) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_PROTOCOL: {
-        const auto ms = busyTimeout.count();
-        const std::string wait = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
-                                                : std::to_string(ms) + " ms";
-        return "database is locked: another program kept it busy for more than " + wait +
-               "; try again when it is done";
-    }
+    case SQLITE_PROTOCOL:
+        return "database is locked: another program kept it busy for more than " +
+               waitText(busyTimeout) + "; try again when it is done";
     case SQLITE_INTERRUPT:
         return "interrupted";
     default:
@@ -87,24 +192,54 @@ std::string describe(sqlite3* db, int code, std::chrono::milliseconds busyTimeou
     return db ? sqlite3_errmsg(db) : "unable to open database file";
 }
 
+std::string keptChanging(std::chrono::milliseconds busyTimeout) {
+    return "database is busy: another program kept changing it for more than " +
+           waitText(busyTimeout) + " while it was read; try again when it is done";
+}
+
 struct Connection {
     sqlite3* db = nullptr;
-    int code = SQLITE_OK; // of the open or the probe
+    int code = SQLITE_OK;    // of the open or the probe
+    std::string oddSideFile; // set when the open was refused for a side file
+    std::unique_ptr<const Files> unlocked; // set for a read without locks
 };
 
 // Opens one URI with the busy timeout and checks that the schema can be read. On failure the
 // handle (if any) is left for the caller to read the error from and close.
-Connection connect(const std::string& path, std::chrono::milliseconds busyTimeout) {
-    const std::string uri =
-        sqliteFileURI(path) + (isCopyWithoutLog(path) ? "?mode=ro&immutable=1" : "?mode=ro");
+Connection connectOnce(const std::string& path, std::chrono::milliseconds busyTimeout,
+                       bool writerSeen) {
     Connection c;
+    Files files = Files::of(path);
+    c.oddSideFile = oddSideFile(files);
+    if (!c.oddSideFile.empty()) {
+        c.code = SQLITE_CANTOPEN;
+        return c;
+    }
+    bool unlocked = readsWithoutLocks(path, files, writerSeen);
+    if (unlocked && letSettle(files.db)) {
+        files = Files::of(path);
+        c.oddSideFile = oddSideFile(files);
+        if (!c.oddSideFile.empty()) {
+            c.code = SQLITE_CANTOPEN;
+            return c;
+        }
+        unlocked = readsWithoutLocks(path, files, writerSeen);
+    }
+    const std::string uri =
+        sqliteFileURI(absolutePath(path)) + (unlocked ? "?mode=ro&immutable=1" : "?mode=ro");
     c.code = sqlite3_open_v2(uri.c_str(), &c.db, openFlags, nullptr);
     if (c.code != SQLITE_OK || !c.db) {
         if (c.code == SQLITE_OK)
             c.code = SQLITE_CANTOPEN;
         return c;
     }
+    if (unlocked)
+        c.unlocked = std::make_unique<const Files>(files);
     sqlite3_busy_timeout(c.db, static_cast<int>(busyTimeout.count()));
+    // Only what the file holds is read: a view or a virtual table under a table's name (which
+    // could make rows without end) fails to prepare, as a missing table does.
+    sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_drop_modules(c.db, nullptr);
     sqlite3_stmt* stmt = nullptr;
     c.code = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
     if (c.code == SQLITE_OK && stmt) {
@@ -118,6 +253,39 @@ Connection connect(const std::string& path, std::chrono::milliseconds busyTimeou
     }
     sqlite3_finalize(stmt);
     return c;
+}
+
+// Why the connection failed to open; its handle is closed.
+std::string closeFailed(Connection& c, const std::string& path,
+                        std::chrono::milliseconds busyTimeout) {
+    std::string message =
+        c.oddSideFile.empty()
+            ? describe(c.db, c.code, busyTimeout)
+            : "unable to open database file: " + std::filesystem::path(path).filename().string() +
+                  c.oddSideFile + " beside it is not a regular file";
+    if (c.db)
+        sqlite3_close_v2(std::exchange(c.db, nullptr));
+    return message;
+}
+
+// connectOnce, again while a file read without locks changed under the probe: a damaged page
+// met then is a write, not damage.
+Connection connect(const std::string& path, std::chrono::milliseconds busyTimeout,
+                   bool writerSeen) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        Connection c = connectOnce(path, busyTimeout, writerSeen);
+        if (c.code == SQLITE_OK || !c.unlocked || Files::of(path) == *c.unlocked)
+            return c;
+        if (!deadline) {
+            deadline = Clock::now() + busyTimeout;
+        } else if (Clock::now() >= *deadline) {
+            return c;
+        }
+        sqlite3_close_v2(c.db);
+        writerSeen = true;
+    }
 }
 
 void logPrepareFailure(sqlite3* db, const std::string& sql) {
@@ -155,31 +323,53 @@ Result<std::unique_ptr<SQLiteDB>> SQLiteDB::open(const std::string& path,
                                                  std::chrono::milliseconds busyTimeout) {
     // Opening a FIFO or device would block or read something that is no file; only regular
     // files (or what a link points at) are databases.
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (!stateOf(path).isRegular())
         return failure("unable to open database file");
-    const Connection c = connect(path, busyTimeout);
+    Connection c = connect(path, busyTimeout, false);
     if (c.code == SQLITE_OK)
-        return std::unique_ptr<SQLiteDB>(new SQLiteDB(c.db, busyTimeout));
-    std::string message = describe(c.db, c.code, busyTimeout);
-    if (c.db)
-        sqlite3_close_v2(c.db);
-    return failure(std::move(message));
+        return std::unique_ptr<SQLiteDB>(
+            new SQLiteDB(c.db, path, busyTimeout, std::move(c.unlocked)));
+    return failure(closeFailed(c, path, busyTimeout));
 }
+
+SQLiteDB::SQLiteDB(sqlite3* db, std::string path, std::chrono::milliseconds busyTimeout,
+                   std::unique_ptr<const Files> unlocked)
+    : db_(db), path_(std::move(path)), busyTimeout_(busyTimeout), unlocked_(std::move(unlocked)) {}
 
 SQLiteDB::~SQLiteDB() {
     if (db_)
         sqlite3_close_v2(db_);
 }
 
-Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) const {
-    if (!db_)
-        return read();
-    // A deferred transaction takes its snapshot at the first read and keeps it to the end.
-    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failure(sqlite3_errmsg(db_));
-    Result<> result = read();
-    sqlite3_exec(db_, result ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    return result;
+Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        if (!db_)
+            return read();
+        // A deferred transaction takes its snapshot at the first read and keeps it to the end.
+        if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failure(sqlite3_errmsg(db_));
+        Result<> result = read();
+        sqlite3_exec(db_, result ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!unlocked_ || stop_.stop_requested() || Files::of(path_) == *unlocked_)
+            return result;
+
+        // Written while it was read without locks: a writer came back. The next read takes
+        // its locks if it is still there, or is checked again if it has gone.
+        if (!deadline) {
+            deadline = Clock::now() + busyTimeout_;
+        } else if (Clock::now() >= *deadline) {
+            return failure(keptChanging(busyTimeout_));
+        }
+        Connection c = connect(path_, busyTimeout_, true);
+        if (c.code != SQLITE_OK)
+            return failure(closeFailed(c, path_, busyTimeout_));
+        sqlite3_close_v2(db_);
+        db_ = c.db;
+        unlocked_ = std::move(c.unlocked);
+        interruptOn(stop_);
+    }
 }
 
 void SQLiteDB::interruptOn(std::stop_token stop) {
@@ -265,19 +455,20 @@ bool SQLiteDB::Row::isNull(int column) const {
 
 bool canReadMessages() {
     const std::string path = chatDBPath();
-    if (!exists(path))
+    const FileState file = stateOf(path);
+    if (!file.exists || !file.isRegular())
         return false;
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return false;
-    const Connection c = connect(path, probeBusyTimeout);
+    Connection c = connect(path, probeBusyTimeout, false);
     if (c.code != SQLITE_OK) {
-        // A file that opened and then met a writer's lock is readable: access is granted.
-        const bool busy = c.db && isStateFailure(c.code);
+        // A file that opened and then met a writer's lock, or that cannot be read for what
+        // lies beside it, is readable as far as access goes: the analysis says why it waits
+        // or fails.
+        const bool granted = (c.db && isStateFailure(c.code)) || !c.oddSideFile.empty();
         if (c.db)
             sqlite3_close_v2(c.db);
-        return busy;
+        return granted;
     }
-    const SQLiteDB db(c.db, probeBusyTimeout);
+    const SQLiteDB db(c.db, path, probeBusyTimeout, std::move(c.unlocked));
     // A failed first step ends the rows at once, so any row means the first step gave one.
     bool answered = false;
     const Result<> read =

@@ -47,9 +47,10 @@ public:
     // How long a connection waits for another program's write to end before it gives up.
     static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
 
-    // Opens `path` read-only; nothing is ever written or created beside the file. A database
-    // that another program keeps locked for longer than `busyTimeout`, or that holds an
-    // unfinished write, fails to open: it cannot be read as one committed state.
+    // Opens `path` read-only. A database that another program keeps locked for longer than
+    // `busyTimeout`, that holds an unfinished write, or beside which lies a side file that is
+    // no regular file, fails to open: it cannot be read as one committed state. Views and
+    // virtual tables read as missing tables, so that what is read is what the file holds.
     static Result<std::unique_ptr<SQLiteDB>>
     open(const std::string& path, std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
 
@@ -58,8 +59,11 @@ public:
     SQLiteDB& operator=(const SQLiteDB&) = delete;
 
     // Runs `read` inside one read transaction, so that every statement in it sees the same
-    // committed state of the database.
-    Result<> readTransaction(const std::function<Result<>()>& read) const;
+    // committed state of the database. A file read without locks (a WAL database with no log,
+    // as a copy is) that changed while it was read was being written: what was read is thrown
+    // away and `read` runs again, so it must start from nothing each time. A file that keeps
+    // changing for longer than the busy timeout is a failure.
+    Result<> readTransaction(const std::function<Result<>()>& read);
 
     // Statements stop with an "interrupted" failure once `stop` is requested.
     void interruptOn(std::stop_token stop);
@@ -76,13 +80,19 @@ public:
     // Column 0 of the last row as an integer; 0 when there is no row.
     Result<int64_t> scalarInt(const std::string& sql) const;
 
+    // The database and the files SQLite keeps beside it, as stat(2) saw them.
+    struct Files;
+
 private:
-    SQLiteDB(sqlite3* db, std::chrono::milliseconds busyTimeout)
-        : db_(db), busyTimeout_(busyTimeout) {}
+    SQLiteDB(sqlite3* db, std::string path, std::chrono::milliseconds busyTimeout,
+             std::unique_ptr<const Files> unlocked);
     friend bool canReadMessages();
 
     sqlite3* db_ = nullptr;
+    std::string path_;
     std::chrono::milliseconds busyTimeout_;
+    // Set while the connection reads without locks: what the files looked like before.
+    std::unique_ptr<const Files> unlocked_;
     std::stop_token stop_;
 };
 
@@ -90,8 +100,9 @@ private:
 std::string sqliteFileURI(std::string_view path);
 
 // The Full Disk Access probe: chat.db exists, opens and answers a count of its handle table.
-// A database that is only busy (another program is writing it) counts as readable: access is
-// granted, and the analysis waits for the writer or fails with the reason.
+// A database that is only busy (another program is writing it), or beside which lies a side
+// file that is no regular file, counts as readable: access is granted, and the analysis waits
+// for the writer or fails with the reason.
 bool canReadMessages();
 
 } // namespace vesklar

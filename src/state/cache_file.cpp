@@ -3,9 +3,10 @@
 
 #include "engine/log.hpp"
 #include "model/report_json.hpp"
-#include "platform/system/places.hpp"
-#include "platform/system/atomic_file.hpp"
 #include "model/json_text.hpp"
+#include "platform/system/atomic_file.hpp"
+#include "platform/system/file_read.hpp"
+#include "platform/system/places.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -77,17 +78,13 @@ Result<AnalysisResult> readCache() {
     const std::optional<QString> path = cacheFilePath();
     if (!path)
         return failure("no Application Support folder");
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(file.errorString().toStdString());
-    if (file.size() > maxCacheBytes)
-        return failure("the cache file is too large");
-    const QByteArray bytes = file.read(maxCacheBytes + 1);
-    if (bytes.size() > maxCacheBytes)
-        return failure("the cache file is too large");
+    // Read without blocking: a pipe in its place is no cache, not a wait for ever.
+    const Result<QByteArray> bytes = platform::readRegularFile(*path, maxCacheBytes);
+    if (!bytes)
+        return failure(bytes.error());
     Result<AnalysisResult> decoded;
     try {
-        decoded = decodeReport(std::string_view(bytes.constData(), bytes.size()));
+        decoded = decodeReport(std::string_view(bytes->constData(), bytes->size()));
     } catch (const std::exception& e) {
         // A decoder that throws on damaged text still means no cache.
         return failure(e.what());

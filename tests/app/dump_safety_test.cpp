@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace vesklar::testing {
 
@@ -156,6 +157,39 @@ TEST(DumpUnderAWriter, WaitsForTheCommittedStateOrFailsClearly) {
             EXPECT_EQ(r.exitCode, 1) << "read " << totalMessages(r.out) << " messages";
             EXPECT_TRUE(r.out.isEmpty());
             EXPECT_TRUE(lastLine(r.err).startsWith(c.error)) << r.err.toStdString();
+        }
+    }
+}
+
+// A pipe where the program expects a file would block it for good (SQLite opens a journal it
+// finds to read it; the cache is read at start): each is a clear failure instead.
+TEST(StartUp, PipesWhereFilesBelongEndClearly) {
+    struct Case {
+        const char* name;
+        const char* pipe; // under the home
+        QStringList arguments;
+        const char* sideFile; // checked beside the output path, or null
+        const char* line;     // the last line on standard error, or null
+    };
+    const Case cases[] = {
+        {"the journal beside chat.db", "/Library/Messages/chat.db-journal", {"-dump"}, nullptr,
+         "error: unable to open database file: chat.db-journal beside it is not a regular file"},
+        {"the cache file", "/.local/share/Vesklar/report.json", {"-exportStory", "story.mp4"},
+         ".error", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome home;
+        home.writeMessages();
+        QDir().mkpath(home.dataHome() + "/Vesklar");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(home.qpath() + c.pipe).constData(), 0600), 0);
+        const ChildRun r = startVesklar(home, c.arguments).finish();
+        EXPECT_EQ(r.exitCode, 1);
+        if (c.line) {
+            EXPECT_EQ(lastLine(r.err).toStdString(), c.line);
+        }
+        if (c.sideFile) {
+            EXPECT_EQ(readFile(home.qpath() + "/story.mp4" + c.sideFile), "no cached report");
         }
     }
 }

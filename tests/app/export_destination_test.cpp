@@ -1,5 +1,6 @@
-// "-exportStory" onto a path that holds something other than a regular file: the program
-// refuses it with the export's error side file and exit code 1, and leaves the thing alone.
+// "-exportStory" onto a path that holds, or links to, something other than a regular file: the
+// program refuses it with the export's error side file and exit code 1, and leaves the thing
+// and the link alone.
 #include "app/child_run.hpp"
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/sample_results.hpp"
@@ -16,17 +17,39 @@ namespace vesklar::testing {
 TEST(StartUp, ExportStoryRefusesAPathThatIsNotARegularFile) {
     TestHome home;
     ASSERT_TRUE(saveCache(sampleResult()));
-    const QString path = home.qpath() + "/story.mp4";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-    const ChildRun r = runVesklar(home, {"-exportStory", path});
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_EQ(readFile(path + ".error"), "error: not a regular file: " + path.toUtf8());
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is still there";
-    EXPECT_TRUE(QDir(home.qpath())
-                    .entryList({QStringLiteral(".story.mp4.*")}, QDir::Hidden | QDir::Files)
-                    .isEmpty());
+    const QString fifo = home.qpath() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    struct Case {
+        const char* name;
+        QString linkTo; // empty: the pipe itself is the path
+        mode_t type;    // of what the path names
+    };
+    const Case cases[] = {
+        {"a pipe", {}, S_IFIFO},
+        {"a link to a device", QStringLiteral("/dev/null"), S_IFCHR},
+        {"a link to a pipe", fifo, S_IFIFO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.linkTo.isEmpty() ? fifo : home.qpath() + "/story.mp4";
+        if (!c.linkTo.isEmpty()) {
+            ASSERT_TRUE(QFile::link(c.linkTo, path));
+        }
+        const ChildRun r = runVesklar(home, {"-exportStory", path});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_EQ(readFile(path + ".error"), "error: not a regular file: " + path.toUtf8());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "what it names is still there";
+        if (!c.linkTo.isEmpty()) {
+            EXPECT_EQ(QFile::symLinkTarget(path), c.linkTo) << "the link is still there";
+            QFile::remove(path);
+        }
+        QFile::remove(path + ".error");
+        EXPECT_TRUE(QDir(home.qpath())
+                        .entryList({QStringLiteral(".*.part")}, QDir::Hidden | QDir::Files)
+                        .isEmpty());
+    }
 }
 
 } // namespace vesklar::testing

@@ -8,11 +8,14 @@
 #include "test_support.hpp"
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vesklar {
 namespace {
@@ -51,17 +54,17 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// A rollback-journal database of `tableRows` rows spread over many pages.
-std::string makeDatabase(const fixtures::HomeFolder& home) {
+// A database of `tableRows` rows spread over many pages, with a rollback journal or in WAL
+// mode.
+std::string makeDatabase(const fixtures::HomeFolder& home, bool wal = false) {
     const std::string path = home.path() + "/t.db";
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE t(x TEXT);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 2000) INSERT INTO t SELECT printf('%0200d', i) FROM n;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const std::string sql = std::string(wal ? "PRAGMA journal_mode=WAL;" : "") +
+                            "CREATE TABLE t(x TEXT);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 2000) INSERT INTO t SELECT printf('%0200d', i) FROM n;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     return path;
 }
@@ -248,6 +251,194 @@ TEST(ConsistentRead, OneLoadReadsEveryTableFromOneCommittedState) {
         writer.join();
         EXPECT_GT(commits, 10) << "the writer kept writing";
     }
+}
+
+// A program that writes the database now and then and closes it in between, in a process of
+// its own: each change() opens a connection, runs one transaction, commits and closes, and the
+// close checkpoints the log into the file and removes -wal and -shm. Between two changes the
+// file looks exactly like a copy.
+class ComingAndGoingWriter {
+public:
+    // Forks at once, before the test starts any thread. The writer waits `busyTimeout` for
+    // readers' locks.
+    explicit ComingAndGoingWriter(std::string path,
+                                  std::chrono::milliseconds busyTimeout = std::chrono::seconds(10))
+        : path_(std::move(path)), busyTimeout_(busyTimeout) {
+        int toChild[2], toParent[2];
+        EXPECT_EQ(::pipe(toChild), 0);
+        EXPECT_EQ(::pipe(toParent), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(toParent[0]);
+            serve(toChild[0], toParent[1]);
+        }
+        ::close(toChild[0]);
+        ::close(toParent[1]);
+        commands_ = toChild[1];
+        answers_ = toParent[0];
+    }
+    ~ComingAndGoingWriter() {
+        ::close(commands_); // the child ends at the end of its input
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(answers_);
+    }
+    ComingAndGoingWriter(const ComingAndGoingWriter&) = delete;
+    ComingAndGoingWriter& operator=(const ComingAndGoingWriter&) = delete;
+
+    // Runs `sql` in the writer's next session and returns once that session has closed.
+    void change(const std::string& sql) {
+        EXPECT_TRUE(tryChange(sql)) << "the writer's transaction failed";
+    }
+    // The same; false when the transaction failed (a reader's lock kept it out).
+    bool tryChange(const std::string& sql) {
+        const uint32_t size = static_cast<uint32_t>(sql.size());
+        EXPECT_EQ(::write(commands_, &size, sizeof size), static_cast<ssize_t>(sizeof size));
+        EXPECT_EQ(::write(commands_, sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
+        char done = 0;
+        EXPECT_EQ(::read(answers_, &done, 1), 1);
+        return done == 'y';
+    }
+
+private:
+    [[noreturn]] void serve(int in, int out) {
+        for (;;) {
+            uint32_t size = 0;
+            if (::read(in, &size, sizeof size) != static_cast<ssize_t>(sizeof size))
+                std::_Exit(0);
+            std::string sql(size, '\0');
+            for (size_t got = 0; got < size;) {
+                const ssize_t n = ::read(in, sql.data() + got, size - got);
+                if (n <= 0)
+                    std::_Exit(1);
+                got += static_cast<size_t>(n);
+            }
+            sqlite3* db = nullptr;
+            bool ok = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                      SQLITE_OK;
+            if (ok) {
+                sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
+                ok = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(), nullptr,
+                                  nullptr, nullptr) == SQLITE_OK;
+            }
+            ok = sqlite3_close(db) == SQLITE_OK && ok;
+            const char answer = ok ? 'y' : 'n';
+            if (::write(out, &answer, 1) != 1)
+                std::_Exit(1);
+        }
+    }
+
+    std::string path_;
+    std::chrono::milliseconds busyTimeout_;
+    pid_t pid_ = -1;
+    int commands_ = -1;
+    int answers_ = -1;
+};
+
+int64_t messagesIn(const MessageStore& store) {
+    int64_t messages = 0;
+    for (const auto& [year, agg] : store.years)
+        messages += agg.total;
+    return messages;
+}
+
+// The file of a WAL database whose writer has closed looks like a copy and is read without
+// locks; a writer that comes back during the read rewrites pages under it. What was read then
+// belongs to no committed state, and the load reads again.
+TEST(ConsistentRead, AWriterThatComesBackDuringAReadWithoutLocksIsNotMissed) {
+    fixtures::HomeFolder home;
+    fixtures::ScopedHome scoped(home.path());
+    ComingAndGoingWriter writer(home.chatDbPath());
+    constexpr int messages = 3 * baseMessages;
+    {
+        fixtures::MessagesDb db(home.chatDbPath(), {.wal = true});
+        const int64_t h = db.addHandle("+15551234567");
+        const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+        for (int i = 0; i < messages; ++i)
+            db.addMessage({.date = fixtures::appleDateNanos(june15 - messages + i),
+                           .text = "a few words",
+                           .handle = h,
+                           .chats = {chat}});
+    }
+    const std::string folder = std::filesystem::path(home.chatDbPath()).parent_path();
+    ASSERT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}));
+    for (const Concurrency concurrency : {Concurrency::sequential(), Concurrency{3}}) {
+        SCOPED_TRACE(concurrency.workers);
+        const bool deleting = concurrency.workers == 0;
+        bool changed = false;
+        auto loaded = loadMessageStore(
+            [&](const AnalysisProgress& p) {
+                if (p.detail.empty() || changed)
+                    return;
+                changed = true;
+                // Half-way through the rows: every other message goes, or as many come.
+                writer.change(deleting ? "DELETE FROM chat_message_join WHERE message_id % 2 = 0;"
+                                         "DELETE FROM message WHERE ROWID % 2 = 0"
+                                       : "INSERT INTO message (guid, date, text, handle_id) "
+                                         "SELECT 'again' || guid, date + 1, text, handle_id "
+                                         "FROM message");
+            },
+            concurrency);
+        ASSERT_TRUE(changed);
+        ASSERT_TRUE(loaded) << loaded.error().message;
+        const int64_t expected = deleting ? messages / 2 : messages;
+        EXPECT_EQ(messagesIn(**loaded), expected) << "the committed state after the change";
+        EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db"}))
+            << "nothing made beside it";
+    }
+}
+
+// Opening a database looks at its header; a look that closes its own descriptor on the file
+// would drop every lock this process holds on it (POSIX locks belong to the process), so a
+// second connection (the window's access probe, a newer analysis) would let a writer change
+// the file under a read still running here.
+TEST(ConsistentRead, OpeningAgainKeepsTheLocksOfAReadInProgress) {
+    fixtures::HomeFolder home;
+    const std::string path = makeDatabase(home);
+    ComingAndGoingWriter writer(path, 200ms);
+    auto opened = SQLiteDB::open(path);
+    ASSERT_TRUE(opened) << opened.error().message;
+    SQLiteDB& db = **opened;
+    bool writerKeptOut = false;
+    int64_t rows = 0;
+    const Result<> read = db.readTransaction([&]() -> Result<> {
+        rows = 0;
+        return db.query("SELECT x FROM t", [&](const SQLiteDB::Row&) {
+            if (++rows != tableRows / 2)
+                return;
+            ASSERT_TRUE(SQLiteDB::open(path));
+            writerKeptOut = !writer.tryChange("DELETE FROM t WHERE rowid % 2 = 0");
+        });
+    });
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_TRUE(writerKeptOut) << "the read's lock was dropped";
+    EXPECT_EQ(rows, tableRows);
+}
+
+// A writer that comes back during every read: no read without locks can be trusted, and after
+// the busy timeout that is a failure with the reason, never the last read's rows.
+TEST(ConsistentRead, AFileThatKeepsChangingWhileReadFailsClearly) {
+    fixtures::HomeFolder home;
+    const std::string path = makeDatabase(home, true);
+    ComingAndGoingWriter writer(path);
+    auto opened = SQLiteDB::open(path, 300ms);
+    ASSERT_TRUE(opened) << opened.error().message;
+    SQLiteDB& db = **opened;
+    int passes = 0;
+    int64_t rows = 0;
+    const Result<> read = db.readTransaction([&]() -> Result<> {
+        ++passes;
+        rows = 0;
+        return db.query("SELECT x FROM t", [&](const SQLiteDB::Row&) {
+            if (++rows == tableRows / 2)
+                writer.change("INSERT INTO t SELECT x FROM t LIMIT 100");
+        });
+    });
+    ASSERT_FALSE(read) << "read " << rows << " rows of no committed state";
+    EXPECT_EQ(read.error().message, "database is busy: another program kept changing it for more "
+                                    "than 300 ms while it was read; try again when it is done");
+    EXPECT_GT(passes, 1) << "read again while there was time";
 }
 
 // A requested stop ends stepping between rows, long before the next row report.

@@ -6,6 +6,8 @@
 #include "model/report_json.hpp"
 #include "test_support.hpp"
 
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace vesklar {
@@ -333,6 +335,76 @@ TEST_F(LoaderTest, DamagedRowsNeverBreakTheLoader) {
     EXPECT_EQ(r.byHour.size(), 24u);
     const std::string json = encodeReport(r).dump();
     EXPECT_TRUE((decodeReport(std::string_view(json))).has_value());
+}
+
+// A view under a table's name can make rows without end (a recursive one makes them from
+// nothing) and a virtual table reads whatever its module makes: only real tables are read, and
+// any other counts as missing.
+TEST_F(LoaderTest, ViewsAndVirtualTablesUnderTableNamesCountAsMissing) {
+    // Endless rows of one value each, so that a reader that follows them keeps its memory.
+    const std::string endless = "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x FROM r) ";
+    struct Case {
+        const char* name;
+        const char* table;
+        std::string messagesSql; // run on chat.db
+        std::string contactsSql; // run on the top-level Contacts database
+        int64_t messages;        // counted
+        size_t threads;
+    };
+    const Case cases[] = {
+        {"an endless view under handle", "handle",
+         "DROP TABLE handle; CREATE VIEW handle AS " + endless +
+             "SELECT 1 AS ROWID, '+15551234567' AS id FROM r",
+         "", 3, 1},
+        {"an endless view under chat", "chat",
+         "DROP TABLE chat; CREATE VIEW chat AS " + endless +
+             "SELECT 1 AS ROWID, 45 AS style, '' AS display_name, "
+             "'+15551234567' AS chat_identifier FROM r",
+         "", 3, 0},
+        {"a virtual table under message", "message",
+         "DROP TABLE message; CREATE VIRTUAL TABLE message USING fts5(text, date, is_from_me)", "",
+         0, 1},
+        {"an endless view under the phone numbers", "ZABCDPHONENUMBER", "",
+         "DROP TABLE ZABCDPHONENUMBER; CREATE VIEW ZABCDPHONENUMBER AS " + endless +
+             "SELECT 1 AS ZOWNER, '+15551234567' AS ZFULLNUMBER FROM r",
+         3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            MessagesDb db(home.chatDbPath());
+            const int64_t h = db.addHandle("+15551234567");
+            const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+            for (int i = 0; i < 3; ++i)
+                db.addMessage({.date = appleDateNanos(june15 + i), .handle = h, .chats = {chat}});
+            if (!c.messagesSql.empty())
+                db.exec(c.messagesSql);
+        }
+        {
+            fixtures::AddressBookDb contacts(home.addressBookRoot() + "/AddressBook-v22.abcddb");
+            contacts.addPhone(contacts.addRecord("Ann", "Lee"), "+15557654321");
+            if (!c.contactsSql.empty())
+                contacts.exec(c.contactsSql);
+        }
+        testing::LogCapture log;
+        auto loading = std::async(std::launch::async, [] { return MessageStore::load(true, {}); });
+        if (loading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "still reading rows the file does not hold";
+            std::_Exit(1); // the reading thread cannot be stopped
+        }
+        auto loaded = loading.get();
+        ASSERT_TRUE(loaded) << loaded.error().message;
+        int64_t messages = 0;
+        for (const auto& [year, agg] : (*loaded)->years)
+            messages += agg.total;
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ((*loaded)->threads.size(), c.threads);
+        ASSERT_FALSE(log.lines.empty());
+        for (const std::string& line : log.lines)
+            EXPECT_TRUE(line.starts_with("[Vesklar/db] prepare failed: ") &&
+                        line.find(c.table) != std::string::npos)
+                << line;
+    }
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 #include "fixtures/messages_db.hpp"
 #include "test_support.hpp"
 
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesklar {
 namespace {
@@ -58,6 +61,22 @@ TEST(SQLiteDBTest, OpensPathsThatNeedEscaping) {
     EXPECT_EQ(folderListing(dir), (std::set<std::string>{"t.db"}));
 }
 
+// A relative path is read from the working folder, as every other file is.
+TEST(SQLiteDBTest, OpensARelativePath) {
+    fixtures::HomeFolder home;
+    std::filesystem::create_directories(home.path() + "/sp ace/Library/Messages");
+    { fixtures::MessagesDb db(home.path() + "/sp ace/Library/Messages/chat.db"); }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(home.path());
+    ScopedHome relative("sp ace");
+    auto db = SQLiteDB::open(chatDBPath());
+    const bool readable = canReadMessages();
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(db) << db.error().message;
+    EXPECT_EQ((*db)->scalarInt("SELECT count(*) FROM handle").value_or(-1), 0);
+    EXPECT_TRUE(readable);
+}
+
 TEST(SQLiteDBTest, FailuresCarryTheLastAttemptsMessage) {
     fixtures::HomeFolder home;
     writeFile(home.path() + "/junk.db", std::string(4096, 'j'));
@@ -78,6 +97,42 @@ TEST(SQLiteDBTest, FailuresCarryTheLastAttemptsMessage) {
     ASSERT_TRUE(!missing.has_value());
     EXPECT_EQ(missing.error().message, "unable to open database file");
     EXPECT_EQ(folderListing(home.path()), (std::set<std::string>{"junk.db"}));
+}
+
+// Runs `call` on a thread of its own. One that blocks opening the FIFO at `fifo` is let go
+// (the FIFO is opened for writing) and counts as a hang.
+template <class Call> auto withoutHanging(Call call, const std::string& fifo) {
+    auto running = std::async(std::launch::async, call);
+    if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "blocked on the FIFO";
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        running.wait();
+        ::close(fd);
+    }
+    return running.get();
+}
+
+// SQLite opens the files beside a database by name: a FIFO there would block the reader (the
+// window's probe runs on its main thread), a device would be read as a log.
+TEST(SQLiteDBTest, ASideFileThatIsNoFileIsRefusedWithoutBlocking) {
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(side);
+        fixtures::HomeFolder home;
+        ScopedHome scoped(home.path());
+        { fixtures::MessagesDb db(home.chatDbPath()); }
+        const std::string fifo = home.chatDbPath() + side;
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string opened = withoutHanging(
+            [&] {
+                auto db = SQLiteDB::open(home.chatDbPath());
+                return db ? std::string("opened") : db.error().message;
+            },
+            fifo);
+        EXPECT_EQ(opened, "unable to open database file: chat.db" + std::string(side) +
+                              " beside it is not a regular file");
+        // Access is there: the analysis, not the permission screen, says what is wrong.
+        EXPECT_TRUE(withoutHanging([] { return canReadMessages(); }, fifo));
+    }
 }
 
 TEST(SQLiteDBTest, QueriesReadColumnsAndLogPrepareFailures) {
@@ -131,16 +186,65 @@ TEST(SQLiteDBTest, NothingAppearsBesideAWalDatabase) {
     EXPECT_EQ(folderListing(folder), (std::set<std::string>{"chat.db", "chat.db-wal"}));
 }
 
+// A WAL database in use: a connection that has written two rows into its log, ran `then`,
+// and stays open for the life of the object.
+class LiveWriter {
+public:
+    explicit LiveWriter(const std::string& path, const std::string& then = "") {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_,
+                               ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);" +
+                                then)
+                                   .c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    ~LiveWriter() { sqlite3_close(db_); }
+    LiveWriter(const LiveWriter&) = delete;
+    LiveWriter& operator=(const LiveWriter&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A copy of a database in use, taken after a checkpoint emptied its log: the index file -shm
+// comes along, with or without the empty log. The file alone is the committed state, and
+// reading it changes nothing beside it.
+TEST(SQLiteDBTest, ACopyWithAnIndexButNoLogIsReadAsItIs) {
+    fixtures::HomeFolder home;
+    const std::string live = home.path() + "/live.db";
+    const LiveWriter writer(live, "PRAGMA wal_checkpoint(TRUNCATE);");
+    ASSERT_EQ(std::filesystem::file_size(live + "-wal"), 0u);
+    for (const std::vector<std::string>& sides :
+         {std::vector<std::string>{"-shm"}, std::vector<std::string>{"-wal", "-shm"}}) {
+        const std::string copy = home.path() + "/copy" + std::to_string(sides.size());
+        std::filesystem::create_directories(copy);
+        std::filesystem::copy_file(live, copy + "/t.db");
+        for (const std::string& side : sides)
+            std::filesystem::copy_file(live + side, copy + "/t.db" + side);
+        const auto listing = folderListing(copy);
+        const std::string index = fileBytes(copy + "/t.db-shm");
+        {
+            auto db = openOk(copy + "/t.db");
+            ASSERT_TRUE(db);
+            EXPECT_EQ(db->scalarInt("SELECT count(*) FROM t").value(), 2);
+        }
+        EXPECT_EQ(folderListing(copy), listing) << sides.size();
+        EXPECT_TRUE(fileBytes(copy + "/t.db-shm") == index) << "the index is left as it was";
+    }
+}
+
 TEST(SQLiteDBTest, ReadsTheLogOfADatabaseInUse) {
     fixtures::HomeFolder home;
     const std::string path = home.path() + "/live.db";
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer,
-                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                           "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const LiveWriter writer(path);
     const auto before = folderListing(home.path());
     EXPECT_TRUE(before.contains("live.db-wal"));
     {
@@ -149,7 +253,6 @@ TEST(SQLiteDBTest, ReadsTheLogOfADatabaseInUse) {
         EXPECT_EQ(db->scalarInt("SELECT count(*) FROM t").value(), 2); // rows only in the log
     }
     EXPECT_EQ(folderListing(home.path()), before);
-    sqlite3_close(writer);
 }
 
 TEST(CanReadMessages, Probe) {

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesklar::testing {
@@ -110,6 +112,26 @@ TEST(CacheFile, DamagedFilesReadAsMissingWithoutLogging) {
     EXPECT_FALSE(readCache());
 }
 
+// The window, "-exportStory" and screenshot mode read the cache on the main thread at start:
+// a pipe in its place is no cache, not a wait for a writer that never comes.
+TEST(CacheFile, APipeInItsPlaceIsNoCacheAndDoesNotBlock) {
+    TestHome home;
+    ASSERT_TRUE(saveCache(sampleResult()));
+    QFile::remove(home.cacheFile());
+    const QByteArray fifo = QFile::encodeName(home.cacheFile());
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    auto reading = std::async(std::launch::async, [] { return readCache(); });
+    if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "blocked on the pipe";
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        reading.wait();
+        ::close(writer);
+    }
+    const Result<AnalysisResult> read = reading.get();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "not a regular file");
+}
+
 TEST(CacheFile, SaveFailureLogsOnceAndKeepsTheOldFile) {
     TestHome home;
     LogCapture log;
@@ -149,7 +171,7 @@ TEST(CacheFile, AWriteTheDiskCutsShortKeepsTheOldFileAndSaysWhy) {
 }
 
 // A write killed before its rename leaves its temporary; the next save removes such leftovers
-// of its own, and nothing else: not a temporary another writer still holds, not a link, not a
+// once stale, and nothing else: not a temporary another writer still holds, not a link, not a
 // file a person named.
 TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     TestHome home;
@@ -160,6 +182,13 @@ TEST(CacheFile, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     writeFile(dir + "report.json.backup", "mine");
     writeFile(home.qpath() + "/elsewhere.txt", "keep");
     QFile::link(home.qpath() + "/elsewhere.txt", dir + ".report.json.Link01.part");
+    // Left an hour ago.
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const char* name : {".report.json.Ab3dEf.part", ".report.json.Held01.part",
+                             ".report.json.Link01.part"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir + name).constData(), anHourAgo,
+                              AT_SYMLINK_NOFOLLOW),
+                  0);
     const int held = ::open(QFile::encodeName(dir + ".report.json.Held01.part"), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);

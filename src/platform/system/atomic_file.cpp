@@ -1,14 +1,18 @@
 // Atomic whole-file writes: a temporary beside the target, written, synced and renamed.
 #include "platform/system/atomic_file.hpp"
 
-#include <QFile>
+#include "platform/system/text_boundary.hpp"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -25,6 +29,12 @@ namespace {
 constexpr std::string_view tempPrefix = ".";
 constexpr std::string_view tempSuffix = ".part";
 constexpr size_t tempRandomChars = 6;
+// A writer holds a lock on its temporary from a moment after making it until after the rename.
+// One that nobody holds and nothing has touched for this long was left by a write that will
+// never finish; a younger one may be a writer's that has not taken its lock yet.
+constexpr std::chrono::seconds staleAfter{60};
+// As the system resolves a path.
+constexpr int maxLinks = 40;
 
 std::string errorText(int error) {
     return std::strerror(error);
@@ -34,40 +44,48 @@ tl::unexpected<Error> systemFailure(int error) {
     return failure(errorText(error));
 }
 
-bool isTemporaryOf(std::string_view entry, std::string_view name) {
-    const size_t expected =
-        tempPrefix.size() + name.size() + 1 + tempRandomChars + tempSuffix.size();
-    if (entry.size() != expected || !entry.starts_with(tempPrefix) || !entry.ends_with(tempSuffix))
+bool isTemporaryName(std::string_view entry) {
+    const size_t tail = 1 + tempRandomChars + tempSuffix.size();
+    if (entry.size() <= tempPrefix.size() + tail || !entry.starts_with(tempPrefix) ||
+        !entry.ends_with(tempSuffix))
         return false;
-    entry.remove_prefix(tempPrefix.size());
-    if (!entry.starts_with(name) || entry[name.size()] != '.')
+    entry.remove_suffix(tempSuffix.size());
+    const std::string_view random = entry.substr(entry.size() - tempRandomChars);
+    if (entry[entry.size() - tempRandomChars - 1] != '.')
         return false;
-    entry.remove_prefix(name.size() + 1);
-    for (size_t i = 0; i < tempRandomChars; ++i) {
-        const char c = entry[i];
-        const bool alnum =
-            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum)
-            return false;
-    }
-    return true;
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
-// A temporary whose writer is still at work holds a lock on it; one nobody holds was left by
-// a write that never finished. Only regular files are looked at, never what a link names.
-void removeStaleTemporaries(const std::string& dir, const std::string& name) {
+bool untouchedFor(const struct stat& st, std::chrono::seconds age) {
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    return std::chrono::system_clock::now() - modified >= age;
+}
+
+// Removes what interrupted writes into `dir` left behind, whatever file they were for: regular
+// files of ours, of our name pattern, that nobody holds and nothing touched for a while. What a
+// link there names is never looked at.
+void removeStaleTemporaries(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
     const int dirFd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        if (!isTemporaryOf(e->d_name, name))
+        if (!isTemporaryName(e->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || !untouchedFor(st, staleAfter))
             continue;
         const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino &&
+            opened.st_dev == st.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -86,6 +104,45 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a write to `path` replaces: the path itself, or what the links there lead to, so
+// that a link keeps pointing at the new file. Only a regular file, or nothing yet, is replaced;
+// anything else (a device, a pipe, a socket, a folder) is refused, reached through a link or
+// not.
+Result<std::string> replacedFile(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < maxLinks; ++hop) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return failure("not a regular file: " + path);
+            std::unique_ptr<char, decltype(&std::free)> real(::realpath(at.c_str(), nullptr),
+                                                             &std::free);
+            if (!real)
+                return systemFailure(errno);
+            return std::string(real.get());
+        }
+        if (errno != ENOENT)
+            return systemFailure(errno);
+        // Nothing there, or a link to nothing: the file at the end of the links is made.
+        if (::lstat(at.c_str(), &st) != 0)
+            return errno == ENOENT ? Result<std::string>(at) : systemFailure(errno);
+        if (!S_ISLNK(st.st_mode))
+            continue; // another write made it meanwhile: look again
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+        if (n < 0)
+            return systemFailure(errno);
+        link.resize(static_cast<size_t>(n));
+        at = link.starts_with('/') ? link : folderOf(at) + link;
+    }
+    return systemFailure(ELOOP);
+}
+
 Result<> writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -102,41 +159,30 @@ Result<> writeAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
-Result<FileReplacement> FileReplacement::begin(const QString& path, bool replaceLink) {
-    std::string target = QFile::encodeName(path).toStdString();
-    if (target.empty())
+Result<FileReplacement> FileReplacement::begin(const QString& path) {
+    const std::string given = nativePath(path);
+    if (given.empty())
         return systemFailure(ENOENT);
+    Result<std::string> target = replacedFile(given);
+    if (!target)
+        return failure(std::move(target.error()));
     mode_t mode = newFileMode();
-    struct stat st {};
-    if (replaceLink && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // The rename replaces the link; what it names is never opened.
-    } else if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return failure("not a regular file: " + target);
-        // A link keeps pointing where it did: the file it names is replaced.
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    if (struct stat st {}; ::stat(target->c_str(), &st) == 0)
         mode = st.st_mode & 07777;
-    }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    removeStaleTemporaries(dir, name);
+    const std::string dir = folderOf(*target);
+    const std::string name = target->substr(dir.size());
+    removeStaleTemporaries(dir.empty() ? "." : dir);
 
-    std::string temp = (slash == std::string::npos ? std::string() : dir) +
-                       std::string(tempPrefix) + name + "." + std::string(tempRandomChars, 'X') +
-                       std::string(tempSuffix);
+    std::string temp = dir + std::string(tempPrefix) + name + "." +
+                       std::string(tempRandomChars, 'X') + std::string(tempSuffix);
     const int fd = ::mkostemps(temp.data(), static_cast<int>(tempSuffix.size()), O_CLOEXEC);
     if (fd < 0)
         return systemFailure(errno);
     FileReplacement r;
     r.fd_ = fd;
-    r.target_ = std::move(target);
-    r.dir_ = dir;
+    r.target_ = std::move(*target);
+    r.dir_ = dir.empty() ? "." : dir;
     r.temp_ = std::move(temp);
-    // Held until the rename, so that another save does not take this for a leftover.
     if (::flock(fd, LOCK_EX) != 0 || ::fchmod(fd, mode) != 0)
         return systemFailure(errno); // r removes the temporary
     return r;
@@ -149,38 +195,38 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
 FileReplacement::~FileReplacement() {
     if (fd_ < 0)
         return;
-    ::close(fd_);
+    // Removed while still locked, so that nobody else takes it for a leftover meanwhile.
     ::unlink(temp_.c_str());
+    ::close(fd_);
 }
 
 QString FileReplacement::temporaryPath() const {
-    return QFile::decodeName(QByteArray::fromStdString(temp_));
+    return pathText(temp_);
 }
 
 Result<> FileReplacement::write(const QByteArray& bytes) {
+    if (fd_ < 0)
+        return systemFailure(EBADF);
     return writeAll(fd_, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 Result<> FileReplacement::commit() {
-    const int fd = std::exchange(fd_, -1);
-    const auto abandon = [&](int error) {
-        ::unlink(temp_.c_str());
-        return systemFailure(error);
-    };
-    if (::fsync(fd) != 0) {
+    if (fd_ < 0)
+        return systemFailure(EBADF);
+    // The lock is held through the rename: an unlocked temporary is nobody's.
+    if (::fsync(fd_) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
-        ::close(fd);
-        return abandon(error);
+        ::unlink(temp_.c_str());
+        ::close(std::exchange(fd_, -1));
+        return systemFailure(error);
     }
-    if (::close(fd) != 0)
-        return abandon(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
-        return abandon(errno);
     // The rename itself reaches the disk with the folder.
     if (const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    // The content is on the disk already; closing can lose nothing of it.
+    ::close(std::exchange(fd_, -1));
     return {};
 }
 
@@ -194,7 +240,7 @@ Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
 }
 
 Result<> appendToFile(const QString& path, const QByteArray& bytes) {
-    const std::string target = QFile::encodeName(path).toStdString();
+    const std::string target = nativePath(path);
     const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return systemFailure(errno);

@@ -4,10 +4,13 @@
 #include "platform/system/preferences.hpp"
 
 #include "base/thread_handoff.hpp"
+#include "platform/system/text_boundary.hpp"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
 #include <functional>
@@ -15,11 +18,35 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace vesklar::platform {
 
 namespace {
+
+// The store of `organization` and `application`, or nothing when it cannot be used. QSettings
+// reads its files as soon as it is made: a pipe there would block it for good and a device
+// would be read as settings, so a store one of whose files is no regular file reads as empty
+// and keeps nothing. macOS keeps the store in a service of its own.
+std::unique_ptr<QSettings> openStore(const QString& organization, const QString& application) {
+#if !defined(Q_OS_MACOS)
+    // The files QSettings reads: the user's, the organisation's, and the same system-wide.
+    QStringList folders{QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                        QLibraryInfo::path(QLibraryInfo::SettingsPath)};
+    folders += qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        for (const QString& file : {folder + u'/' + organization + u'/' + application,
+                                    folder + u'/' + organization}) {
+            struct stat st {};
+            if (::stat(nativePath(file + QStringLiteral(".conf")).c_str(), &st) == 0 &&
+                !S_ISREG(st.st_mode))
+                return nullptr;
+        }
+    }
+#endif
+    return std::make_unique<QSettings>(organization, application);
+}
 
 // The thread that saves the settings file: a QSettings made and changed on the caller's thread
 // is handed over, and its destructor, which writes the file and waits for the disk, runs
@@ -145,7 +172,9 @@ void write(const QString& organization, const QString& application, const QStrin
            const QVariant& value) {
     const Unsaved::Key k{organization, application, key};
     const uint64_t mark = Unsaved::instance().put(k, value);
-    auto s = std::make_unique<QSettings>(organization, application);
+    std::unique_ptr<QSettings> s = openStore(organization, application);
+    if (!s)
+        return; // kept for this process only
     if (value.isValid())
         s->setValue(key, value);
     else
@@ -171,7 +200,8 @@ QVariant Preferences::value(const QString& key) const {
     if (std::optional<QVariant> unsaved =
             Unsaved::instance().find({organization_, application_, key}))
         return *unsaved;
-    return QSettings(organization_, application_).value(key);
+    const std::unique_ptr<QSettings> store = openStore(organization_, application_);
+    return store ? store->value(key) : QVariant();
 }
 
 std::optional<QString> Preferences::string(const QString& key) const {

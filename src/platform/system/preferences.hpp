@@ -1,4 +1,6 @@
-// User preferences in the platform's settings store, read and written on each access.
+// User preferences in the platform's settings store, read and written on each access. A store
+// one of whose files is no regular file (a pipe, a device) is not touched: it reads as empty and
+// keeps writes for this process only.
 #pragma once
 
 #include <QString>

@@ -128,8 +128,8 @@ public:
 
         // The video is encoded beside the path and takes its place only when it is complete;
         // what is at the path stays until then, and a path that is no file (a device, a pipe,
-        // a folder) is refused. A link there is replaced, never written through.
-        Result<platform::FileReplacement> output = platform::FileReplacement::begin(path_, true);
+        // a folder) is refused. A link there is followed: the file it names is replaced.
+        Result<platform::FileReplacement> output = platform::FileReplacement::begin(path_);
         if (!output)
             return fail(std::move(output.error().message));
         output_.emplace(std::move(*output));

@@ -1,5 +1,6 @@
 // Whole-file writes by what lies at the path: a file is replaced, a link's file is replaced
-// through it, anything else is refused and left as it was.
+// through it, anything else is refused and left as it was; temporaries never outlive a write,
+// and those a killed writer left are cleared once nobody can still be writing them.
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/home_folder.hpp"
 #include "fixtures/test_home.hpp"
@@ -8,47 +9,253 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vesklar::testing {
+
+namespace {
+
+QString allEntries(const QString& dir) {
+    QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names.join(' ');
+}
+
+std::string native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+mode_t typeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(native(path).c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// A socket bound at `path`; the descriptor stays open for the test.
+int bindSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string p = native(path);
+    EXPECT_LT(p.size(), sizeof address.sun_path);
+    std::copy(p.begin(), p.end(), address.sun_path);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+// Sets a file's modification time `seconds` back.
+void age(const QString& path, int seconds) {
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native(path).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+} // namespace
 
 TEST(AtomicFile, ReplacesFilesAndRefusesWhatIsNoFile) {
     fixtures::HomeFolder home;
     const QString dir = QString::fromStdString(home.path());
     writeFile(dir + "/file", "old");
-    writeFile(dir + "/target", "old");
-    ASSERT_TRUE(QFile::link(dir + "/target", dir + "/link"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(native(dir + "/fifo").c_str(), 0600), 0);
     QDir().mkpath(dir + "/folder");
 
     ASSERT_TRUE(platform::writeFileAtomically(dir + "/file", "new"));
     EXPECT_EQ(readFile(dir + "/file"), "new");
 
-    ASSERT_TRUE(platform::writeFileAtomically(dir + "/link", "new"));
-    EXPECT_TRUE(QFileInfo(dir + "/link").isSymLink()) << "the link stays a link";
-    EXPECT_EQ(readFile(dir + "/target"), "new");
-
     for (const char* odd : {"/fifo", "/folder"}) {
         const Result<> written = platform::writeFileAtomically(dir + odd, "new");
         ASSERT_FALSE(written) << odd;
-        EXPECT_EQ(written.error().message.rfind("not a regular file", 0), 0u)
-            << written.error().message;
+        EXPECT_EQ(written.error().message, "not a regular file: " + native(dir + odd));
     }
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(dir + "/fifo").constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_TRUE(QFileInfo(dir + "/folder").isDir());
+    EXPECT_EQ(typeOf(dir + "/fifo"), S_IFIFO);
+    EXPECT_EQ(typeOf(dir + "/folder"), S_IFDIR);
 
     const Result<> noFolder = platform::writeFileAtomically(dir + "/missing/file", "new");
     ASSERT_FALSE(noFolder);
     EXPECT_EQ(noFolder.error().message, "No such file or directory") << "the system's text";
 
-    QStringList names =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    EXPECT_EQ(names.join(' ').toStdString(), "fifo file folder link target")
-        << "no temporaries left";
+    EXPECT_EQ(allEntries(dir).toStdString(), "fifo file folder") << "no temporaries left";
+}
+
+// One rule for every write through a link: it is followed, and only a regular file (or
+// nothing yet) at its end is replaced; the link keeps pointing where it did.
+TEST(AtomicFile, ALinkIsFollowedToARegularFileOrRefused) {
+    fixtures::HomeFolder home;
+    const QString dir = QString::fromStdString(home.path());
+    QDir().mkpath(dir + "/in");
+    writeFile(dir + "/in/file", "old");
+    ASSERT_TRUE(QFile::link("file", dir + "/in/link to a file"));
+    ASSERT_EQ(::mkfifo(native(dir + "/fifo").c_str(), 0600), 0);
+    QDir().mkpath(dir + "/folder");
+    const int socket = bindSocket(dir + "/socket");
+
+    struct Case {
+        const char* link;
+        QString to;
+        const char* written; // what the file at the end holds after; null: refused
+        QString end;
+    };
+    const Case cases[] = {
+        {"to a file", dir + "/in/file", "new", dir + "/in/file"},
+        {"relative, to a link to a file", "in/link to a file", "newer", dir + "/in/file"},
+        {"to nothing yet", "in/made", "made", dir + "/in/made"},
+        {"to a device", "/dev/null", nullptr, {}},
+        {"to a pipe", dir + "/fifo", nullptr, {}},
+        {"to a folder", dir + "/folder", nullptr, {}},
+        {"to a socket", dir + "/socket", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString link = dir + "/" + c.link;
+        ASSERT_EQ(::symlink(native(c.to).c_str(), native(link).c_str()), 0);
+        const Result<> written = platform::writeFileAtomically(link, c.written ? c.written : "x");
+        EXPECT_EQ(typeOf(link), S_IFLNK) << "the link stays a link";
+        EXPECT_EQ(QFile::symLinkTarget(link),
+                  QDir::cleanPath(c.to.startsWith('/') ? c.to : dir + "/" + c.to))
+            << "pointing where it did";
+        if (c.written) {
+            ASSERT_TRUE(written) << written.error().message;
+            EXPECT_EQ(readFile(c.end), c.written);
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().message, "not a regular file: " + native(link));
+        }
+    }
+    EXPECT_EQ(typeOf("/dev/null"), S_IFCHR);
+    EXPECT_EQ(typeOf(dir + "/fifo"), S_IFIFO);
+    EXPECT_EQ(typeOf(dir + "/socket"), S_IFSOCK);
+    EXPECT_EQ(allEntries(dir + "/in").toStdString(), "file link to a file made");
+    EXPECT_EQ(allEntries(dir + "/folder").toStdString(), "");
+    ::close(socket);
+}
+
+// A write into a folder removes what killed writes left there, for any file, and only that:
+// a temporary is stale once nobody holds it and nothing touched it for a while.
+TEST(AtomicFile, AWriteClearsOnlyStaleTemporariesOfItsPattern) {
+    fixtures::HomeFolder home;
+    const QString dir = QString::fromStdString(home.path()) + "/";
+    const int hour = 3600;
+    writeFile(dir + "elsewhere", "keep");
+    struct Entry {
+        const char* name;
+        int agedSeconds;
+        bool kept;
+        const char* why;
+    };
+    const Entry entries[] = {
+        {".report.json.Ab3dEf.part", hour, false, "a leftover of the same file"},
+        {".Vesklar story all time.mp4.q9Z2xY.part", hour, false, "a leftover of another file"},
+        {".report.json.Fresh1.part", 0, true, "just made, its writer about to lock it"},
+        {".report.json.Held01.part", hour, true, "locked: its writer is at work"},
+        {".report.json.Link01.part", hour, true, "a link (its file is not ours)"},
+        {".report.json.Pipe01.part", hour, true, "a pipe"},
+        {".report.json.Fold01.part", hour, true, "a folder"},
+        {"report.json.Ab3dEf.part", hour, true, "not hidden: a person's name"},
+        {".report.json.part", hour, true, "not our pattern"},
+        {".report.json.Ab-dEf.part", hour, true, "not our pattern"},
+    };
+    for (const Entry& e : entries) {
+        const QString path = dir + e.name;
+        const QString name = e.name;
+        if (name.contains("Link"))
+            ASSERT_TRUE(QFile::link(dir + "elsewhere", path));
+        else if (name.contains("Pipe"))
+            ASSERT_EQ(::mkfifo(native(path).c_str(), 0600), 0);
+        else if (name.contains("Fold"))
+            ASSERT_TRUE(QDir().mkpath(path));
+        else
+            writeFile(path, "cut short");
+        if (e.agedSeconds)
+            age(path, e.agedSeconds);
+    }
+    const int held = ::open(native(dir + ".report.json.Held01.part").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "report.json", "new"));
+    ::close(held);
+    for (const Entry& e : entries)
+        EXPECT_EQ(QFileInfo(dir + e.name).exists() || QFileInfo(dir + e.name).isSymLink(), e.kept)
+            << e.name << ": " << e.why;
+    EXPECT_EQ(readFile(dir + "elsewhere"), "keep");
+}
+
+// A replacement that does not complete removes its temporary at once and leaves the file.
+TEST(AtomicFile, AReplacementThatDoesNotCompleteLeavesNothingBehind) {
+    fixtures::HomeFolder home;
+    const QString dir = QString::fromStdString(home.path());
+    writeFile(dir + "/file", "old");
+    {
+        Result<platform::FileReplacement> dropped = platform::FileReplacement::begin(dir + "/file");
+        ASSERT_TRUE(dropped);
+        ASSERT_TRUE(dropped->write("half"));
+        EXPECT_TRUE(QFile::exists(dropped->temporaryPath()));
+    }
+    EXPECT_EQ(allEntries(dir).toStdString(), "file");
+
+    // The rename fails: a folder with something in it has taken the file's place meanwhile.
+    Result<platform::FileReplacement> failing = platform::FileReplacement::begin(dir + "/file");
+    ASSERT_TRUE(failing);
+    ASSERT_TRUE(failing->write("new"));
+    ASSERT_TRUE(QFile::rename(dir + "/file", dir + "/moved"));
+    QDir().mkpath(dir + "/file/inside");
+    const Result<> committed = failing->commit();
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error().message, "Is a directory");
+    EXPECT_EQ(allEntries(dir).toStdString(), "file moved");
+    EXPECT_EQ(readFile(dir + "/moved"), "old");
+}
+
+// Saves from several processes at once: each replaces the whole file, none is lost to
+// another's clean-up or to the file appearing meanwhile, and the last to finish stays. The
+// writers go through the same new files in step, so that many saves meet at a file's first.
+TEST(AtomicFile, OverlappingSavesAllLand) {
+    fixtures::HomeFolder home;
+    const QString dir = QString::fromStdString(home.path());
+    constexpr int writers = 8, files = 125;
+    const auto pathOf = [&](int file) { return dir + "/report" + QString::number(file) + ".json"; };
+    const auto content = [](int writer) { return QByteArray(4096, static_cast<char>('a' + writer)); };
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(start[1]);
+            char go = 0;
+            (void)!::read(start[0], &go, 1); // all start together, once the pipe closes
+            int failed = 0;
+            for (int f = 0; f < files; ++f)
+                if (Result<> saved = platform::writeFileAtomically(pathOf(f), content(w)); !saved) {
+                    std::fprintf(stderr, "writer %d, file %d: %s\n", w, f,
+                                 saved.error().message.c_str());
+                    ++failed;
+                }
+            std::_Exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save was lost";
+    }
+    for (int f = 0; f < files; ++f) {
+        const QByteArray last = readFile(pathOf(f));
+        bool whole = false;
+        for (int w = 0; w < writers; ++w)
+            whole = whole || last == content(w);
+        EXPECT_TRUE(whole) << "one writer's save, complete";
+    }
+    EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files).size(), 0);
 }
 
 } // namespace vesklar::testing

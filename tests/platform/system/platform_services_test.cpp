@@ -16,8 +16,11 @@
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vesklar::testing {
@@ -181,6 +184,30 @@ TEST(Preferences, AWriteIsSeenAtOnceAndInTheFileOnceWaitedFor) {
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("vesklar.nameStyle=first")) << text.toStdString();
     EXPECT_FALSE(text.contains("excludeGroups")) << text.toStdString();
+}
+
+// QSettings reads its file as soon as it is made: a pipe there would block the window's
+// start, which reads the preferences on its main thread.
+TEST(Preferences, AStoreThatIsNoFileIsLeftAloneWithoutBlocking) {
+    TestHome home;
+    const QString file = home.configHome() + "/Vesklar/Vesklar.conf";
+    ASSERT_TRUE(QDir().mkpath(home.configHome() + "/Vesklar"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    auto used = std::async(std::launch::async, [] {
+        platform::Preferences prefs("Vesklar", "Vesklar");
+        const bool empty = !prefs.string("vesklar.nameStyle") && !prefs.boolean("vesklar.excludeGroups");
+        prefs.setString("vesklar.nameStyle", "full");
+        return empty && prefs.string("vesklar.nameStyle") == QStringLiteral("full");
+    });
+    if (used.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "blocked on the pipe";
+        std::_Exit(1); // QSettings holds both ends of the pipe: nothing can let it go
+    }
+    EXPECT_TRUE(used.get()) << "read as empty; a write is seen by this process";
+    platform::Preferences::waitForWrites();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is still there";
 }
 
 } // namespace vesklar::testing

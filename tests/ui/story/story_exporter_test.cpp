@@ -432,13 +432,14 @@ TEST(StoryExporter, ReplacesAFileAndRefusesWhatIsNotOne) {
     const auto p = vesklar::testing::probeVideo(file.string());
     EXPECT_TRUE(vesklar::testing::isPortraitH264(p, 1, 30));
 
-    // A link is replaced, never written through (that would overwrite the file it names).
-    writeText(dir / "target.txt", "keep me");
+    // A link is followed: the file it names is replaced, and the link points at the video.
+    writeText(dir / "target.txt", "an older video");
     fs::create_symlink(dir / "target.txt", dir / "link.mp4");
     const Outcome linked = runExport(r, dir / "link.mp4", 1, options);
     ASSERT_FALSE(linked.error) << linked.error->message;
-    EXPECT_FALSE(fs::is_symlink(dir / "link.mp4"));
-    EXPECT_EQ(readText(dir / "target.txt"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.mp4"));
+    EXPECT_TRUE(vesklar::testing::isPortraitH264(
+        vesklar::testing::probeVideo((dir / "target.txt").string()), 1, 30));
 
     // Neither written to nor removed: a pipe, a folder.
     ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0644), 0);
