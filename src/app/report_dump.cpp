@@ -3,8 +3,9 @@
 
 #include "app/process_exit.hpp"
 #include "engine/message_store.hpp"
-#include "platform/system/atomic_file.hpp"
 #include "model/json_text.hpp"
+#include "platform/system/atomic_file.hpp"
+#include "platform/system/text_boundary.hpp"
 
 #include <QString>
 #include <cerrno>
@@ -43,8 +44,8 @@ std::string elapsedSince(std::chrono::steady_clock::time_point since) {
 int fail(const std::string& description, const std::optional<std::string>& path) {
     const std::string message = "error: " + description + "\n";
     if (path) {
-        (void)platform::writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".error"),
-                                  QByteArray::fromStdString(message));
+        (void)platform::writeFileAtomically(platform::pathText(*path) + QStringLiteral(".error"),
+                                            QByteArray::fromStdString(message));
     }
     (void)writeAll(STDERR_FILENO, message);
     return 1;
@@ -107,12 +108,12 @@ int runDump(std::optional<int64_t> year, const std::optional<std::string>& path)
         return 0;
     }
 
-    if (Result<> written =
-            platform::writeFileAtomically(QString::fromStdString(*path), QByteArray::fromStdString(json));
+    if (Result<> written = platform::writeFileAtomically(platform::pathText(*path),
+                                                         QByteArray::fromStdString(json));
         !written)
         return fail("cannot write " + *path + ": " + written.error().message, path);
-    (void)platform::writeFileAtomically(QString::fromStdString(*path) + QStringLiteral(".time"),
-                              QByteArray::fromStdString(timing));
+    (void)platform::writeFileAtomically(platform::pathText(*path) + QStringLiteral(".time"),
+                                        QByteArray::fromStdString(timing));
     return 0;
 }
 

@@ -138,7 +138,8 @@ bool readsWithoutLocks(const std::string& path, const Files& files, bool writerS
 bool letSettle(const FileState& db) {
     const auto changed = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(db.changed.tv_sec) + std::chrono::nanoseconds(db.changed.tv_nsec)));
+            std::chrono::seconds(db.changed.tv_sec) +
+            std::chrono::nanoseconds(db.changed.tv_nsec)));
     const auto since = std::chrono::system_clock::now() - changed;
     if (since <= -settleTime || since >= settleTime)
         return false;
@@ -199,8 +200,8 @@ std::string keptChanging(std::chrono::milliseconds busyTimeout) {
 
 struct Connection {
     sqlite3* db = nullptr;
-    int code = SQLITE_OK;    // of the open or the probe
-    std::string oddSideFile; // set when the open was refused for a side file
+    int code = SQLITE_OK;                  // of the open or the probe
+    std::string oddSideFile;               // set when the open was refused for a side file
     std::unique_ptr<const Files> unlocked; // set for a read without locks
 };
 
@@ -443,10 +444,6 @@ std::span<const uint8_t> SQLiteDB::Row::blob(int column) const {
     if (!p || n <= 0)
         return {};
     return {p, static_cast<size_t>(n)};
-}
-
-int SQLiteDB::Row::storageType(int column) const {
-    return sqlite3_column_type(stmt_, column);
 }
 
 bool SQLiteDB::Row::isNull(int column) const {

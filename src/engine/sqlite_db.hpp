@@ -36,8 +36,6 @@ public:
         std::string_view rawText(int column) const;
         // The bytes of a blob column (empty for NULL or an empty blob).
         std::span<const uint8_t> blob(int column) const;
-        // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
-        int storageType(int column) const;
         bool isNull(int column) const;
 
     private:

@@ -55,7 +55,7 @@ bool AppState::excludeGroups() const {
 }
 
 void AppState::setNameStyleRaw(const std::string& raw) {
-    preferences_.setString(QString::fromLatin1(nameStyleKey), QString::fromStdString(raw));
+    preferences_.setString(QString::fromLatin1(nameStyleKey), platform::uiText(raw));
 }
 
 void AppState::setExcludeGroups(bool exclude) {

@@ -2,11 +2,12 @@
 #include "state/cache_file.hpp"
 
 #include "engine/log.hpp"
-#include "model/report_json.hpp"
 #include "model/json_text.hpp"
+#include "model/report_json.hpp"
 #include "platform/system/atomic_file.hpp"
 #include "platform/system/file_read.hpp"
 #include "platform/system/places.hpp"
+#include "platform/system/text_boundary.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ Result<> saveCache(const AnalysisResult& result) {
     if (!dir)
         return saveFailed("no Application Support folder");
     std::error_code ec;
-    std::filesystem::create_directories(QFile::encodeName(*dir).toStdString(), ec);
+    std::filesystem::create_directories(platform::nativePath(*dir), ec);
     if (ec)
         return saveFailed(ec.message());
     std::string text;
@@ -55,8 +56,8 @@ Result<> saveCache(const AnalysisResult& result) {
     } catch (const std::exception& e) {
         return saveFailed(e.what());
     }
-    auto written =
-        platform::writeFileAtomically(*dir + QStringLiteral("/report.json"), QByteArray::fromStdString(text));
+    auto written = platform::writeFileAtomically(*dir + QStringLiteral("/report.json"),
+                                                 QByteArray::fromStdString(text));
     if (!written)
         return saveFailed(written.error().message);
     return {};
