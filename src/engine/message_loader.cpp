@@ -291,11 +291,9 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::
             sink(AnalysisProgress{stage, fraction, {}});
     };
     const auto cancelled = [] { return failure("cancelled"); };
-    auto store = std::make_shared<MessageStore>();
     report(Stage::contacts, contactsFraction);
 
     const ContactsMap contacts = loadContacts();
-    store->contactsNamed = !contacts.empty();
     if (stop.stop_requested())
         return cancelled();
 
@@ -307,6 +305,7 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::
     report(Stage::messages, openedFraction);
 
     LocalZone zone = LocalZone::current();
+    std::shared_ptr<MessageStore> store;
     const Result<> read = db.readTransaction([&] {
         // A read that is thrown away leaves nothing behind for the next.
         store = std::make_shared<MessageStore>();

@@ -211,20 +211,15 @@ Connection connectOnce(const std::string& path, std::chrono::milliseconds busyTi
                        bool writerSeen) {
     Connection c;
     Files files = Files::of(path);
+    bool unlocked = oddSideFile(files).empty() && readsWithoutLocks(path, files, writerSeen);
+    if (unlocked && letSettle(files.db)) {
+        files = Files::of(path);
+        unlocked = readsWithoutLocks(path, files, writerSeen);
+    }
     c.oddSideFile = oddSideFile(files);
     if (!c.oddSideFile.empty()) {
         c.code = SQLITE_CANTOPEN;
         return c;
-    }
-    bool unlocked = readsWithoutLocks(path, files, writerSeen);
-    if (unlocked && letSettle(files.db)) {
-        files = Files::of(path);
-        c.oddSideFile = oddSideFile(files);
-        if (!c.oddSideFile.empty()) {
-            c.code = SQLITE_CANTOPEN;
-            return c;
-        }
-        unlocked = readsWithoutLocks(path, files, writerSeen);
     }
     const std::string uri =
         sqliteFileURI(absolutePath(path)) + (unlocked ? "?mode=ro&immutable=1" : "?mode=ro");
