@@ -1,6 +1,7 @@
 // Drawn controls and the presentation modifiers; the host supplies menus, dialogs and keys.
 #include "platform/view/controls.hpp"
 
+#include "platform/view/accessibility_node.hpp"
 #include "platform/view/modifier_nodes.hpp"
 
 #include <cmath>
@@ -64,12 +65,13 @@ View Toggle(View label, bool isOn, std::function<void(bool)> set, QColor tint) {
                         {Capsule().fill(isOn ? tint : trackColor), knob.padding(1)})
                      .frame(32, 18);
     View row = HStack(VAlign::center, 8, {label, Spacer(), track});
-    return Button(
-        [set, isOn] {
-            if (set)
-                set(!isOn);
-        },
-        row);
+    return accessibleControl(Button(
+                                 [set, isOn] {
+                                     if (set)
+                                         set(!isOn);
+                                 },
+                                 row),
+                             AccessibleRole::checkBox, isOn);
 }
 
 View RadioGroupPicker(const QString& label, std::vector<QString> options, int selected,
@@ -81,12 +83,13 @@ View RadioGroupPicker(const QString& label, std::vector<QString> options, int se
             on ? Circle().fill(tint).frame(14, 14).overlay(Circle().fill(Qt::white).frame(6, 6))
                : Circle().fill(Qt::white).frame(14, 14).overlay(Circle().stroke(controlStroke));
         View row = HStack(VAlign::center, 6, {dot, Text(options[size_t(i)]).font(font)});
-        rows.push_back(Button(
-            [select, i] {
-                if (select)
-                    select(i);
-            },
-            row));
+        rows.push_back(accessibleControl(Button(
+                                             [select, i] {
+                                                 if (select)
+                                                     select(i);
+                                             },
+                                             row),
+                                         AccessibleRole::radioButton, on));
     }
     View column = VStack(HAlign::leading, 6, std::move(rows));
     if (label.isEmpty())
@@ -114,7 +117,9 @@ View MenuPicker(std::vector<QString> options, int selected, std::function<void(i
         item.checked = i == selected;
         entries.items.push_back(std::move(item));
     }
-    return View(std::make_shared<const MenuNode>(label.node(), std::move(entries)));
+    return accessibleControl(
+        View(std::make_shared<const MenuNode>(label.node(), std::move(entries))),
+        AccessibleRole::comboBox);
 }
 
 View MenuButton(View label, std::vector<MenuItem> items) {
@@ -127,31 +132,32 @@ View DisclosureGroup(View label, bool expanded, std::function<void(bool)> set, V
                        .font(Font::system(11, Weight::bold))
                        .foreground(tint)
                        .frame(14, 14);
-    View header = Button(
-        [set, expanded] {
-            if (set)
-                set(!expanded);
-        },
-        HStack(VAlign::center, 4, {chevron, label}));
+    View header = accessibleControl(Button(
+                                        [set, expanded] {
+                                            if (set)
+                                                set(!expanded);
+                                        },
+                                        HStack(VAlign::center, 4, {chevron, label})),
+                                    AccessibleRole::disclosure, expanded);
     return VStack(HAlign::leading, 0,
                   {header, expanded ? content.padding(Edge::leading, 18) : View()});
 }
 
 View ProgressBar(double value, QColor tint) {
     const double f = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-    return GeometryReader([f, tint](QSizeF size) {
+    return accessibleControl(GeometryReader([f, tint](QSizeF size) {
                return ZStack(Alignment::leading(),
                              {Capsule().fill(trackColor),
                               Capsule().fill(tint).frame(size.width() * f, size.height())});
-           })
-        .frame(std::nullopt, 6);
+           }).frame(std::nullopt, 6),
+                             AccessibleRole::progress, false, f);
 }
 
 View ProgressSpinner(ControlSize size) {
     const qreal side = size == ControlSize::mini ? 10 : size == ControlSize::small ? 16 : 32;
     constexpr int spokes = 12;
     // Drawn anew only when the lead spoke moves: twelve times a second.
-    return TimelineView(
+    return accessibleControl(TimelineView(
                false,
                [side](double now) {
                    return Canvas([side, now](QPainter& p, QSizeF) {
@@ -173,7 +179,8 @@ View ProgressSpinner(ControlSize size) {
                    });
                },
                1.0 / spokes)
-        .frame(side, side);
+        .frame(side, side),
+        AccessibleRole::busy);
 }
 
 View Sheet(View base, bool presented, std::function<View(std::function<void()>)> content,
