@@ -97,6 +97,12 @@ def walk(o, depth):
 walk(apps[0], 0)
 )py";
 
+// Debian's pyatspi belongs to the system's interpreter, whatever else is first on the path.
+QString python() {
+    return QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                             : QStringLiteral("python3");
+}
+
 struct Line {
     QString role, name;
 };
@@ -114,7 +120,7 @@ std::vector<Line> parse(const QString& dump) {
 } // namespace
 
 TEST(AtSpiTree, TheReportReachesAScreenReaderThroughTheAccessibilityBus) {
-    REQUIRE_TOOLS("Xvfb", "dbus-daemon", "dbus-send", "python3");
+    REQUIRE_TOOLS("Xvfb", "xdotool", "dbus-daemon", "dbus-send");
     if (!QFile::exists("/usr/libexec/at-spi-bus-launcher")) {
         if (qEnvironmentVariableIsSet("CI"))
             FAIL() << "at-spi2-core is missing (scripts/install-deps installs it)";
@@ -122,7 +128,7 @@ TEST(AtSpiTree, TheReportReachesAScreenReaderThroughTheAccessibilityBus) {
     }
     {
         QProcess probe;
-        probe.start(QStringLiteral("python3"), {"-c", "import pyatspi"});
+        probe.start(python(), {"-c", "import pyatspi"});
         if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
             if (qEnvironmentVariableIsSet("CI"))
                 FAIL() << "python3-pyatspi is missing (scripts/install-deps installs it)";
@@ -149,7 +155,7 @@ TEST(AtSpiTree, TheReportReachesAScreenReaderThroughTheAccessibilityBus) {
     auto read = [&] {
         QProcess py;
         py.setProcessEnvironment(bus.environment(x11));
-        py.start(QStringLiteral("python3"), {"-c", dumpScript});
+        py.start(python(), {"-c", dumpScript});
         if (!py.waitForFinished(30000))
             return false;
         dump = QString::fromUtf8(py.readAllStandardOutput());
