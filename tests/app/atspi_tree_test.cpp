@@ -61,8 +61,9 @@ public:
             10000);
     }
 
-    QProcessEnvironment environment(const X11Session& x11,
-                                    QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
+    QProcessEnvironment
+    environment(const X11Session& x11,
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
         env = x11.environment(env);
         env.insert("DBUS_SESSION_BUS_ADDRESS", address_);
         env.remove("XDG_RUNTIME_DIR");

@@ -27,7 +27,6 @@ public:
 };
 
 // `control` read as `role`: checked, selected or expanded when `on`; progress `value`.
-View accessibleControl(const View& control, AccessibleRole role, bool on = false,
-                       double value = 0);
+View accessibleControl(const View& control, AccessibleRole role, bool on = false, double value = 0);
 
 } // namespace vesklar::platform::detail

@@ -2,7 +2,6 @@
 // a screen reader first asks for them, registered with Qt under an id, and deleted once their
 // element is gone from the scene.
 #include "platform/view/accessible_tree.hpp"
-
 #include "platform/view/scroll_node.hpp"
 #include "platform/view/view_host.hpp"
 

@@ -72,7 +72,8 @@ public:
             case AccessibilityNode::Kind::hidden:
                 return;
             case AccessibilityNode::Kind::readAs:
-                walkReadAs(p, *a, ctx, [&](const Placed& t, const Context& c) { walk(t, c, parent); });
+                walkReadAs(p, *a, ctx,
+                           [&](const Placed& t, const Context& c) { walk(t, c, parent); });
                 return;
             default:
                 leaf(p, ctx, here, parent);
@@ -162,9 +163,8 @@ private:
                 }
                 break;
             case AccessibilityNode::Kind::readAs:
-                walkReadAs(p, *a, Context{}, [&](const Placed& t, const Context&) {
-                    gather(t, g, disabled);
-                });
+                walkReadAs(p, *a, Context{},
+                           [&](const Placed& t, const Context&) { gather(t, g, disabled); });
                 return;
             case AccessibilityNode::Kind::control:
                 if (!g.control)

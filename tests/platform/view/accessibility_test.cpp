@@ -68,9 +68,8 @@ struct Shown {
         return nullptr;
     }
     int count(QAccessible::Event type, const QString& name) const {
-        return int(std::count_if(events.begin(), events.end(), [&](const Event& e) {
-            return e.type == type && e.name == name;
-        }));
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const Event& e) { return e.type == type && e.name == name; }));
     }
     vesklar::testing::FakeScheduler clock;
     ViewHost host;
@@ -93,8 +92,8 @@ TEST(Accessibility, TextsAndControlsAreReadWithTheirRolesNamesAndStates) {
             {
                 Text("Highlights").accessibilityHeading(),
                 Text::markdown("You sent **12** texts\nto Ann"),
-                Text("  "),                           // nothing to read
-                Text("gone").opacity(0),              // not drawn
+                Text("  "),              // nothing to read
+                Text("gone").opacity(0), // not drawn
                 Text("decoration").accessibilityHidden(),
                 Circle().fill(Qt::red).frame(10, 10), // shapes and symbols are decoration
                 SymbolImage("xmark"),
@@ -104,10 +103,12 @@ TEST(Accessibility, TextsAndControlsAreReadWithTheirRolesNamesAndStates) {
                 Button([] {}, SymbolImage("xmark")).help("Close"),
                 Button([] {}, SymbolImage("ellipsis")).accessibilityLabel("More options"),
                 Button([] {}, Text("Later")).disabled(),
-                Toggle(Text("Hide groups"), true, [](bool) {}, Qt::blue),
+                Toggle(
+                    Text("Hide groups"), true, [](bool) {}, Qt::blue),
                 RadioGroupPicker("Names", {"Full", "First"}, 1, [](int) {}),
                 MenuPicker({"All time", "2024"}, 1, [](int) {}).accessibilityLabel("Year"),
-                DisclosureGroup(Text("Details"), false, [](bool) {}, Text("inside")),
+                DisclosureGroup(
+                    Text("Details"), false, [](bool) {}, Text("inside")),
                 ProgressBar(0.25, Qt::green),
                 ProgressSpinner(ControlSize::mini),
                 // A menu of choices with one checked is a picker too.
@@ -170,9 +171,9 @@ TEST(Accessibility, TextsAndControlsAreReadWithTheirRolesNamesAndStates) {
     const QRectF save = s.host.tagRects()["save"];
     EXPECT_EQ(items[4].iface->rect(),
               QRect(s.host.mapToGlobal(save.topLeft().toPoint()), save.size().toSize()));
-    EXPECT_EQ(s.root()->childAt(items[4].iface->rect().center().x(),
-                                items[4].iface->rect().center().y()),
-              items[4].iface);
+    EXPECT_EQ(
+        s.root()->childAt(items[4].iface->rect().center().x(), items[4].iface->rect().center().y()),
+        items[4].iface);
 }
 
 TEST(Accessibility, PressToggleAndSelectDoWhatAClickDoes) {
@@ -182,11 +183,12 @@ TEST(Accessibility, PressToggleAndSelectDoWhatAClickDoes) {
         return VStack({
             Button([&] { ++saved; }, Text("Save")),
             Button([&] { ++later; }, Text("Later")).disabled(),
-            Toggle(Text("Hide groups"), on, [&](bool v) { on = v; }, Qt::blue),
+            Toggle(
+                Text("Hide groups"), on, [&](bool v) { on = v; }, Qt::blue),
             RadioGroupPicker("", {"Full", "First"}, 0, [&](int i) { chosen = i; }),
-            DisclosureGroup(Text("Details"), open, [&](bool v) { open = v; }, Text("inside")),
-            MenuButton(SymbolImage("ellipsis").frame(30, 30),
-                       {MenuItem::button("Rerun", [] {})})
+            DisclosureGroup(
+                Text("Details"), open, [&](bool v) { open = v; }, Text("inside")),
+            MenuButton(SymbolImage("ellipsis").frame(30, 30), {MenuItem::button("Rerun", [] {})})
                 .accessibilityLabel("More options"),
         });
     });
@@ -196,8 +198,7 @@ TEST(Accessibility, PressToggleAndSelectDoWhatAClickDoes) {
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(later, 0) << "a disabled button does nothing";
-    press(s.find(QAccessible::CheckBox, "Hide groups"),
-          QAccessibleActionInterface::toggleAction());
+    press(s.find(QAccessible::CheckBox, "Hide groups"), QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(on);
     press(s.find(QAccessible::RadioButton, "First"), QAccessibleActionInterface::pressAction());
     EXPECT_EQ(chosen, 1);
@@ -276,8 +277,8 @@ TEST(Accessibility, SheetIsAModalDialogThatTakesTheFocusAndHidesWhatLiesBeneath)
 TEST(Accessibility, LiveTextIsReadOutWhenItAppearsAndChanges) {
     std::optional<QString> notice;
     Shown s([&] {
-        return VStack({Text("Share"), notice ? View(Text(*notice).accessibilityAnnounced())
-                                             : View()});
+        return VStack(
+            {Text("Share"), notice ? View(Text(*notice).accessibilityAnnounced()) : View()});
     });
     EXPECT_TRUE(s.events.empty() || s.count(QAccessible::NameChanged, "Share") == 0);
     notice = "Copied to clipboard";

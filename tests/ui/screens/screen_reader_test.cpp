@@ -102,15 +102,15 @@ TEST_F(ScreenReaderTest, ReportReadsItsTextsHeadingsChartsAndControls) {
     // Charts as data: the hour chart's bars, each with its label and count.
     int bars = 0;
     for (const Element& e : all)
-        if (e.role == R::StaticText && QRegularExpression("^[^:]+: [0-9,]+$").match(e.name).hasMatch())
+        if (e.role == R::StaticText &&
+            QRegularExpression("^[^:]+: [0-9,]+$").match(e.name).hasMatch())
             ++bars;
     EXPECT_GE(bars, 24 + 7) << "hours and weekdays at least";
     // Decoration says nothing: no element is an empty name or a lone symbol.
     for (const Element& e : all)
         EXPECT_NE(e.name, QStringLiteral("\u00B7"));
 
-    press(reader.find(R::PushButton, "Play your story"),
-          QAccessibleActionInterface::pressAction());
+    press(reader.find(R::PushButton, "Play your story"), QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(s.showStory());
 }
 
