@@ -178,7 +178,8 @@ void ScreenshotWindowSteps::captureScreenshot(QWidget* window) {
         const std::string path = screenshotSettings().path.value_or(std::string());
         if (Result<> written = platform::writeFileAtomically(platform::pathText(path), png);
             !written) {
-            const std::string error = "error: cannot write " + path + ": " + written.error().message;
+            const std::string error =
+                "error: cannot write " + path + ": " + written.error().message;
             debugLog(error);
             std::fputs((error + "\n").c_str(), stderr);
             exit_(1);

@@ -390,10 +390,11 @@ void AppState::exportStory() {
             if (s == nullptr)
                 return;
             const std::string message =
-                savedAt ? "Saved " +
-                              platform::utf8Text(QFileInfo(platform::pathText(*savedAt)).fileName()) +
-                              " to your Desktop"
-                        : "Export failed: " + savedAt.error().message;
+                savedAt
+                    ? "Saved " +
+                          platform::utf8Text(QFileInfo(platform::pathText(*savedAt)).fileName()) +
+                          " to your Desktop"
+                    : "Export failed: " + savedAt.error().message;
             s->publish(s->storyExportMessage_, std::optional(message));
             s->publish(s->storyExportProgress_, std::optional<double>());
             // Clears whatever message is there by then, a later export's included.

@@ -320,9 +320,9 @@ TEST_F(StoryExportTest, CommandLineExportTellsItsProgressAndWhereTheStoryWent) {
     runQueued();
     ASSERT_EQ(service->runs.size(), 2u);
     service->runs[1].done(failure("disk full"));
-    EXPECT_EQ(captured.text().toStdString(),
-              line(0, 0.0) + line(10, 0.1) + line(45, 0.45) + line(99, 0.99) +
-                  "Story saved to " + path.toStdString() + "\n" + "error: disk full\n");
+    EXPECT_EQ(captured.text().toStdString(), line(0, 0.0) + line(10, 0.1) + line(45, 0.45) +
+                                                 line(99, 0.99) + "Story saved to " +
+                                                 path.toStdString() + "\n" + "error: disk full\n");
     EXPECT_EQ(ends, (std::vector<int>{0, 1}));
 }
 
@@ -356,9 +356,9 @@ TEST_F(StoryExportTest, ExportsAtTheSameTimeEachKeepTheirVideo) {
     EXPECT_EQ(readFile(plain), "a person's file");
     const std::set<std::string> messages = {first.storyExportMessage().value_or(""),
                                             second.storyExportMessage().value_or("")};
-    EXPECT_EQ(messages, (std::set<std::string>{
-                            "Saved Vesklar story all time 2.mp4 to your Desktop",
-                            "Saved Vesklar story all time 3.mp4 to your Desktop"}));
+    EXPECT_EQ(messages,
+              (std::set<std::string>{"Saved Vesklar story all time 2.mp4 to your Desktop",
+                                     "Saved Vesklar story all time 3.mp4 to your Desktop"}));
     const std::set<QString> revealed(workspace.revealed.begin(), workspace.revealed.end());
     EXPECT_EQ(revealed, (std::set<QString>{desktop + "/Vesklar story all time 2.mp4",
                                            desktop + "/Vesklar story all time 3.mp4"}));

@@ -23,9 +23,9 @@ namespace vesklar::platform {
 //
 // Temporaries are hidden files of the pattern ".NAME.XXXXXX.part" in the target's folder. A
 // write that does not complete (it fails, is dropped, or its program closes or is ended by a
-// signal it handles) removes its temporary at once; only a killed process leaves one behind, and every later write into that
-// folder removes those left there (of any NAME) once they are stale: unlocked and untouched for
-// a minute. Nothing else is ever removed.
+// signal it handles) removes its temporary at once; only a killed process leaves one behind, and
+// every later write into that folder removes those left there (of any NAME) once they are stale:
+// unlocked and untouched for a minute. Nothing else is ever removed.
 
 // The whole replacement in one call.
 Result<> writeFileAtomically(const QString& path, const QByteArray& bytes);
@@ -65,7 +65,7 @@ private:
     // A failed commit: the temporary goes (unless a signal took it already) and the failure.
     tl::unexpected<Error> abandon(int error);
 
-    int fd_ = -1; // holds the lock
+    int fd_ = -1;   // holds the lock
     int live_ = -1; // the temporary's entry among those a signal removes
     std::string target_;
     std::string dir_;

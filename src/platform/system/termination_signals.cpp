@@ -68,8 +68,8 @@ void cancelOnEventLoop(std::function<void(int signal)> cancel) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return; // the signals keep ending the process at once
-    auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read,
-                                         QCoreApplication::instance());
+    auto* notifier =
+        new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [readFd = fds[0], cancel = std::move(cancel)] {
                          char bytes[16];

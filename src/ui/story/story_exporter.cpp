@@ -121,9 +121,8 @@ public:
     ExportJob(const AnalysisResult& result, NameStyle names, const QString& path, bool asNew,
               int fps, StoryExporter::Progress progress, StoryExporter::NewFileCompletion done,
               StoryExporter::Options options)
-        : result_(result), timeline_(result_), names_(names), path_(path), asNew_(asNew),
-          fps_(fps), progress_(std::move(progress)), done_(std::move(done)),
-          options_(std::move(options)) {
+        : result_(result), timeline_(result_), names_(names), path_(path), asNew_(asNew), fps_(fps),
+          progress_(std::move(progress)), done_(std::move(done)), options_(std::move(options)) {
         if (!options_.makeWriter)
             options_.makeWriter = &platform::VideoWriter::create;
         renderThreads_ = options_.renderThreads > 0 ? options_.renderThreads
@@ -241,9 +240,8 @@ private:
         Result<QString> placed = path_;
         if (asNew_) {
             const std::optional<int64_t> year = result_.year;
-            placed = output_->commitAsNew([year](const QString& taken) {
-                return StoryExporter::nextOutputURL(taken, year);
-            });
+            placed = output_->commitAsNew(
+                [year](const QString& taken) { return StoryExporter::nextOutputURL(taken, year); });
         } else if (Result<> replaced = output_->commit(); !replaced) {
             placed = failure(std::move(replaced.error()));
         }

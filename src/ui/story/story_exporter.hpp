@@ -73,9 +73,9 @@ public:
     // it is complete, or, if something is there by then, the next free name after it
     // (nextOutputURL() for the result's year). `done` gives the name taken.
     using NewFileCompletion = std::function<void(Result<QString> savedAt)>;
-    static void exportStoryAsNew(const AnalysisResult& result, NameStyle names,
-                                 const QString& path, int fps, Progress progress,
-                                 NewFileCompletion done, Options options);
+    static void exportStoryAsNew(const AnalysisResult& result, NameStyle names, const QString& path,
+                                 int fps, Progress progress, NewFileCompletion done,
+                                 Options options);
 
     // Ends every export still running, at once and without waiting for its frames: its
     // renderers and encoder stop, its unfinished video is removed (the path keeps what it had)
