@@ -66,8 +66,13 @@ void handleTerminationSignals() {
 
 void cancelOnEventLoop(std::function<void(int signal)> cancel) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe(fds) != 0)
         return; // the signals keep ending the process at once
+    // Not pipe2(): macOS has none.
+    for (const int fd : fds) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
     auto* notifier =
         new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
