@@ -480,8 +480,17 @@ TEST(StoryExportSignals, ASignalCancelsACommandLineExportAndEndsTheProgramByIt) 
         QProcess app;
         startWithDefaultSignals(app, home, {"-exportStory", path});
         ASSERT_TRUE(app.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return writingBeside(dir, "x.mp4"); }, 60000))
-            << "the export never started writing: " << listed(dir);
+        // Sent once the video is under way: its temporary has frames and the progress shows.
+        QByteArray err;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                err += app.readAllStandardError();
+                return writingBeside(dir, "x.mp4") &&
+                       err.contains("Exporting story 0% (frame 0 of ");
+            },
+            60000))
+            << "the export never got going: " << listed(dir) << "\n"
+            << err.toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), signal), 0);
         ASSERT_TRUE(app.waitForFinished(20000));
         EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << "ended by the signal";
@@ -490,8 +499,9 @@ TEST(StoryExportSignals, ASignalCancelsACommandLineExportAndEndsTheProgramByIt) 
         EXPECT_EQ(readFile(path + ".error"),
                   QByteArray("error: ") + StoryExporter::abandonedMessage);
         EXPECT_EQ(listed(dir), "x.mp4 x.mp4.error") << "no temporary";
-        const QByteArray err = app.readAllStandardError();
-        EXPECT_TRUE(err.contains("Exporting story 0% (frame 0 of ")) << err.toStdString();
+        err += app.readAllStandardError();
+        EXPECT_TRUE(err.endsWith(QByteArray("error: ") + StoryExporter::abandonedMessage + "\n"))
+            << err.toStdString();
         QFile::remove(path + ".error");
     }
 }
