@@ -274,8 +274,9 @@ Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap
     return {};
 }
 
-Result<std::shared_ptr<const MessageStore>>
-loadStore(const ProgressSink& sink, const Concurrency& concurrency, std::stop_token stop) {
+Result<std::shared_ptr<const MessageStore>> loadStore(const ProgressSink& sink,
+                                                      const Concurrency& concurrency,
+                                                      std::stop_token stop, StoreUse use) {
     const auto report = [&](Stage stage, double fraction) {
         if (sink)
             sink(AnalysisProgress{stage, fraction, {}});
@@ -307,7 +308,8 @@ loadStore(const ProgressSink& sink, const Concurrency& concurrency, std::stop_to
     if (!read)
         return failure(read.error());
 
-    dropSlack(*store, concurrency);
+    if (use == StoreUse::kept)
+        dropSlack(*store, concurrency);
     report(Stage::stats, loadedFraction);
     return std::shared_ptr<const MessageStore>(std::move(store));
 }
@@ -323,9 +325,10 @@ std::string messageStatement(const std::set<std::string>& columns) {
            "WHERE m.date > 0 ORDER BY m.date";
 }
 
-Result<std::shared_ptr<const MessageStore>>
-loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::stop_token stop) {
-    return failureOnExhaustion([&] { return loadStore(sink, concurrency, std::move(stop)); });
+Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
+                                                             const Concurrency& concurrency,
+                                                             std::stop_token stop, StoreUse use) {
+    return failureOnExhaustion([&] { return loadStore(sink, concurrency, std::move(stop), use); });
 }
 
 Result<std::shared_ptr<const MessageStore>>
@@ -336,7 +339,7 @@ MessageStore::load(bool quiet, const ProgressSink& progress, std::stop_token sto
 
 Result<std::shared_ptr<const MessageStore>>
 MessageStore::loadForCommandLine(const ProgressSink& progress) {
-    return loadMessageStore(progress, Concurrency::automatic());
+    return loadMessageStore(progress, Concurrency::automatic(), {}, StoreUse::readOnce);
 }
 
 } // namespace vesklar
