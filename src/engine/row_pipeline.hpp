@@ -42,9 +42,6 @@ public:
     // (running out of memory) is thrown here, on the loading thread.
     std::pair<int64_t, int64_t> finish();
 
-    // Worker threads running; 0 when the loading thread counts.
-    size_t threads() const { return threads_; }
-
     // The most text and body bytes that closed batches held at once.
     size_t mostBytesHeld() const { return mostBytesHeld_; }
 
@@ -67,7 +64,7 @@ private:
     Batch* filling_ = nullptr;
     uint64_t nextSeq_ = 0;
     bool finished_ = false;
-    size_t threads_ = 0;
+    size_t threads_ = 0; // worker threads started; with none the loading thread counts
     std::atomic<bool> failed_{false};
     std::exception_ptr failure_; // the first a worker threw, under queueMutex_
 
