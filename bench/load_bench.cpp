@@ -13,9 +13,9 @@
 #include "engine/message_loader.hpp"
 #include "engine/statistics.hpp"
 #include "engine/time_zone.hpp"
+#include "model/json_text.hpp"
 #include "process_memory.hpp"
 #include "sample_home.hpp"
-#include "model/json_text.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -85,7 +85,8 @@ double floorPass(int64_t& rows) {
 double dumpPass(const Concurrency& concurrency, std::string& json) {
     const auto t0 = Clock::now();
     int64_t reports = 0;
-    auto loaded = loadMessageStore([&](const AnalysisProgress&) { ++reports; }, concurrency);
+    auto loaded = loadMessageStore([&](const AnalysisProgress&) { ++reports; }, concurrency, {},
+                                   StoreUse::readOnce);
     if (!loaded.has_value()) {
         std::fprintf(stderr, "load failed: %s\n", loaded.error().message.c_str());
         std::exit(1);

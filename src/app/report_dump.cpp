@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace vesklar {
@@ -75,7 +78,9 @@ void printProgress(const AnalysisProgress& progress) {
     (void)writeAll(STDERR_FILENO, progressLine(progress));
 }
 
-int runDump(std::optional<int64_t> year, const std::optional<std::string>& path) {
+namespace {
+
+int dumpOnce(std::optional<int64_t> year, const std::optional<std::string>& path) {
     const auto started = std::chrono::steady_clock::now();
 
     auto loaded = MessageStore::loadForCommandLine(&printProgress);
@@ -87,9 +92,14 @@ int runDump(std::optional<int64_t> year, const std::optional<std::string>& path)
 
     // The dump always counts group chats, whatever the stored preference says.
     const Instant now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    auto summary = store->summary(year, false, now);
+    if (!summary)
+        return fail(summary.error().message, path);
     std::string json;
     try {
-        json = sortedReportJSON(store->compute(year, false, now));
+        json = sortedReportJSON(*summary);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         return fail(e.what(), path);
     }
@@ -115,6 +125,28 @@ int runDump(std::optional<int64_t> year, const std::optional<std::string>& path)
     (void)platform::writeFileAtomically(platform::pathText(*path) + QStringLiteral(".time"),
                                         QByteArray::fromStdString(timing));
     return 0;
+}
+
+} // namespace
+
+int runDump(std::optional<int64_t> year, const std::optional<std::string>& path) {
+    try {
+        return dumpOnce(year, path);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Out of memory: the line itself needs none, and no report was written.
+    static constexpr std::string_view outOfMemory = "error: out of memory\n";
+    if (path) {
+        try {
+            (void)platform::writeFileAtomically(
+                platform::pathText(*path) + QStringLiteral(".error"),
+                QByteArray(outOfMemory.data(), static_cast<qsizetype>(outOfMemory.size())));
+        } catch (const std::exception&) {
+        }
+    }
+    (void)writeAll(STDERR_FILENO, outOfMemory);
+    return 1;
 }
 
 void dumpReport(std::optional<int64_t> year, const std::optional<std::string>& path) {

@@ -2,6 +2,8 @@
 #include "engine/concurrency.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,13 +37,35 @@ Concurrency Concurrency::automatic() {
 }
 
 void runOnThreads(unsigned extra, const std::function<void(unsigned)>& work) {
+    // Nothing throws across a thread: a call's failure is kept and thrown here once every
+    // thread has ended.
+    std::mutex failedMutex;
+    std::exception_ptr failed;
+    const auto guarded = [&](unsigned k) {
+        try {
+            work(k);
+        } catch (...) {
+            const std::lock_guard lock(failedMutex);
+            if (!failed)
+                failed = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
-    threads.reserve(extra);
-    for (unsigned k = 1; k <= extra; ++k)
-        threads.emplace_back(work, k);
-    work(0);
+    unsigned started = 0;
+    try {
+        threads.reserve(extra);
+        for (; started < extra; ++started)
+            threads.emplace_back(guarded, started + 1);
+    } catch (const std::exception&) {
+        // No room for another thread (or its stack): the calls left run here.
+    }
+    guarded(0);
+    for (unsigned k = started + 1; k <= extra; ++k)
+        guarded(k);
     for (auto& t : threads)
         t.join();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 } // namespace vesklar

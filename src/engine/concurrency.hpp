@@ -18,8 +18,9 @@ struct Concurrency {
 // Processors this process may run on; at least 1.
 unsigned availableProcessors();
 
-// Calls work(0) on the calling thread and work(1) to work(extra) on threads of their own;
-// returns when every call has returned.
+// Calls work(0) on the calling thread and work(1) to work(extra) on threads of their own (on
+// the calling thread, after work(0), those for which no thread could be started); returns when
+// every call has returned, throwing the first exception a call threw.
 void runOnThreads(unsigned extra, const std::function<void(unsigned)>& work);
 
 } // namespace vesklar

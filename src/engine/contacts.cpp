@@ -3,6 +3,7 @@
 
 #include "engine/database_paths.hpp"
 #include "engine/handles.hpp"
+#include "engine/log.hpp"
 #include "engine/sqlite_db.hpp"
 #include "engine/unicode_text.hpp"
 
@@ -101,11 +102,17 @@ ContactsMap loadContacts(const std::string& root) {
     ContactsMap map;
     std::vector<std::string> paths = addressBookFiles(root);
     std::stable_sort(paths.begin(), paths.end(), addressBookPathOrder);
+    // A file that does not open, or that cannot be read whole (locked, damaged), is skipped
+    // whole; the log says which and why, so that no names can be told from no contacts.
+    const auto skipped = [](const std::string& path, const std::string& reason) {
+        logLine("[Vesklar/contacts] skipped " + path + ": " + reason);
+    };
     for (const auto& path : paths) {
         auto db = SQLiteDB::open(path);
-        if (!db)
+        if (!db) {
+            skipped(path, db.error().message);
             continue;
-        // A file that stays locked is skipped whole, like one that does not open.
+        }
         ContactsMap names;
         const Result<> read = (*db)->readTransaction([&]() -> Result<> {
             names.clear();
@@ -121,8 +128,10 @@ ContactsMap loadContacts(const std::string& root) {
                              "FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r ON e.ZOWNER = r.Z_PK",
                              false, names);
         });
-        if (!read)
+        if (!read) {
+            skipped(path, read.error().message);
             continue;
+        }
         if (map.empty()) {
             map = std::move(names);
             continue;

@@ -9,7 +9,8 @@ namespace vesklar {
 
 using ContactsMap = std::unordered_map<std::string, std::string>;
 
-// Reads every Contacts database below the contacts root; never fails, problems leave names out.
+// Reads every Contacts database below the contacts root; never fails: a database that cannot be
+// read is left out, with a log line naming it and the reason.
 ContactsMap loadContacts();
 // The same below a given root.
 ContactsMap loadContacts(const std::string& root);

@@ -5,6 +5,7 @@
 #include "engine/calendar.hpp"
 #include "engine/contacts.hpp"
 #include "engine/database_paths.hpp"
+#include "engine/exhaustion.hpp"
 #include "engine/handles.hpp"
 #include "engine/message_ingest.hpp"
 #include "engine/row_pipeline.hpp"
@@ -273,19 +274,9 @@ Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap
     return {};
 }
 
-} // namespace
-
-std::string messageStatement(const std::set<std::string>& columns) {
-    return std::string("SELECT m.ROWID, m.is_from_me, m.date, m.text,\n       ") +
-           (columns.contains("attributedBody") ? "m.attributedBody" : "NULL") + ",\n       " +
-           (columns.contains("associated_message_type") ? "m.associated_message_type" : "0") +
-           ",\n       j.chat_id\n"
-           "FROM message m LEFT JOIN chat_message_join j ON j.message_id = m.ROWID\n"
-           "WHERE m.date > 0 ORDER BY m.date";
-}
-
-Result<std::shared_ptr<const MessageStore>>
-loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::stop_token stop) {
+Result<std::shared_ptr<const MessageStore>> loadStore(const ProgressSink& sink,
+                                                      const Concurrency& concurrency,
+                                                      std::stop_token stop, StoreUse use) {
     const auto report = [&](Stage stage, double fraction) {
         if (sink)
             sink(AnalysisProgress{stage, fraction, {}});
@@ -317,9 +308,27 @@ loadMessageStore(const ProgressSink& sink, const Concurrency& concurrency, std::
     if (!read)
         return failure(read.error());
 
-    dropSlack(*store, concurrency);
+    if (use == StoreUse::kept)
+        dropSlack(*store, concurrency);
     report(Stage::stats, loadedFraction);
     return std::shared_ptr<const MessageStore>(std::move(store));
+}
+
+} // namespace
+
+std::string messageStatement(const std::set<std::string>& columns) {
+    return std::string("SELECT m.ROWID, m.is_from_me, m.date, m.text,\n       ") +
+           (columns.contains("attributedBody") ? "m.attributedBody" : "NULL") + ",\n       " +
+           (columns.contains("associated_message_type") ? "m.associated_message_type" : "0") +
+           ",\n       j.chat_id\n"
+           "FROM message m LEFT JOIN chat_message_join j ON j.message_id = m.ROWID\n"
+           "WHERE m.date > 0 ORDER BY m.date";
+}
+
+Result<std::shared_ptr<const MessageStore>> loadMessageStore(const ProgressSink& sink,
+                                                             const Concurrency& concurrency,
+                                                             std::stop_token stop, StoreUse use) {
+    return failureOnExhaustion([&] { return loadStore(sink, concurrency, std::move(stop), use); });
 }
 
 Result<std::shared_ptr<const MessageStore>>
@@ -330,7 +339,7 @@ MessageStore::load(bool quiet, const ProgressSink& progress, std::stop_token sto
 
 Result<std::shared_ptr<const MessageStore>>
 MessageStore::loadForCommandLine(const ProgressSink& progress) {
-    return loadMessageStore(progress, Concurrency::automatic());
+    return loadMessageStore(progress, Concurrency::automatic(), {}, StoreUse::readOnce);
 }
 
 } // namespace vesklar

@@ -98,6 +98,10 @@ public:
     // The summary for one local year (absent: all time), with group chats listed or hidden.
     // Reads the current time zone; changes nothing.
     AnalysisResult compute(std::optional<int64_t> year, bool excludeGroups, Instant now) const;
+    // compute, with running out of memory (or of threads) a failure rather than an exception:
+    // the form for work that must not throw, as on a thread of its own.
+    Result<AnalysisResult> summary(std::optional<int64_t> year, bool excludeGroups,
+                                   Instant now) const;
 
     // Where each year's events lie in each thread, so that the statistics of a year read that
     // year's events alone; threads too short to be measured in any period have none. Made from

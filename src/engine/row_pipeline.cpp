@@ -60,18 +60,31 @@ RowPipeline::RowPipeline(MessageStore& store, const LocalZone& zone, const Inges
     }
     for (unsigned i = 0; i < workers; ++i)
         workers_.push_back(std::make_unique<Worker>(zone, tables));
-    for (auto& w : workers_)
-        w->thread = std::thread([this, &w = *w] { work(w); });
+    try {
+        for (; threads_ < workers_.size(); ++threads_) {
+            Worker& w = *workers_[threads_];
+            w.thread = std::thread([this, &w] { work(w); });
+        }
+    } catch (const std::exception&) {
+        // No room for another thread: those started count, or else this thread does.
+    }
+    workers_.resize(std::max<size_t>(threads_, 1));
 }
 
 RowPipeline::~RowPipeline() {
+    // Unwinding from a failed row: the workers end, nothing is merged.
     if (!finished_)
-        finish();
+        stopWorkers();
 }
 
 void RowPipeline::add(const SQLiteDB::Row& r) {
+    // Once a worker has failed, the load fails: the rest of the rows are passed over.
+    if (failed_.load(std::memory_order_relaxed))
+        return;
     if (!filling_)
         filling_ = takeFreeBatch();
+    if (!filling_)
+        return;
     const MessageRow row = readMessageRow(r);
     Batch::Row& packed = filling_->rows.emplace_back();
     packed.fields = row;
@@ -93,9 +106,12 @@ void RowPipeline::add(const SQLiteDB::Row& r) {
     }
 }
 
+// A free batch, or none once a worker has failed.
 RowPipeline::Batch* RowPipeline::takeFreeBatch() {
     std::unique_lock lock(queueMutex_);
-    batchFree_.wait(lock, [this] { return !free_.empty(); });
+    batchFree_.wait(lock, [this] { return !free_.empty() || failure_; });
+    if (failure_)
+        return nullptr;
     Batch* batch = free_.back();
     free_.pop_back();
     return batch;
@@ -103,6 +119,11 @@ RowPipeline::Batch* RowPipeline::takeFreeBatch() {
 
 void RowPipeline::submit(Batch* batch) {
     batch->seq = nextSeq_++;
+    if (threads_ == 0) {
+        count(*batch, *workers_.front());
+        completed(batch);
+        return;
+    }
     {
         std::lock_guard lock(queueMutex_);
         queued_.push_back(batch);
@@ -123,9 +144,25 @@ void RowPipeline::work(Worker& worker) {
             batch = queued_.front();
             queued_.pop_front();
         }
-        count(*batch, worker);
-        completed(batch);
+        // Nothing throws across a thread: the failure is handed to the loading thread.
+        try {
+            count(*batch, worker);
+            completed(batch);
+        } catch (...) {
+            abandon(std::current_exception());
+        }
     }
+}
+
+void RowPipeline::abandon(std::exception_ptr failure) {
+    {
+        std::lock_guard lock(queueMutex_);
+        if (!failure_)
+            failure_ = std::move(failure);
+        failed_.store(true, std::memory_order_relaxed);
+        queued_.clear();
+    }
+    batchFree_.notify_all();
 }
 
 void RowPipeline::count(Batch& batch, Worker& worker) {
@@ -206,24 +243,31 @@ void addYear(MessageStore::YearAgg& into, const MessageStore::YearAgg& from) {
 
 } // namespace
 
-std::pair<int64_t, int64_t> RowPipeline::finish() {
-    finished_ = true;
-    if (filling_) {
-        if (filling_->rows.empty()) {
-            std::lock_guard lock(queueMutex_);
-            free_.push_back(filling_);
-        } else {
-            submit(filling_);
-        }
-        filling_ = nullptr;
-    }
+void RowPipeline::stopWorkers() {
     {
         std::lock_guard lock(queueMutex_);
         closed_ = true;
     }
     workReady_.notify_all();
     for (auto& w : workers_)
-        w->thread.join();
+        if (w->thread.joinable())
+            w->thread.join();
+}
+
+std::pair<int64_t, int64_t> RowPipeline::finish() {
+    if (filling_ && !failed_.load(std::memory_order_relaxed)) {
+        if (filling_->rows.empty()) {
+            std::lock_guard lock(queueMutex_);
+            free_.push_back(filling_);
+        } else {
+            submit(filling_);
+        }
+    }
+    filling_ = nullptr;
+    stopWorkers();
+    finished_ = true;
+    if (failure_)
+        std::rethrow_exception(failure_);
 
     std::pair<int64_t, int64_t> times{std::numeric_limits<int64_t>::max(),
                                       std::numeric_limits<int64_t>::min()};

@@ -4,9 +4,11 @@
 #include "engine/message_ingest.hpp"
 #include "engine/sqlite_db.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@ namespace vesklar {
 // per batch and applied to the store strictly in batch order, so the store comes out as the
 // sequential loader makes it. A batch is closed at a number of rows or of bytes, whichever comes
 // first, and a fixed number of batches exist, which bounds memory however long the texts are.
+// When no worker thread can be started, the loading thread counts each batch itself.
 class RowPipeline {
 public:
     // Texts and bodies a batch takes before it is closed early: a normal batch of rows holds a
@@ -35,7 +38,8 @@ public:
     void add(const SQLiteDB::Row& row);
 
     // Waits for every row to be counted and merges the workers' counters into the store.
-    // Returns the smallest and largest time of the counted messages.
+    // Returns the smallest and largest time of the counted messages. What a worker threw
+    // (running out of memory) is thrown here, on the loading thread.
     std::pair<int64_t, int64_t> finish();
 
     // The most text and body bytes that closed batches held at once.
@@ -50,6 +54,8 @@ private:
     void work(Worker& worker);
     void count(Batch& batch, Worker& worker);
     void completed(Batch* batch);
+    void abandon(std::exception_ptr failure);
+    void stopWorkers();
 
     MessageStore& store_;
     const size_t bytesPerBatch_;
@@ -58,6 +64,9 @@ private:
     Batch* filling_ = nullptr;
     uint64_t nextSeq_ = 0;
     bool finished_ = false;
+    size_t threads_ = 0; // worker threads started; with none the loading thread counts
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_; // the first a worker threw, under queueMutex_
 
     std::mutex queueMutex_;
     std::condition_variable workReady_, batchFree_;

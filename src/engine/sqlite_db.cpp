@@ -199,14 +199,26 @@ std::string keptChanging(std::chrono::milliseconds busyTimeout) {
 }
 
 struct Connection {
-    sqlite3* db = nullptr;
+    SQLiteConnection db;
     int code = SQLITE_OK;                  // of the open or the probe
     std::string oddSideFile;               // set when the open was refused for a side file
     std::unique_ptr<const Files> unlocked; // set for a read without locks
 };
 
+// A statement and the code of its preparation.
+struct Prepared {
+    int code = SQLITE_OK;
+    SQLiteStatement stmt;
+};
+
+Prepared prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int code = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    return {code, SQLiteStatement(stmt)};
+}
+
 // Opens one URI with the busy timeout and checks that the schema can be read. On failure the
-// handle (if any) is left for the caller to read the error from and close.
+// handle (if any) is left for the caller to read the error from.
 Connection connectOnce(const std::string& path, std::chrono::milliseconds busyTimeout,
                        bool writerSeen) {
     Connection c;
@@ -223,7 +235,9 @@ Connection connectOnce(const std::string& path, std::chrono::milliseconds busyTi
     }
     const std::string uri =
         sqliteFileURI(absolutePath(path)) + (unlocked ? "?mode=ro&immutable=1" : "?mode=ro");
-    c.code = sqlite3_open_v2(uri.c_str(), &c.db, openFlags, nullptr);
+    sqlite3* opened = nullptr;
+    c.code = sqlite3_open_v2(uri.c_str(), &opened, openFlags, nullptr);
+    c.db.reset(opened);
     if (c.code != SQLITE_OK || !c.db) {
         if (c.code == SQLITE_OK)
             c.code = SQLITE_CANTOPEN;
@@ -231,15 +245,15 @@ Connection connectOnce(const std::string& path, std::chrono::milliseconds busyTi
     }
     if (unlocked)
         c.unlocked = std::make_unique<const Files>(files);
-    sqlite3_busy_timeout(c.db, static_cast<int>(busyTimeout.count()));
+    sqlite3_busy_timeout(c.db.get(), static_cast<int>(busyTimeout.count()));
     // Only what the file holds is read: a view or a virtual table under a table's name (which
     // could make rows without end) fails to prepare, as a missing table does.
-    sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_drop_modules(c.db, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    c.code = sqlite3_prepare_v2(c.db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
-    if (c.code == SQLITE_OK && stmt) {
-        c.code = sqlite3_step(stmt);
+    sqlite3_db_config(c.db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_drop_modules(c.db.get(), nullptr);
+    const Prepared schema = prepare(c.db.get(), "SELECT count(*) FROM sqlite_master");
+    c.code = schema.code;
+    if (c.code == SQLITE_OK && schema.stmt) {
+        c.code = sqlite3_step(schema.stmt.get());
         if (c.code == SQLITE_ROW)
             c.code = SQLITE_OK;
         else if (c.code == SQLITE_DONE)
@@ -247,21 +261,16 @@ Connection connectOnce(const std::string& path, std::chrono::milliseconds busyTi
     } else if (c.code == SQLITE_OK) {
         c.code = SQLITE_ERROR;
     }
-    sqlite3_finalize(stmt);
     return c;
 }
 
-// Why the connection failed to open; its handle is closed.
-std::string closeFailed(Connection& c, const std::string& path,
+// Why the connection failed to open.
+std::string openFailure(const Connection& c, const std::string& path,
                         std::chrono::milliseconds busyTimeout) {
-    std::string message =
-        c.oddSideFile.empty()
-            ? describe(c.db, c.code, busyTimeout)
-            : "unable to open database file: " + std::filesystem::path(path).filename().string() +
-                  c.oddSideFile + " beside it is not a regular file";
-    if (c.db)
-        sqlite3_close_v2(std::exchange(c.db, nullptr));
-    return message;
+    return c.oddSideFile.empty() ? describe(c.db.get(), c.code, busyTimeout)
+                                 : "unable to open database file: " +
+                                       std::filesystem::path(path).filename().string() +
+                                       c.oddSideFile + " beside it is not a regular file";
 }
 
 // connectOnce, again while a file read without locks changed under the probe: a damaged page
@@ -279,7 +288,6 @@ Connection connect(const std::string& path, std::chrono::milliseconds busyTimeou
         } else if (Clock::now() >= *deadline) {
             return c;
         }
-        sqlite3_close_v2(c.db);
         writerSeen = true;
     }
 }
@@ -324,18 +332,16 @@ Result<std::unique_ptr<SQLiteDB>> SQLiteDB::open(const std::string& path,
     Connection c = connect(path, busyTimeout, false);
     if (c.code == SQLITE_OK)
         return std::unique_ptr<SQLiteDB>(
-            new SQLiteDB(c.db, path, busyTimeout, std::move(c.unlocked)));
-    return failure(closeFailed(c, path, busyTimeout));
+            new SQLiteDB(std::move(c.db), path, busyTimeout, std::move(c.unlocked)));
+    return failure(openFailure(c, path, busyTimeout));
 }
 
-SQLiteDB::SQLiteDB(sqlite3* db, std::string path, std::chrono::milliseconds busyTimeout,
+SQLiteDB::SQLiteDB(SQLiteConnection db, std::string path, std::chrono::milliseconds busyTimeout,
                    std::unique_ptr<const Files> unlocked)
-    : db_(db), path_(std::move(path)), busyTimeout_(busyTimeout), unlocked_(std::move(unlocked)) {}
+    : db_(std::move(db)), path_(std::move(path)), busyTimeout_(busyTimeout),
+      unlocked_(std::move(unlocked)) {}
 
-SQLiteDB::~SQLiteDB() {
-    if (db_)
-        sqlite3_close_v2(db_);
-}
+SQLiteDB::~SQLiteDB() = default;
 
 Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) {
     using Clock = std::chrono::steady_clock;
@@ -344,10 +350,10 @@ Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) {
         if (!db_)
             return read();
         // A deferred transaction takes its snapshot at the first read and keeps it to the end.
-        if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return failure(sqlite3_errmsg(db_));
+        if (sqlite3_exec(db_.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failure(sqlite3_errmsg(db_.get()));
         Result<> result = read();
-        sqlite3_exec(db_, result ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.get(), result ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
         if (!unlocked_ || stop_.stop_requested() || Files::of(path_) == *unlocked_)
             return result;
 
@@ -360,9 +366,8 @@ Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) {
         }
         Connection c = connect(path_, busyTimeout_, true);
         if (c.code != SQLITE_OK)
-            return failure(closeFailed(c, path_, busyTimeout_));
-        sqlite3_close_v2(db_);
-        db_ = c.db;
+            return failure(openFailure(c, path_, busyTimeout_));
+        db_ = std::move(c.db);
         unlocked_ = std::move(c.unlocked);
         interruptOn(stop_);
     }
@@ -371,32 +376,28 @@ Result<> SQLiteDB::readTransaction(const std::function<Result<>()>& read) {
 void SQLiteDB::interruptOn(std::stop_token stop) {
     stop_ = std::move(stop);
     if (db_)
-        sqlite3_progress_handler(db_, stop_.stop_possible() ? stepsPerStopCheck : 0,
+        sqlite3_progress_handler(db_.get(), stop_.stop_possible() ? stepsPerStopCheck : 0,
                                  stop_.stop_possible() ? &stopRequested : nullptr, &stop_);
 }
 
 Result<> SQLiteDB::query(const std::string& sql, const std::function<void(const Row&)>& row) const {
     if (!db_)
         return {};
-    sqlite3_stmt* stmt = nullptr;
-    const int prepared = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
-    if (prepared != SQLITE_OK || !stmt) {
-        sqlite3_finalize(stmt);
+    const Prepared prepared = prepare(db_.get(), sql);
+    if (prepared.code != SQLITE_OK || !prepared.stmt) {
         // Reading the schema can meet a lock too; that is no missing table.
-        if (isStateFailure(prepared))
-            return failure(describe(db_, prepared, busyTimeout_));
-        logPrepareFailure(db_, sql);
+        if (isStateFailure(prepared.code))
+            return failure(describe(db_.get(), prepared.code, busyTimeout_));
+        logPrepareFailure(db_.get(), sql);
         return {};
     }
-    const Row r(stmt);
+    const Row r(prepared.stmt.get());
     int code = SQLITE_ROW;
-    while ((code = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((code = sqlite3_step(prepared.stmt.get())) == SQLITE_ROW)
         row(r);
-    Result<> result;
-    if (code != SQLITE_DONE && isStateFailure(code))
-        result = failure(describe(db_, code, busyTimeout_));
-    sqlite3_finalize(stmt);
-    return result;
+    if (code != SQLITE_DONE)
+        return failure(describe(db_.get(), code, busyTimeout_));
+    return {};
 }
 
 Result<std::set<std::string>> SQLiteDB::columns(const std::string& table) const {
@@ -455,13 +456,11 @@ bool canReadMessages() {
         // A file that opened and then met a writer's lock, or that cannot be read for what
         // lies beside it, is readable as far as access goes: the analysis says why it waits
         // or fails.
-        const bool granted = (c.db && isStateFailure(c.code)) || !c.oddSideFile.empty();
-        if (c.db)
-            sqlite3_close_v2(c.db);
-        return granted;
+        return (c.db && isStateFailure(c.code)) || !c.oddSideFile.empty();
     }
-    const SQLiteDB db(c.db, path, probeBusyTimeout, std::move(c.unlocked));
-    // A failed first step ends the rows at once, so any row means the first step gave one.
+    const SQLiteDB db(std::move(c.db), path, probeBusyTimeout, std::move(c.unlocked));
+    // A table that answers, or whose read fails (locked, or damaged: the analysis then says
+    // so), is readable as far as access goes; only a handle table that is not there is not.
     bool answered = false;
     const Result<> read =
         db.query("SELECT count(*) FROM handle", [&](const SQLiteDB::Row&) { answered = true; });

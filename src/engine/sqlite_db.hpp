@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/result.hpp"
+#include "engine/sqlite_handle.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -12,9 +13,6 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vesklar {
 
@@ -67,9 +65,10 @@ public:
     void interruptOn(std::stop_token stop);
 
     // Runs one statement and hands every row to `row`. A statement that fails to prepare is
-    // logged and reads as empty; a step that fails on a damaged file ends the rows quietly,
-    // keeping what was read. A database that stays locked (or an interruption) is a failure,
-    // never a short read.
+    // logged and reads as empty (schemas differ between versions), unless the database was
+    // locked. A step that fails (a damaged page, a full temporary folder, a lock held too long,
+    // an interruption, no memory) fails the read with SQLite's message: rows that end early
+    // are never a short read passed off as the whole.
     Result<> query(const std::string& sql, const std::function<void(const Row&)>& row) const;
 
     // Column names of `table`; empty when the table does not exist.
@@ -82,11 +81,11 @@ public:
     struct Files;
 
 private:
-    SQLiteDB(sqlite3* db, std::string path, std::chrono::milliseconds busyTimeout,
+    SQLiteDB(SQLiteConnection db, std::string path, std::chrono::milliseconds busyTimeout,
              std::unique_ptr<const Files> unlocked);
     friend bool canReadMessages();
 
-    sqlite3* db_ = nullptr;
+    SQLiteConnection db_;
     std::string path_;
     std::chrono::milliseconds busyTimeout_;
     // Set while the connection reads without locks: what the files looked like before.

@@ -3,6 +3,7 @@
 #include "engine/statistics.hpp"
 
 #include "engine/calendar.hpp"
+#include "engine/exhaustion.hpp"
 #include "engine/thread_measures.hpp"
 #include "engine/time_zone.hpp"
 
@@ -372,6 +373,12 @@ AnalysisResult MessageStore::compute(std::optional<int64_t> year, bool excludeGr
     concurrency.workers =
         static_cast<unsigned>(std::min<size_t>(concurrency.workers, periodEvents / eventsPerWorker));
     return computeStatistics(*this, year, excludeGroups, now, concurrency);
+}
+
+Result<AnalysisResult> MessageStore::summary(std::optional<int64_t> year, bool excludeGroups,
+                                             Instant now) const {
+    return failureOnExhaustion(
+        [&]() -> Result<AnalysisResult> { return compute(year, excludeGroups, now); });
 }
 
 } // namespace vesklar

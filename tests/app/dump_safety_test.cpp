@@ -1,8 +1,9 @@
 // The dump against what can go wrong around it: another program writing the database, an
-// unfinished write, output that cannot be written (a full device, a file-size limit), and the
-// timing line in a locale with a decimal comma.
+// unfinished write, a damaged page, too little memory, output that cannot be written (a full
+// device, a file-size limit), and the timing line in a locale with a decimal comma.
 #include "app/child_run.hpp"
 #include "app/report_dump.hpp"
+#include "engine/sqlite_handle.hpp"
 #include "fixtures/event_loop.hpp"
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/test_home.hpp"
@@ -100,6 +101,23 @@ QString lastLine(const QByteArray& err) {
     return lines.isEmpty() ? QString() : lines.back();
 }
 
+// A generated home of `messages` messages, written by the sample-home tool.
+void writeSampleHome(const TestHome& home, int messages) {
+    QProcess generate;
+    generate.start(QStringLiteral(VESKLAR_BINARY_DIR "/sample-home"),
+                   {"--out", home.qpath(), "--messages", QString::number(messages), "--seed", "3"});
+    ASSERT_TRUE(generate.waitForFinished(120000));
+    ASSERT_EQ(generate.exitCode(), 0) << generate.readAllStandardError().toStdString();
+}
+
+// The child may map no more than `bytes` of address space.
+void limitAddressSpace(QProcess& p, rlim_t bytes) {
+    p.setChildProcessModifier([bytes] {
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+}
+
 QStringList folderEntries(const QString& dir) {
     QStringList names =
         QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -172,10 +190,16 @@ TEST(StartUp, PipesWhereFilesBelongEndClearly) {
         const char* line;     // the last line on standard error, or null
     };
     const Case cases[] = {
-        {"the journal beside chat.db", "/Library/Messages/chat.db-journal", {"-dump"}, nullptr,
+        {"the journal beside chat.db",
+         "/Library/Messages/chat.db-journal",
+         {"-dump"},
+         nullptr,
          "error: unable to open database file: chat.db-journal beside it is not a regular file"},
-        {"the cache file", "/.local/share/Vesklar/report.json", {"-exportStory", "story.mp4"},
-         ".error", nullptr},
+        {"the cache file",
+         "/.local/share/Vesklar/report.json",
+         {"-exportStory", "story.mp4"},
+         ".error",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +216,81 @@ TEST(StartUp, PipesWhereFilesBelongEndClearly) {
             EXPECT_EQ(readFile(home.qpath() + "/story.mp4" + c.sideFile), "no cached report");
         }
     }
+}
+
+// One page of the message table turned to noise: a failure with SQLite's reason, not a
+// summary of the rows before it.
+TEST(DumpOfADamagedDatabase, FailsWithTheReasonAndWritesNoReport) {
+    TestHome home;
+    writeSampleHome(home, 20000);
+    const std::string path = home.path() + "/Library/Messages/chat.db";
+    int64_t page = 0;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const SQLiteConnection db(raw);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                     "SELECT pageno FROM dbstat WHERE name = 'message' AND "
+                                     "pagetype = 'leaf' LIMIT 1 OFFSET 20",
+                                     -1, &stmt, nullptr),
+                  SQLITE_OK);
+        const SQLiteStatement owned(stmt);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        page = sqlite3_column_int64(stmt, 0);
+    }
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * 4096));
+        ASSERT_EQ(file.write(QByteArray(4096, '\xFF')), 4096);
+    }
+    const ChildRun r = runVesklar(home, {"-dump"});
+    EXPECT_EQ(r.exitCode, 1) << "read " << totalMessages(r.out) << " messages";
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(lastLine(r.err).toStdString(), "error: database disk image is malformed");
+}
+
+// Too little memory, wherever the analysis meets it (a worker thread that cannot start, a
+// table that cannot grow, SQLite's own allocations): exit 1 with a clear line and no report,
+// never an abort. The limits lie just above what the program needs to start at all, found
+// first on a home without messages (below it the system cannot load the program).
+TEST(DumpUnderAMemoryLimit, FailsClearlyOrDumpsTheWholeReport) {
+    TestHome home;
+    writeSampleHome(home, 50000);
+    const ChildRun unlimited = runVesklar(home, {"-dump"});
+    ASSERT_EQ(unlimited.exitCode, 0);
+    const int64_t total = totalMessages(unlimited.out);
+
+    TestHome empty;
+    const auto starts = [&](rlim_t bytes) {
+        Started s =
+            startVesklar(empty, {"-dump"}, [bytes](QProcess& p) { limitAddressSpace(p, bytes); });
+        return s.finish().exitCode == 1; // no database; 127 when the program cannot load
+    };
+    rlim_t low = 16u << 20, high = 1024u << 20;
+    ASSERT_TRUE(starts(high));
+    while (high - low > (1u << 20)) {
+        const rlim_t mid = low + (high - low) / 2;
+        (starts(mid) ? high : low) = mid;
+    }
+
+    int outOfMemory = 0;
+    for (const rlim_t extra : {1u << 20, 4u << 20, 16u << 20, 32u << 20, 64u << 20}) {
+        SCOPED_TRACE(extra >> 20);
+        Started dump = startVesklar(
+            home, {"-dump"}, [limit = high + extra](QProcess& p) { limitAddressSpace(p, limit); });
+        const ChildRun r = dump.finish();
+        if (r.exitCode == 0) {
+            EXPECT_EQ(totalMessages(r.out), total);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << "ended by a signal: " << r.err.right(300).toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(lastLine(r.err).toStdString(), "error: out of memory");
+        ++outOfMemory;
+    }
+    EXPECT_GT(outOfMemory, 0) << "no limit was tight enough";
 }
 
 TEST(DumpOutput, AFullDeviceIsAFailure) {

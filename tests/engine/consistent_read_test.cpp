@@ -1,6 +1,7 @@
 // Reading a database that another program writes: a writer's lock is waited for or is a
-// failure, an unfinished write is a failure, a damaged page keeps what was read, and one load
-// reads every table from one committed state. The writers are second connections made here.
+// failure, an unfinished write is a failure, and one load reads every table from one committed
+// state. The writers are second connections made here. A read that fails midway (a damaged
+// page, a temporary folder that is full) fails the load instead of ending its rows early.
 #include "engine/message_loader.hpp"
 #include "engine/row_pipeline.hpp"
 #include "fixtures/home_folder.hpp"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,16 +31,15 @@ constexpr int tableRows = 2000;
 class Writer {
 public:
     explicit Writer(const std::string& path) {
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        db_.reset(raw);
+        sqlite3_busy_timeout(raw, 10000);
     }
-    ~Writer() { sqlite3_close_v2(db_); }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
 
     void exec(const std::string& sql) {
         char* error = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
             ADD_FAILURE() << sql << ": " << (error ? error : "?");
         sqlite3_free(error);
     }
@@ -51,21 +52,21 @@ public:
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    SQLiteConnection db_;
 };
 
 // A database of `tableRows` rows spread over many pages, with a rollback journal or in WAL
 // mode.
 std::string makeDatabase(const fixtures::HomeFolder& home, bool wal = false) {
     const std::string path = home.path() + "/t.db";
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const SQLiteConnection db(raw);
     const std::string sql = std::string(wal ? "PRAGMA journal_mode=WAL;" : "") +
                             "CREATE TABLE t(x TEXT);"
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                             "WHERE i < 2000) INSERT INTO t SELECT printf('%0200d', i) FROM n;";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     return path;
 }
 
@@ -150,28 +151,131 @@ TEST(ConsistentRead, AStatementThatMeetsALockFailsInsteadOfReadingNothing) {
     EXPECT_EQ(db.scalarInt("SELECT count(*) FROM t").value_or(-1), tableRows);
 }
 
-TEST(ConsistentRead, AStepThatMeetsADamagedPageKeepsWhatWasRead) {
+constexpr int64_t june15 = 1686830400; // 2023-06-15 12:00:00Z
+constexpr int baseMessages = 4000;     // one row report
+constexpr const char* malformed = "database disk image is malformed";
+
+int64_t messagesIn(const MessageStore& store) {
+    int64_t messages = 0;
+    for (const auto& [year, agg] : store.years)
+        messages += agg.total;
+    return messages;
+}
+
+// Overwrites one leaf page of a table or index with 0xFF bytes; the page from SQLite's own
+// page statistics, a third of the way into the b-tree's leaves.
+void damageLeafPage(const std::string& path, const std::string& name) {
+    int64_t page = 0, pageSize = 0;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const SQLiteConnection db(raw);
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql =
+            "SELECT pageno, pgsize, (SELECT count(*) FROM dbstat WHERE name = ?1 AND pagetype = "
+            "'leaf') FROM dbstat WHERE name = ?1 AND pagetype = 'leaf' ORDER BY pageno";
+        ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        const SQLiteStatement owned(stmt);
+        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        for (int64_t row = 0; sqlite3_step(stmt) == SQLITE_ROW; ++row) {
+            const int64_t leaves = sqlite3_column_int64(stmt, 2);
+            ASSERT_GE(leaves, 3) << name << " fits on too few pages";
+            if (row == leaves / 3) {
+                page = sqlite3_column_int64(stmt, 0);
+                pageSize = sqlite3_column_int64(stmt, 1);
+                break;
+            }
+        }
+    }
+    ASSERT_GT(page, 0) << name;
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+    const std::string noise(static_cast<size_t>(pageSize), '\xFF');
+    f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    ASSERT_TRUE(f.good());
+}
+
+// Messages spread over many pages of every table the loader's statement reads.
+void writeMessages(const std::string& path, int count, const std::string& text = "a few words") {
+    fixtures::MessagesDb db(path);
+    const int64_t h = db.addHandle("+15551234567");
+    const int64_t chat = db.addChat(45, "+15551234567", "", "iMessage", {h});
+    for (int i = 0; i < count; ++i)
+        db.addMessage({.date = fixtures::appleDateNanos(june15 + i),
+                       .fromMe = i % 2 == 0,
+                       .text = text,
+                       .handle = h,
+                       .chats = {chat}});
+}
+
+TEST(ConsistentRead, AStepThatMeetsADamagedPageFailsTheRead) {
     fixtures::HomeFolder home;
     const std::string path = makeDatabase(home);
-    const auto size = std::filesystem::file_size(path);
-    {
-        // A leaf page three quarters into the table turns to noise.
-        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(static_cast<std::streamoff>(size / 4096 * 3 / 4 * 4096));
-        const std::string noise(4096, '\xA5');
-        f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
-    }
+    damageLeafPage(path, "t");
     auto db = SQLiteDB::open(path);
     ASSERT_TRUE(db) << db.error().message;
     int rows = 0;
     const Result<> read = (*db)->query("SELECT x FROM t", [&](const SQLiteDB::Row&) { ++rows; });
-    EXPECT_TRUE(read) << read.error().message;
-    EXPECT_GT(rows, 0);
-    EXPECT_LT(rows, tableRows);
+    ASSERT_FALSE(read) << "ended quietly after " << rows << " rows";
+    EXPECT_EQ(read.error().message, malformed);
+    const Result<int64_t> count = (*db)->scalarInt("SELECT count(*) FROM t");
+    ASSERT_FALSE(count) << "counted " << *count;
+    EXPECT_EQ(count.error().message, malformed);
 }
 
-constexpr int64_t june15 = 1686830400; // 2023-06-15 12:00:00Z
-constexpr int baseMessages = 4000;     // one row report
+// One damaged page in the messages, their chats or the date index that orders them (and
+// counts them for the progress) fails the load, on either path; no progress report passes
+// its end meanwhile.
+TEST(ConsistentRead, ADamagedPageOfChatDbFailsTheLoad) {
+    for (const char* name : {"message", "chat_message_join", "message_idx_date"}) {
+        SCOPED_TRACE(name);
+        fixtures::HomeFolder home;
+        fixtures::ScopedHome scoped(home.path());
+        writeMessages(home.chatDbPath(), 3 * baseMessages);
+        damageLeafPage(home.chatDbPath(), name);
+        for (const Concurrency concurrency : {Concurrency::sequential(), Concurrency{3}}) {
+            SCOPED_TRACE(concurrency.workers);
+            double most = 0;
+            auto loaded = loadMessageStore(
+                [&](const AnalysisProgress& p) { most = std::max(most, p.fraction); }, concurrency);
+            ASSERT_FALSE(loaded) << messagesIn(**loaded) << " messages";
+            EXPECT_EQ(loaded.error().message, malformed);
+            EXPECT_LE(most, 1.0);
+        }
+    }
+}
+
+// Without its date index the statement sorts the rows, in temporary files once they pass the
+// sorter's memory; a temporary folder with no room (here: a file-size limit on this process)
+// fails the load instead of reading no messages.
+TEST(ConsistentRead, ATemporaryFolderWithoutRoomFailsTheLoad) {
+    fixtures::HomeFolder home;
+    fixtures::ScopedHome scoped(home.path());
+    writeMessages(home.chatDbPath(), 1500, std::string(4000, 'w'));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(home.chatDbPath().c_str(), &raw), SQLITE_OK);
+        const SQLiteConnection db(raw);
+        ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX message_idx_date", nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(raw);
+    }
+    ASSERT_TRUE(loadMessageStore({}, Concurrency::sequential())) << "reads with room";
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{64 * 1024, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    auto loaded = loadMessageStore({}, Concurrency{3});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_FALSE(loaded) << messagesIn(**loaded) << " messages";
+    EXPECT_TRUE(loaded.error().message == "database or disk is full" ||
+                loaded.error().message == "disk I/O error")
+        << loaded.error().message;
+}
 
 // Each commit adds one person: a handle, their chat and one message in it. In every committed
 // state the three counts therefore grow together.
@@ -314,15 +418,19 @@ private:
                     std::_Exit(1);
                 got += static_cast<size_t>(n);
             }
-            sqlite3* db = nullptr;
-            bool ok = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                      SQLITE_OK;
-            if (ok) {
-                sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
-                ok = sqlite3_exec(db, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(), nullptr,
-                                  nullptr, nullptr) == SQLITE_OK;
+            bool ok = false;
+            {
+                // Closed before the answer: the last close removes -wal and -shm.
+                sqlite3* raw = nullptr;
+                ok = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) ==
+                     SQLITE_OK;
+                const SQLiteConnection db(raw);
+                if (ok) {
+                    sqlite3_busy_timeout(raw, static_cast<int>(busyTimeout_.count()));
+                    ok = sqlite3_exec(raw, ("BEGIN IMMEDIATE;" + sql + ";COMMIT;").c_str(), nullptr,
+                                      nullptr, nullptr) == SQLITE_OK;
+                }
             }
-            ok = sqlite3_close(db) == SQLITE_OK && ok;
             const char answer = ok ? 'y' : 'n';
             if (::write(out, &answer, 1) != 1)
                 std::_Exit(1);
@@ -335,13 +443,6 @@ private:
     int commands_ = -1;
     int answers_ = -1;
 };
-
-int64_t messagesIn(const MessageStore& store) {
-    int64_t messages = 0;
-    for (const auto& [year, agg] : store.years)
-        messages += agg.total;
-    return messages;
-}
 
 // The file of a WAL database whose writer has closed looks like a copy and is read without
 // locks; a writer that comes back during the read rewrites pages under it. What was read then

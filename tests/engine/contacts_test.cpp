@@ -1,12 +1,15 @@
 // The contacts name map: display names, database order, key forms, damaged files.
 #include "engine/contacts.hpp"
+#include "engine/sqlite_handle.hpp"
 #include "fixtures/address_book_db.hpp"
 #include "fixtures/home_folder.hpp"
 #include "test_support.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace vesklar {
@@ -95,11 +98,47 @@ TEST(Contacts, DamagedFilesOnlyLeaveNamesOut) {
         db.addPhone(db.addRecord("Pat", std::nullopt), "555 111 2222");
         db.exec("DROP TABLE ZABCDPHONENUMBER");
     }
+    {
+        // Read midway through a damaged page: the whole file is left out, not what follows it.
+        fixtures::AddressBookDb db(root + "/Damaged.abcddb");
+        for (int i = 0; i < 500; ++i)
+            db.addPhone(db.addRecord("Person " + std::to_string(i), std::nullopt),
+                        "555 200 " + std::to_string(1000 + i));
+    }
+    int64_t page = 0;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(std::string(root + "/Damaged.abcddb").c_str(), &raw), SQLITE_OK);
+        const SQLiteConnection db(raw);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                     "SELECT max(pageno) FROM dbstat WHERE name = 'ZABCDRECORD' "
+                                     "AND pagetype = 'leaf'",
+                                     -1, &stmt, nullptr),
+                  SQLITE_OK);
+        const SQLiteStatement owned(stmt);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        page = sqlite3_column_int64(stmt, 0);
+    }
+    {
+        std::fstream f(root + "/Damaged.abcddb", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>((page - 1) * 4096));
+        f.write(std::string(4096, '\xFF').data(), 4096);
+    }
     LogCapture log;
     const ContactsMap map = loadContacts();
     EXPECT_EQ(map, (ContactsMap{{"eve@example.com", "Eve"}}));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("[Vesklar/db] prepare failed: SELECT r.ZFIRSTNAME"),
+    // One line for each file left out, naming it and why, so that no names can be told from no
+    // contacts; one for the table that is not there.
+    std::sort(log.lines.begin(), log.lines.end());
+    const std::vector<std::string> expected = {
+        "[Vesklar/contacts] skipped " + root + "/Broken.abcddb: file is not a database",
+        "[Vesklar/contacts] skipped " + root + "/Damaged.abcddb: database disk image is malformed",
+        "[Vesklar/contacts] skipped " + root + "/Pipe.abcddb: unable to open database file",
+    };
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + 3), expected);
+    EXPECT_NE(log.lines[3].find("[Vesklar/db] prepare failed: SELECT r.ZFIRSTNAME"),
               std::string::npos);
 }
 

@@ -8,8 +8,10 @@
 #include "sample_home.hpp"
 #include "test_support.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <new>
 #include <thread>
 
 namespace vesklar {
@@ -112,6 +114,19 @@ TEST(ParallelLoadSmall, FewerRowsThanOneBatch) {
     EXPECT_EQ(parallel.reports, sequential.reports);
     EXPECT_TRUE(sequential.store->years == parallel.store->years);
     EXPECT_TRUE(sequential.store->threads == parallel.store->threads);
+}
+
+// A call that throws on a worker ends no thread abruptly: every call still runs and returns,
+// and the first failure reaches the caller once all threads are joined.
+TEST(RunOnThreads, AFailureOnAWorkerReachesTheCaller) {
+    std::atomic<int> ran{0};
+    const auto work = [&](unsigned k) {
+        ++ran;
+        if (k == 2)
+            throw std::bad_alloc();
+    };
+    EXPECT_THROW(runOnThreads(3, work), std::bad_alloc);
+    EXPECT_EQ(ran, 4);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The read-only database layer: opening, the two attempts, queries, and the access probe.
+// The read-only database layer: opening (without locks or through them), queries, and the
+// access probe.
 #include "engine/database_paths.hpp"
 #include "engine/sqlite_db.hpp"
 #include "fixtures/home_folder.hpp"
@@ -35,11 +36,11 @@ void writeFile(const std::string& path, const std::string& content) {
 
 // A small rollback-journal database made with plain SQLite.
 void makeDatabase(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const SQLiteConnection db(raw);
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
 }
 
 TEST(SQLiteDBTest, UriEncoding) {
@@ -77,7 +78,8 @@ TEST(SQLiteDBTest, OpensARelativePath) {
     EXPECT_TRUE(readable);
 }
 
-TEST(SQLiteDBTest, FailuresCarryTheLastAttemptsMessage) {
+// A file that does not open gives SQLite's reason, or the one for what is no file.
+TEST(SQLiteDBTest, OpenFailuresSayWhy) {
     fixtures::HomeFolder home;
     writeFile(home.path() + "/junk.db", std::string(4096, 'j'));
     auto junk = SQLiteDB::open(home.path() + "/junk.db");
@@ -191,22 +193,21 @@ TEST(SQLiteDBTest, NothingAppearsBesideAWalDatabase) {
 class LiveWriter {
 public:
     explicit LiveWriter(const std::string& path, const std::string& then = "") {
-        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_,
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        db_.reset(raw);
+        EXPECT_EQ(sqlite3_exec(raw,
                                ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
                                 "CREATE TABLE t(x); INSERT INTO t VALUES (1),(2);" +
                                 then)
                                    .c_str(),
                                nullptr, nullptr, nullptr),
                   SQLITE_OK)
-            << sqlite3_errmsg(db_);
+            << sqlite3_errmsg(raw);
     }
-    ~LiveWriter() { sqlite3_close(db_); }
-    LiveWriter(const LiveWriter&) = delete;
-    LiveWriter& operator=(const LiveWriter&) = delete;
 
 private:
-    sqlite3* db_ = nullptr;
+    SQLiteConnection db_;
 };
 
 std::string fileBytes(const std::string& path) {
@@ -276,12 +277,44 @@ TEST(CanReadMessages, Probe) {
     EXPECT_EQ(log.lines.size(), 1u);
 
     // Another program writing it: access is granted all the same (the analysis waits).
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(home.chatDbPath().c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_TRUE(canReadMessages());
-    sqlite3_close_v2(writer);
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(home.chatDbPath().c_str(), &raw), SQLITE_OK);
+        const SQLiteConnection writer(raw);
+        ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_TRUE(canReadMessages());
+    }
     EXPECT_EQ(log.lines.size(), 1u);
+
+    // A handle table on a damaged page: readable as far as access goes, so the analysis
+    // fails with the reason instead of waiting for access that is there.
+    {
+        fixtures::MessagesDb db(home.chatDbPath());
+        for (int i = 0; i < 2000; ++i)
+            db.addHandle("+1555" + std::to_string(1000000 + i));
+    }
+    // The table and its indexes, whichever the count reads.
+    std::vector<int64_t> roots;
+    int64_t pageSize = 0;
+    {
+        auto db = openOk(home.chatDbPath());
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->query("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'handle'",
+                              [&](const SQLiteDB::Row& r) { roots.push_back(r.integer(0)); }));
+        pageSize = db->scalarInt("PRAGMA page_size").value();
+    }
+    {
+        std::fstream f(home.chatDbPath(), std::ios::in | std::ios::out | std::ios::binary);
+        const std::string noise(static_cast<size_t>(pageSize), '\xFF');
+        for (const int64_t root : roots) {
+            f.seekp(static_cast<std::streamoff>((root - 1) * pageSize));
+            f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+        }
+    }
+    const Result<int64_t> count =
+        openOk(home.chatDbPath())->scalarInt("SELECT count(*) FROM handle");
+    ASSERT_FALSE(count) << "counted " << *count;
+    EXPECT_TRUE(canReadMessages());
 }
 
 TEST(Places, FollowHome) {
