@@ -1,4 +1,5 @@
-// The local zone through ICU (or the C library for a TZ rule ICU cannot hold), with the spans between transitions of the last lookups remembered.
+// The local zone through ICU (or the C library, for a TZ rule ICU cannot hold), with the spans
+// between transitions of the last lookups remembered.
 #include "engine/time_zone.hpp"
 
 #include <array>
@@ -10,11 +11,11 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
-#include <utility>
 #include <unicode/basictz.h>
 #include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 #include <unicode/tztrans.h>
+#include <utility>
 
 namespace vesklar {
 
@@ -24,8 +25,8 @@ using ZonePtr = std::unique_ptr<icu::TimeZone>;
 
 // A zone ICU knows by this identifier; null when unknown.
 ZonePtr createKnown(std::string_view id) {
-    ZonePtr tz(icu::TimeZone::createTimeZone(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
+    ZonePtr tz(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
     if (!tz || *tz == icu::TimeZone::getUnknown())
         return nullptr;
     return tz;
@@ -188,8 +189,8 @@ std::pair<RuleZone, ZonePtr> zoneFromRule(std::string_view tz) {
     const std::optional<int32_t> west = r.duration(24);
     if (!west)
         return libc();
-    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(tz.data(), static_cast<int32_t>(tz.size())));
+    const icu::UnicodeString id =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(tz.data(), static_cast<int32_t>(tz.size())));
     if (r.atEnd())
         return {RuleZone::zone, std::make_unique<icu::SimpleTimeZone>(-*west * 1000, id)};
     if (!r.name())

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
-#include <string>
 #include <memory>
+#include <string>
 #include <unicode/timezone.h>
 #include <utility>
 

@@ -38,8 +38,9 @@ TEST_F(AppStateTest, GrantedAccessStartsTheAnalysisAtTheNextTick) {
 // The shipped interval: a probe every 2 s, the hint from the first tick more than 30 s into
 // the wait (the sixteenth), the analysis at the tick after access came.
 TEST_F(AppStateTest, PollsEveryTwoSecondsAndHintsAtTheSixteenthTick) {
-    AppState& s = makeState(
-        [](AppState::Environment& env) { env.pollInterval = AppState::Environment{}.pollInterval; });
+    AppState& s = makeState([](AppState::Environment& env) {
+        env.pollInterval = AppState::Environment{}.pollInterval;
+    });
     s.start();
     const int atStart = probes;
     advance(1999ms);

@@ -121,7 +121,8 @@ private:
         if (!watcher_) {
             watcher_ = new QFileSystemWatcher(QCoreApplication::instance());
             QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, [this] { changed(); });
-            QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, [this] { changed(); });
+            QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged,
+                             [this] { changed(); });
         }
         QStringList paths;
         for (const QString& file : files) {
