@@ -4,6 +4,7 @@
 
 #include "base/thread_handoff.hpp"
 #include "engine/sqlite_db.hpp"
+#include "engine/time_zone.hpp"
 #include "platform/system/main_thread.hpp"
 #include "platform/system/text_boundary.hpp"
 #include "state/cache_file.hpp"
@@ -27,6 +28,8 @@ Instant toInstant(std::chrono::system_clock::time_point t) {
 
 AppState::AppState(Environment environment, QObject* parent)
     : QObject(parent), env_(std::move(environment)) {
+    // The report's dates are formatted in ICU's default zone: TZ's rule before the first one.
+    settleCurrentTimeZone();
     if (!env_.clock)
         env_.clock = [] { return std::chrono::system_clock::now(); };
     if (!env_.canReadMessages)
@@ -65,6 +68,10 @@ void AppState::setExcludeGroups(bool exclude) {
 // MARK: published fields
 
 void AppState::setPhase(Phase phase) {
+    // Polling belongs to the permission screen: leaving it stops the timer, so that no later
+    // tick starts an analysis nobody asked for.
+    if (phase.kind() != Phase::Kind::permission)
+        stopPolling();
     publish(phase_, std::move(phase));
 }
 
@@ -318,6 +325,8 @@ void AppState::deleteCacheAndRerun() {
 
 void AppState::startPolling() {
     stopPolling();
+    if (phase_.kind() != Phase::Kind::permission)
+        return;
     if (!pollStart_)
         pollStart_ = now();
     // The scheduler's timers fire on the main thread: the tick checks there and then.

@@ -127,7 +127,7 @@ public:
     // "Delete and rerun": removes the cache folder and analyses afresh for all time.
     void deleteCacheAndRerun();
 
-    // The permission wait.
+    // The permission wait: polls while the permission screen is shown, and only then.
     void startPolling();
     void openFullDiskAccessSettings();
     // "Quit and reopen": starts a new instance, then quits this one whatever the outcome.

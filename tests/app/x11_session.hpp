@@ -93,10 +93,13 @@ public:
     xcb_connection_t* connection() const { return connection_; }
     xcb_window_t root() const { return root_; }
 
-    // The system's environment pointed at this display, for a child process.
+    // The system's environment pointed at this display, for a child process. No session bus:
+    // the user's is not the test's, and with none to find libdbus would start one of its own
+    // through dbus-launch where that is installed, writing into the home and outliving the test.
     QProcessEnvironment environment(QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display_);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
         return env;
     }
 

@@ -2,9 +2,12 @@
 #include "engine/calendar.hpp"
 #include "engine/time_zone.hpp"
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <unicode/timezone.h>
 #include <utility>
 
@@ -92,6 +95,66 @@ TEST(TimeZoneTest, SecondBySecondAcrossTransitions) {
         EXPECT_EQ(ny->offsetSeconds(t), t < spring ? -18000 : -14400) << t;
     for (int64_t t = fall - 5; t < fall + 5; ++t)
         EXPECT_EQ(ny->offsetSeconds(t), t < fall ? -14400 : -18000) << t;
+}
+
+// TZ set to a rule, as containers and small systems do: every instant has the offset the C
+// library gives it, whether the rule becomes an ICU zone or is read through the C library.
+TEST(TimeZoneTest, RuleInTzGivesTheCLibrarysOffsets) {
+    // Whether ICU's rules hold the rule (its spans are then remembered): they do not for a
+    // zero-based day past February, a negative saving, times outside the day, DST all year,
+    // DST without its dates (the C library takes those from a file) or what is no rule at all.
+    const std::pair<const char*, bool> rules[] = {
+        {"EST5EDT,M3.2.0,M11.1.0", true},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
+        {"NZST-12NZDT,M9.5.0,M4.1.0/3", true},
+        {"NPT-5:45", true},
+        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", true},
+        {"MSK-3", true},
+        {"AAA3BBB2:30,J60/1:30,J300", true},
+        {"AAA-2BBB,20,58/0:15", true},
+        {"AAA-2BBB,59,300/0:15", false},
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", false},
+        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", false},
+        {"EST5EDT,0/0,J365/25", false},
+        {"AAA3BBB", false},
+        {"x", false},
+    };
+    const std::string before = std::getenv("TZ") ? std::getenv("TZ") : "";
+    const bool hadTz = std::getenv("TZ") != nullptr;
+    const auto libc = [](int64_t t) {
+        const time_t at = static_cast<time_t>(t);
+        struct tm local {};
+        localtime_r(&at, &local);
+        return static_cast<int64_t>(local.tm_gmtoff);
+    };
+    for (const auto& [rule, heldByIcu] : rules) {
+        setenv("TZ", rule, 1);
+        tzset();
+        const LocalZone zone = LocalZone::forTz(rule);
+        const int64_t winter = 1706745600, summer = 1719792000; // 2024-02-01, 2024-07-01
+        const int64_t inWinter = libc(winter), inSummer = libc(summer);
+        // Two years second by second around every change, by quarter hours elsewhere; then
+        // a century, sparsely.
+        constexpr int64_t y2024 = 1704067200, y2026 = 1767225600;
+        for (int64_t t = y2024; t < y2026; t += 900) {
+            ASSERT_EQ(zone.offsetSeconds(t), libc(t)) << rule << " " << t;
+            ASSERT_EQ(zone.offsetSeconds(t - 1), libc(t - 1)) << rule << " " << t - 1;
+        }
+        for (int64_t t = 0; t < 4'100'000'000; t += 86'400 * 7 + 3'607)
+            ASSERT_EQ(zone.offsetSeconds(t), libc(t)) << rule << " " << t;
+        if (heldByIcu) {
+            setenv("TZ", "UTC0", 1);
+            tzset();
+            const LocalZone fresh = LocalZone::forTz(rule);
+            EXPECT_EQ(fresh.offsetSeconds(winter), inWinter) << rule << ": an ICU zone";
+            EXPECT_EQ(fresh.offsetSeconds(summer), inSummer) << rule << ": an ICU zone";
+        }
+    }
+    if (hadTz)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(TimeZoneTest, CurrentZoneIsSettable) {

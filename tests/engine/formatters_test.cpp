@@ -3,6 +3,7 @@
 #include "engine/formatters.hpp"
 
 #include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace vesklar {
@@ -26,8 +27,11 @@ TEST(FormatMinutes, IgnoresTheCLocale) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
         if ((set = std::setlocale(LC_NUMERIC, name) != nullptr))
             break;
-    if (!set)
+    if (!set) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "no locale with a decimal comma (scripts/install-deps makes de_DE.UTF-8)";
         GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
     EXPECT_EQ(formatMinutes(90.0), "1.5 h");
     std::setlocale(LC_NUMERIC, before.c_str());
 }

@@ -64,16 +64,23 @@ TEST_F(AppStateTest, PreferencesLiveInTheSettingsStoreAndAnnounceNothing) {
         {QVariant("maybe"), false}, {QVariant(""), false},
         {QVariant("TRUE"), true},   {QVariant(QStringList{"a", "b"}), false},
         {QVariant(7), false},       {QVariant("0"), false}};
-    for (const auto& [value, expected] : flags) {
-        stored.setValue("vesklar.excludeGroups", value);
+    // The main thread sees another writer's change once the event loop has turned.
+    int writes = 0;
+    const auto written = [&](const char* key, const QVariant& value) {
+        stored.setValue(key, value);
         stored.sync();
+        const QVariant marker = QStringLiteral("written %1").arg(++writes);
+        QSettings("Vesklar", "Vesklar").setValue("test.marker", marker);
+        platform::Preferences prefs("Vesklar", "Vesklar");
+        return waitFor([&] { return prefs.string("test.marker") == marker.toString(); }, 5000);
+    };
+    for (const auto& [value, expected] : flags) {
+        ASSERT_TRUE(written("vesklar.excludeGroups", value));
         EXPECT_EQ(s.excludeGroups(), expected) << value.toString().toStdString();
     }
-    stored.setValue("vesklar.nameStyle", QStringList{"x", "y"});
-    stored.sync();
+    ASSERT_TRUE(written("vesklar.nameStyle", QStringList{"x", "y"}));
     EXPECT_EQ(s.nameStyleRaw(), "first");
-    stored.setValue("vesklar.nameStyle", "Fancy");
-    stored.sync();
+    ASSERT_TRUE(written("vesklar.nameStyle", "Fancy"));
     EXPECT_EQ(s.nameStyleRaw(), "Fancy");
 }
 
@@ -204,10 +211,54 @@ TEST_F(AppStateTest, FailedAnalysisShowsTheDatabaseMessageAndTryAgainRecovers) {
     EXPECT_TRUE(s.showStory());
 }
 
+// A load that fails midway (a damaged page, a full temporary folder): a full analysis shows
+// the failure, a quiet refresh keeps the cached report; neither touches the cache file.
+TEST_F(AppStateTest, ALoadThatFailsMidwayShowsTheFailureOrKeepsTheCachedReport) {
+    ASSERT_TRUE(saveCache(sampleResult()));
+    const QByteArray before = readFile(home.cacheFile());
+    const auto damaged = [](AppState::Environment& env) {
+        env.load = [](bool, const ProgressSink& progress,
+                      std::stop_token) -> Result<std::shared_ptr<const MessageStore>> {
+            progress(AnalysisProgress{AnalysisProgress::Stage::messages, 0.4, ""});
+            return failure("database disk image is malformed");
+        };
+    };
+    for (const bool refreshing : {false, true}) {
+        SCOPED_TRACE(refreshing ? "refresh" : "full analysis");
+        readable = refreshing;
+        phasesSeen.clear();
+        AppState& s = makeState(damaged);
+        s.start(); // the cached report; with access, its quiet refresh
+        if (!refreshing) {
+            readable = true;
+            s.rerun();
+        }
+        ASSERT_TRUE(drain());
+        if (refreshing)
+            EXPECT_EQ(s.phase(), AppState::Phase::report());
+        else
+            EXPECT_EQ(s.phase(), AppState::Phase::failed("database disk image is malformed"));
+        EXPECT_EQ(std::count(phasesSeen.begin(), phasesSeen.end(), Kind::failed),
+                  refreshing ? 0 : 1);
+        EXPECT_FALSE(s.isRefreshing());
+        ASSERT_TRUE(s.result());
+        EXPECT_EQ(s.result()->totalMessages, 42);
+        EXPECT_FALSE(s.store());
+        EXPECT_FALSE(s.showStory());
+        EXPECT_EQ(readFile(home.cacheFile()), before);
+    }
+}
+
 TEST_F(AppStateTest, RerunWithoutAccessWaitsAgainFromNow) {
-    AppState* analyzed = analyzedState();
-    ASSERT_TRUE(analyzed);
-    AppState& s = *analyzed;
+    home.writeMessages();
+    useRealLoader();
+    AppState& s = makeState();
+    s.start(); // no access: the first wait starts here
+    advance(std::chrono::seconds(10));
+    readable = true;
+    ASSERT_TRUE(waitForTicks(1));
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+    EXPECT_FALSE(s.waitedTooLong());
     readable = false;
     advance(std::chrono::seconds(100));
     s.rerun();
@@ -215,7 +266,7 @@ TEST_F(AppStateTest, RerunWithoutAccessWaitsAgainFromNow) {
     EXPECT_TRUE(s.isPolling());
     EXPECT_TRUE(s.result()) << "the result stays";
     ASSERT_TRUE(waitForTicks(3));
-    EXPECT_FALSE(s.waitedTooLong()) << "the wait starts at the rerun";
+    EXPECT_FALSE(s.waitedTooLong()) << "the wait starts at the rerun, not at the first wait";
     advance(std::chrono::seconds(31));
     EXPECT_TRUE(s.waitedTooLong());
 }
@@ -423,25 +474,58 @@ TEST_F(AppStateTest, AnAnalysisPublishesWithThePreferencesAsTheyAreThen) {
     EXPECT_EQ(cached->totalMessages, s.result()->totalMessages);
 }
 
+// The refresh's load ends after the year change all the same (it was past its last look at
+// the stop): superseded, it publishes nothing and leaves the cache file to the newer analysis.
 TEST_F(AppStateTest, YearChangeDuringARefreshIsNotUndoneByTheRefresh) {
     home.writeMessages();
     ASSERT_TRUE(saveCache(sampleResult()));
+    const QByteArray cacheBefore = readFile(home.cacheFile());
+    readable = true;
+    loader.ignoreStop(true);
+    AppState& s = makeState();
+    s.start();
+    ASSERT_TRUE(loader.waitForCalls(1));
+    loader.ignoreStop(false);
+    s.setYear(2024); // no store yet: a full analysis for 2024, once the refresh lets go
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+    loader.release(0); // the refresh loads to the end, for all time
+    ASSERT_TRUE(loader.waitForCalls(2));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(loader.completed(), 1) << "the refresh's load did end";
+    EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+    EXPECT_FALSE(s.store());
+    EXPECT_EQ(s.result()->totalMessages, 42);
+    EXPECT_EQ(readFile(home.cacheFile()), cacheBefore);
+
+    loader.release(1);
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report() && s.store(); }));
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(s.result()->year, 2024);
+    EXPECT_EQ(s.result()->totalMessages, 14);
+    EXPECT_FALSE(s.isRefreshing());
+    EXPECT_TRUE(s.showStory());
+    EXPECT_EQ(readCache()->totalMessages, 22);
+}
+
+// The year picked while an analysis runs is what it shows when it ends; the cache stays all
+// time.
+TEST_F(AppStateTest, AYearPickedDuringAnAnalysisIsWhatItShows) {
+    home.writeMessages();
     readable = true;
     AppState& s = makeState();
     s.start();
     ASSERT_TRUE(loader.waitForCalls(1));
-    s.setYear(2024); // no store yet: a full analysis for 2024
-    ASSERT_TRUE(loader.waitForCalls(2));
-    loader.release(1);
-    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report() && s.store(); }));
-    EXPECT_EQ(s.result()->year, 2024);
-    const auto storeAfterFull = s.store();
-    loader.release(0); // the refresh ends later, for all time
+    s.setYear(2023); // analyzing: only the year changes
+    loader.release(0);
+    ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
     ASSERT_TRUE(drain());
-    EXPECT_EQ(s.result()->year, 2024);
-    EXPECT_EQ(s.store(), storeAfterFull) << "no older store kept";
-    EXPECT_FALSE(s.isRefreshing());
-    EXPECT_TRUE(s.showStory());
+    EXPECT_EQ(s.result()->year, 2023);
+    EXPECT_EQ(s.result()->totalMessages, 8);
+    EXPECT_EQ(loader.calls(), 1);
+    const auto cached = readCache();
+    ASSERT_TRUE(cached);
+    EXPECT_FALSE(cached->year);
+    EXPECT_EQ(cached->totalMessages, 22);
 }
 
 TEST_F(AppStateTest, RerunWhilePollingStartsOneAnalysisOnly) {

@@ -1,10 +1,15 @@
-// The permission wait: the poll timer, the 30-second hint, opening the settings, relaunch.
+// The permission wait: the poll timer and when it stops, the 30-second hint, opening the
+// settings, relaunch.
 #include "fixtures/app_state_harness.hpp"
 #include "fixtures/event_loop.hpp"
+#include "fixtures/sample_results.hpp"
+#include "state/cache_file.hpp"
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace vesklar::testing {
 
@@ -30,10 +35,12 @@ TEST_F(AppStateTest, GrantedAccessStartsTheAnalysisAtTheNextTick) {
     EXPECT_TRUE(s.showStory());
 }
 
-// The real interval: a probe every 2 s, the hint from the first tick more than 30 s into the
-// wait (the sixteenth), the analysis at the tick after access came.
+// The shipped interval: a probe every 2 s, the hint from the first tick more than 30 s into
+// the wait (the sixteenth), the analysis at the tick after access came.
 TEST_F(AppStateTest, PollsEveryTwoSecondsAndHintsAtTheSixteenthTick) {
-    AppState& s = makeState([](AppState::Environment& env) { env.pollInterval = 2000ms; });
+    AppState& s = makeState([](AppState::Environment& env) {
+        env.pollInterval = AppState::Environment{}.pollInterval;
+    });
     s.start();
     const int atStart = probes;
     advance(1999ms);
@@ -52,6 +59,44 @@ TEST_F(AppStateTest, PollsEveryTwoSecondsAndHintsAtTheSixteenthTick) {
     EXPECT_EQ(s.phase(), AppState::Phase::permission());
     advance(1ms);
     EXPECT_EQ(s.phase(), AppState::Phase::analyzing());
+}
+
+// Whatever took the state off the permission screen while it polled (here a quiet refresh that
+// ends after the rerun, year change or "Delete and rerun" found no access), the timer stops
+// with it: access that comes later starts nothing.
+TEST_F(AppStateTest, LeavingThePermissionScreenStopsThePoll) {
+    home.writeMessages();
+    const std::pair<const char*, std::function<void(AppState&)>> triggers[] = {
+        {"rerun", [](AppState& s) { s.rerun(); }},
+        {"year change", [](AppState& s) { s.setYear(2024); }},
+        {"delete and rerun", [](AppState& s) { s.deleteCacheAndRerun(); }},
+    };
+    for (const auto& [name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        loader.reset();
+        ASSERT_TRUE(saveCache(sampleResult()));
+        readable = true;
+        AppState& s = makeState();
+        s.start(); // the cached report and its quiet refresh, held
+        ASSERT_TRUE(loader.waitForCalls(1));
+        readable = false;
+        trigger(s);
+        ASSERT_EQ(s.phase(), AppState::Phase::permission());
+        ASSERT_TRUE(s.isPolling());
+        loader.release(0);
+        ASSERT_TRUE(waitFor([&] { return s.phase() == AppState::Phase::report(); }));
+        EXPECT_FALSE(s.isPolling());
+        readable = true;
+        const int before = probes;
+        advance(5 * pollInterval);
+        ASSERT_TRUE(drain());
+        EXPECT_EQ(probes, before) << "no tick after the screen went";
+        EXPECT_EQ(loader.calls(), 1);
+        EXPECT_FALSE(s.showStory());
+        s.startPolling(); // the permission screen's late appearance starts nothing either
+        EXPECT_FALSE(s.isPolling());
+        dropStates();
+    }
 }
 
 TEST_F(AppStateTest, HintAppearsOnlyMoreThanThirtySecondsIntoTheWait) {

@@ -1,4 +1,6 @@
-// User preferences in the platform's settings store, read and written on each access. A store
+// User preferences in the platform's settings store. The main thread reads the store again only
+// once its files have changed (another writer's change is seen when the event loop turns);
+// other threads read it at each access, and every write goes to it. A store
 // one of whose files is no regular file (a pipe, a device) is not touched: it reads as empty and
 // keeps writes for this process only.
 #pragma once

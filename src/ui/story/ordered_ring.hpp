@@ -24,7 +24,9 @@ public:
     // item has been handed out or the ring is stopped.
     std::optional<int> claim() {
         std::unique_lock lock(mutex_);
+        ++waiting_;
         space_.wait(lock, [this] { return stopped_ || claimed_ >= count_ || hasSpaceLocked(); });
+        --waiting_;
         if (stopped_ || claimed_ >= count_)
             return std::nullopt;
         return claimed_++;
@@ -83,6 +85,12 @@ public:
         space_.notify_all();
     }
 
+    // Makers inside claim(): a test's way to know one is waiting there.
+    int makersInClaim() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
 private:
     bool hasSpaceLocked() const { return claimed_ < taken_ + static_cast<int>(slots_.size()); }
     std::optional<T>& slotOf(int i) { return slots_[static_cast<std::size_t>(i) % slots_.size()]; }
@@ -95,6 +103,7 @@ private:
     int taken_ = 0;   // items taken, in order
     bool takerWaiting_ = false;
     bool stopped_ = false;
+    int waiting_ = 0; // makers in claim()
 };
 
 } // namespace vesklar

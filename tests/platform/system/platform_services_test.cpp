@@ -186,6 +186,52 @@ TEST(Preferences, AWriteIsSeenAtOnceAndInTheFileOnceWaitedFor) {
     EXPECT_FALSE(text.contains("excludeGroups")) << text.toStdString();
 }
 
+// The views read the preferences at every frame: the main thread keeps what it read and goes
+// back to the store only once a file of it changed, however it changed.
+TEST(Preferences, TheMainThreadReadsTheStoreAgainOnlyWhenItChanges) {
+    TestHome home;
+    const QString key = QStringLiteral("vesklar.nameStyle");
+    platform::Preferences prefs("Vesklar", "Vesklar");
+    EXPECT_EQ(prefs.string(key), std::nullopt) << "no folder, no file yet";
+    const auto another = [&](const QString& value) {
+        QSettings other("Vesklar", "Vesklar");
+        other.setValue(key, value);
+        other.sync();
+        ASSERT_EQ(other.status(), QSettings::NoError);
+    };
+    const auto seen = [&](const QString& value) {
+        return waitFor([&] { return prefs.string(key) == value; }, 5000);
+    };
+    another("initials"); // makes the folder and the file
+    EXPECT_EQ(prefs.string(key), std::nullopt) << "read from memory until the change is told";
+    ASSERT_TRUE(seen("initials"));
+
+    another("full"); // the file replaced
+    EXPECT_EQ(prefs.string(key), "initials");
+    ASSERT_TRUE(seen("full"));
+
+    const QString file = QSettings("Vesklar", "Vesklar").fileName();
+    QFile inPlace(file);
+    ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    inPlace.write("[General]\nvesklar.nameStyle=first\n");
+    inPlace.close();
+    ASSERT_TRUE(seen("first")) << "the same file written over";
+
+    // A write of this process is read back at once, and still once it is saved.
+    prefs.setString(key, "initials");
+    EXPECT_EQ(prefs.string(key), "initials");
+    platform::Preferences::waitForWrites();
+    EXPECT_EQ(prefs.string(key), "initials");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prefs.string(key), "initials");
+
+    // Another thread reads the store itself.
+    another("full");
+    auto elsewhere = std::async(std::launch::async, [&] { return prefs.string(key); });
+    EXPECT_EQ(elsewhere.get(), "full");
+    ASSERT_TRUE(seen("full"));
+}
+
 // QSettings reads its file as soon as it is made: a pipe there would block the window's
 // start, which reads the preferences on its main thread.
 TEST(Preferences, AStoreThatIsNoFileIsLeftAloneWithoutBlocking) {

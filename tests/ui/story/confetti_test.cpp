@@ -1,10 +1,13 @@
-// Confetti drawing: identical for equal inputs, empty at the start, lighter on light slides.
+// Confetti drawing: each piece in its colour, identical for equal inputs, empty at the start,
+// lighter on light slides.
 #include "ui/story/confetti.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/story/confetti_piece.hpp"
 
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace vesklar;
@@ -29,15 +32,40 @@ int maxAlpha(const QImage& img) {
 
 } // namespace
 
-TEST(Confetti, PaletteOrder) {
-    const auto& c = confettiPalette();
-    EXPECT_EQ(c[0], Palette::coral);
-    EXPECT_EQ(c[1], Palette::accent);
-    EXPECT_EQ(c[2], Palette::yellow);
-    EXPECT_EQ(c[3], Palette::orange);
-    EXPECT_EQ(c[4], Palette::green);
-    EXPECT_EQ(c[5], Palette::pink);
-    EXPECT_EQ(&confettiPalette(), &c);
+// Each piece is filled with the colour its index gives, in the palette's order: sampled at the
+// pivot of every piece that no later piece may cover.
+TEST(Confetti, EachPieceHasTheColourOfItsIndex) {
+    const std::array<QColor, 6> order{Palette::coral,  Palette::accent, Palette::yellow,
+                                      Palette::orange, Palette::green,  Palette::pink};
+    constexpr int w = 452, h = 960;
+    for (const bool dark : {true, false}) {
+        const double t = 3.5;
+        const QImage img = draw(t, dark, w, h);
+        std::array<int, 6> checked{};
+        for (int i = 0; i < confettiPieceCount; ++i) {
+            const auto piece = confettiPiece(i, t, w, h);
+            if (!piece || piece->x < 2 || piece->x > w - 3 || piece->y < 2 || piece->y > h - 3)
+                continue;
+            bool covered = false;
+            for (int j = i + 1; j < confettiPieceCount && !covered; ++j) {
+                const auto later = confettiPiece(j, t, w, h);
+                covered = later && std::hypot(later->x - piece->x, later->y - piece->y) <
+                                       later->width + 2;
+            }
+            if (covered)
+                continue;
+            const QColor got = img.pixelColor(int(piece->x), int(piece->y));
+            const QColor& want = order[std::size_t(i % 6)];
+            EXPECT_NEAR(got.alphaF(), dark ? 0.9 : 0.8, 0.01) << i;
+            EXPECT_NEAR(got.red(), want.red(), 2) << i;
+            EXPECT_NEAR(got.green(), want.green(), 2) << i;
+            EXPECT_NEAR(got.blue(), want.blue(), 2) << i;
+            ++checked[std::size_t(i % 6)];
+        }
+        for (int c = 0; c < 6; ++c)
+            EXPECT_GT(checked[std::size_t(c)], 0) << "no piece of colour " << c << " was seen";
+    }
+    EXPECT_EQ(&confettiPalette(), &confettiPalette()) << "built once";
 }
 
 TEST(Confetti, SameInputsSamePicture) {

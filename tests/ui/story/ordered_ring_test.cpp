@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -61,28 +62,42 @@ TEST(OrderedRing, TakesInOrderWhateverOrderItemsArriveIn) {
     EXPECT_EQ(ring.take(), std::nullopt) << "all taken";
 }
 
+namespace {
+// Until `done`, giving up after 10 s: no fixed wait, the answer is the same however slow the
+// machine.
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
 TEST(OrderedRing, AMakerWaitsWhileTheRingIsFullAndStopFreesIt) {
-    // Claims past the capacity wait for a take; the second one waits until the stop.
+    // Claims past the capacity wait for a take; the second one waits until the stop. A maker
+    // seen in claim() from here has found the ring full and let the lock go to wait.
     OrderedRing<int> ring(2, 10);
     ASSERT_EQ(ring.claim(), 0);
     ASSERT_EQ(ring.claim(), 1);
-    std::atomic<bool> tookFirst = false;
     std::optional<int> third, fourth;
-    std::atomic<bool> thirdReturnedEarly = false;
+    std::atomic<bool> thirdDone = false;
     std::thread maker([&] {
         third = ring.claim();
-        thirdReturnedEarly = !tookFirst;
+        thirdDone = true;
         fourth = ring.claim();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // lets it reach the wait
+    const bool waited = eventually([&] { return ring.makersInClaim() == 1 || thirdDone; });
+    EXPECT_TRUE(waited && !thirdDone) << "claimed a third item with two slots full";
     ASSERT_FALSE(ring.put(0, 0));
-    tookFirst = true;
     ASSERT_EQ(ring.take(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(eventually([&] { return thirdDone && ring.makersInClaim() == 1; }))
+        << "the take lets the third claim through, and the fourth waits";
     ring.stop();
     maker.join();
     EXPECT_EQ(third, 2);
-    EXPECT_FALSE(thirdReturnedEarly) << "claimed a third item with two slots full";
     EXPECT_EQ(fourth, std::nullopt);
 
     // Stopped for good: nothing is handed out, stored or taken any more.
