@@ -178,15 +178,20 @@ struct AppState::AnalysisTask {
         if (!store)
             return;
         markBuildingReport();
-        AnalysisResult shown = store->compute(year, excludeGroups, toInstant(clock()));
+        // Out of memory here is a failure like a damaged file, not an abort of the process.
+        auto shown = store->summary(year, excludeGroups, toInstant(clock()));
         if (stop.stop_requested())
             return;
+        if (!shown) {
+            reportFailure(shown.error().message);
+            return;
+        }
         // The all-time result goes to the cache file whether or not the state still exists.
-        if (year)
-            (void)saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
-        else
-            (void)saveCache(shown);
-        deliver(std::move(store), std::move(shown));
+        if (!year)
+            (void)saveCache(*shown);
+        else if (auto allTime = store->summary(std::nullopt, excludeGroups, toInstant(clock())))
+            (void)saveCache(*allTime);
+        deliver(std::move(store), std::move(*shown));
     }
 
     void onMain(std::function<void(AppState&)> step) const {
@@ -265,8 +270,10 @@ void AppState::saveCacheLater(std::shared_ptr<const MessageStore> store, bool ex
                     generation = generation_, clock = env_.clock] {
             shared->take({});
             // A newer analysis writes the file itself.
-            if (shared->latest.load() == generation)
-                (void)saveCache(store->compute(std::nullopt, excludeGroups, toInstant(clock())));
+            if (shared->latest.load() == generation) {
+                if (auto allTime = store->summary(std::nullopt, excludeGroups, toInstant(clock())))
+                    (void)saveCache(*allTime);
+            }
             shared->give();
         }));
 }
