@@ -116,13 +116,10 @@ ContactsMap loadContacts(const std::string& root) {
         ContactsMap names;
         const Result<> read = (*db)->readTransaction([&]() -> Result<> {
             names.clear();
-            if (auto phones =
-                    readNames(**db,
-                              "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER\n"
-                              "FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON p.ZOWNER = r.Z_PK",
-                              true, names);
-                !phones)
-                return phones;
+            TRY(readNames(**db,
+                          "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, p.ZFULLNUMBER\n"
+                          "FROM ZABCDPHONENUMBER p JOIN ZABCDRECORD r ON p.ZOWNER = r.Z_PK",
+                          true, names));
             return readNames(**db,
                              "SELECT r.ZFIRSTNAME, r.ZLASTNAME, r.ZORGANIZATION, e.ZADDRESS\n"
                              "FROM ZABCDEMAILADDRESS e JOIN ZABCDRECORD r ON e.ZOWNER = r.Z_PK",

@@ -153,10 +153,8 @@ void dropSlack(MessageStore& store, const Concurrency& concurrency) {
 Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
                     IngestTables& tables) {
     Handles handles;
-    if (auto read = db.query("SELECT ROWID, id FROM handle",
-                             [&](const SQLiteDB::Row& r) { handles.add(r.integer(0), r.text(1)); });
-        !read)
-        return read;
+    TRY(db.query("SELECT ROWID, id FROM handle",
+                 [&](const SQLiteDB::Row& r) { handles.add(r.integer(0), r.text(1)); }));
     handles.complete();
     {
         std::unordered_set<std::string> distinct;
@@ -167,11 +165,8 @@ Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& 
 
     // Every chat's members in row order; rows of chats that do not exist are never looked up.
     std::vector<std::pair<int64_t, int64_t>> joins; // chat row id, handle row id
-    if (auto read = db.query(
-            "SELECT chat_id, handle_id FROM chat_handle_join",
-            [&](const SQLiteDB::Row& r) { joins.emplace_back(r.integer(0), r.integer(1)); });
-        !read)
-        return read;
+    TRY(db.query("SELECT chat_id, handle_id FROM chat_handle_join",
+                 [&](const SQLiteDB::Row& r) { joins.emplace_back(r.integer(0), r.integer(1)); }));
     std::stable_sort(joins.begin(), joins.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int64_t> members(joins.size());
@@ -187,24 +182,18 @@ Result<> readTables(const SQLiteDB& db, MessageStore& store, const ContactsMap& 
     };
 
     // Chats in row id order, as the table gives them.
-    if (auto read = db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
-                             [&](const SQLiteDB::Row& r) {
-                                 const ChatInfo chat{r.integer(0), r.integer(1), r.text(2),
-                                                     r.text(3), membersOf(r.integer(0))};
-                                 if (MessageStore::Thread* thread =
-                                         threadOf(store, chat, handles, contacts))
-                                     tables.chatThreads[chat.rowId] = thread;
-                                 else
-                                     tables.chatThreads.erase(chat.rowId);
-                             });
-        !read)
-        return read;
+    TRY(db.query("SELECT ROWID, style, display_name, chat_identifier FROM chat",
+                 [&](const SQLiteDB::Row& r) {
+                     const ChatInfo chat{r.integer(0), r.integer(1), r.text(2), r.text(3),
+                                         membersOf(r.integer(0))};
+                     if (MessageStore::Thread* thread = threadOf(store, chat, handles, contacts))
+                         tables.chatThreads[chat.rowId] = thread;
+                     else
+                         tables.chatThreads.erase(chat.rowId);
+                 }));
 
-    if (auto read = db.query(
-            "SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
-            [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); });
-        !read)
-        return read;
+    TRY(db.query("SELECT message_id, count(*) FROM message_attachment_join GROUP BY message_id",
+                 [&](const SQLiteDB::Row& r) { tables.attachments[r.integer(0)] = r.integer(1); }));
     indexAttachments(tables);
     return {};
 }
@@ -229,43 +218,32 @@ countInParallel(const SQLiteDB& db, const std::string& statement, MessageStore& 
         pipeline.add(r);
     });
     const auto times = pipeline.finish();
-    if (!read)
-        return failure(read.error());
+    TRY(read);
     return times;
 }
 
 // Everything the store is made of, read in one transaction: one committed state of chat.db.
 Result<> readMessages(const SQLiteDB& db, MessageStore& store, const ContactsMap& contacts,
                       LocalZone& zone, const ProgressSink& sink, const Concurrency& concurrency) {
-    auto columns = db.columns("message");
-    if (!columns)
-        return failure(columns.error());
-    const std::string statement = messageStatement(*columns);
-    auto totalRows = countRows(db);
-    if (!totalRows)
-        return failure(totalRows.error());
+    const std::string statement = messageStatement(TRY(db.columns("message")));
+    const int64_t totalRows = TRY(countRows(db));
     IngestTables tables;
-    if (auto read = readTables(db, store, contacts, tables); !read)
-        return read;
+    TRY(readTables(db, store, contacts, tables));
 
     int64_t minTime = 0, maxTime = 0;
     if (concurrency.workers == 0) {
         IngestState st(store, std::move(zone), tables);
         st.progress = sink;
-        st.totalRows = *totalRows;
+        st.totalRows = totalRows;
         const Result<> read =
             db.query(statement, [&](const SQLiteDB::Row& r) { ingestRow(readMessageRow(r), st); });
         zone = std::move(st.zone);
-        if (!read)
-            return read;
+        TRY(read);
         minTime = st.minTime;
         maxTime = st.maxTime;
     } else {
-        auto times =
-            countInParallel(db, statement, store, tables, zone, *totalRows, sink, concurrency);
-        if (!times)
-            return failure(times.error());
-        std::tie(minTime, maxTime) = *times;
+        std::tie(minTime, maxTime) =
+            TRY(countInParallel(db, statement, store, tables, zone, totalRows, sink, concurrency));
     }
     if (minTime <= maxTime) {
         store.firstDate = dayString(minTime, zone);
@@ -288,10 +266,8 @@ Result<std::shared_ptr<const MessageStore>> loadStore(const ProgressSink& sink,
     if (stop.stop_requested())
         return cancelled();
 
-    auto opened = SQLiteDB::open(chatDBPath());
-    if (!opened)
-        return failure(opened.error());
-    SQLiteDB& db = **opened;
+    const auto opened = TRY(SQLiteDB::open(chatDBPath()));
+    SQLiteDB& db = *opened;
     db.interruptOn(stop);
     report(Stage::messages, openedFraction);
 
@@ -305,8 +281,7 @@ Result<std::shared_ptr<const MessageStore>> loadStore(const ProgressSink& sink,
     });
     if (stop.stop_requested())
         return cancelled();
-    if (!read)
-        return failure(read.error());
+    TRY(read);
 
     if (use == StoreUse::kept)
         dropSlack(*store, concurrency);

@@ -402,17 +402,13 @@ Result<> SQLiteDB::query(const std::string& sql, const std::function<void(const 
 
 Result<std::set<std::string>> SQLiteDB::columns(const std::string& table) const {
     std::set<std::string> names;
-    if (auto read = query("PRAGMA table_info(" + table + ")",
-                          [&](const Row& r) { names.insert(r.text(1)); });
-        !read)
-        return failure(read.error());
+    TRY(query("PRAGMA table_info(" + table + ")", [&](const Row& r) { names.insert(r.text(1)); }));
     return names;
 }
 
 Result<int64_t> SQLiteDB::scalarInt(const std::string& sql) const {
     int64_t value = 0;
-    if (auto read = query(sql, [&](const Row& r) { value = r.integer(0); }); !read)
-        return failure(read.error());
+    TRY(query(sql, [&](const Row& r) { value = r.integer(0); }));
     return value;
 }
 

@@ -80,12 +80,10 @@ Result<AnalysisResult> readCache() {
     if (!path)
         return failure("no Application Support folder");
     // Read without blocking: a pipe in its place is no cache, not a wait for ever.
-    const Result<QByteArray> bytes = platform::readRegularFile(*path, maxCacheBytes);
-    if (!bytes)
-        return failure(bytes.error());
+    const QByteArray bytes = TRY(platform::readRegularFile(*path, maxCacheBytes));
     Result<AnalysisResult> decoded;
     try {
-        decoded = decodeReport(std::string_view(bytes->constData(), bytes->size()));
+        decoded = decodeReport(std::string_view(bytes.constData(), bytes.size()));
     } catch (const std::exception& e) {
         // A decoder that throws on damaged text still means no cache.
         return failure(e.what());

@@ -413,8 +413,7 @@ private:
         int rc = avcodec_send_frame(codec_.get(), nullptr);
         if (rc < 0 && rc != AVERROR_EOF)
             return failure("cannot finish encoding: " + avErrorText(rc));
-        if (Result<> written = writePackets(); !written)
-            return written;
+        TRY(writePackets());
         rc = av_write_trailer(format_.get());
         if (rc < 0)
             return failure("cannot finish the file: " + avErrorText(rc));

@@ -240,13 +240,11 @@ Result<FileReplacement> FileReplacement::begin(const QString& path) {
     const std::string given = nativePath(path);
     if (given.empty())
         return systemFailure(ENOENT);
-    Result<std::string> target = replacedFile(given);
-    if (!target)
-        return failure(std::move(target.error()));
+    std::string target = TRY(replacedFile(given));
     mode_t mode = newFileMode();
-    if (struct stat st {}; ::stat(target->c_str(), &st) == 0)
+    if (struct stat st{}; ::stat(target.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
-    return make(std::move(*target), mode);
+    return make(std::move(target), mode);
 }
 
 Result<FileReplacement> FileReplacement::beginNew(const QString& path) {
@@ -360,12 +358,9 @@ FileReplacement::commitAsNew(const std::function<QString(const QString& taken)>&
 }
 
 Result<> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    Result<FileReplacement> replacement = FileReplacement::begin(path);
-    if (!replacement)
-        return failure(std::move(replacement.error()));
-    if (Result<> written = replacement->write(bytes); !written)
-        return written;
-    return replacement->commit();
+    FileReplacement replacement = TRY(FileReplacement::begin(path));
+    TRY(replacement.write(bytes));
+    return replacement.commit();
 }
 
 Result<> appendToFile(const QString& path, const QByteArray& bytes) {
@@ -373,10 +368,7 @@ Result<> appendToFile(const QString& path, const QByteArray& bytes) {
     if (given.empty())
         return systemFailure(ENOENT);
     // Links are followed as for a replacement, planted ones refused.
-    Result<std::string> resolved = replacedFile(given);
-    if (!resolved)
-        return failure(std::move(resolved.error()));
-    const std::string& target = *resolved;
+    const std::string target = TRY(replacedFile(given));
     const int fd =
         ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)

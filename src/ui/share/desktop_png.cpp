@@ -38,9 +38,7 @@ bool isTaken(const QString& path) {
 
 Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
                                 const QString& baseName) {
-    const auto png = encodePNG(image);
-    if (!png)
-        return failure(png.error());
+    const auto png = TRY(encodePNG(image));
     if (folder.isEmpty())
         return failure("there is no Desktop folder");
     const QDir dir(folder);
@@ -61,7 +59,7 @@ Result<QString> savePNGToFolder(const QImage& image, const QString& folder,
                 continue; // someone else took the name in between
             return failure("cannot create " + utf8Text(path) + ": " + utf8Text(file.errorString()));
         }
-        const bool written = file.write(*png) == png->size() && file.flush();
+        const bool written = file.write(png) == png.size() && file.flush();
         const QString problem = file.errorString();
         file.close();
         if (!written || file.error() != QFileDevice::NoError) {
