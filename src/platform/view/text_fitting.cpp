@@ -227,6 +227,10 @@ constexpr qreal thinnestGrapheme = 1.0 / 16;
 // A limited line is measured at most this wide, with or without a width: wider than any
 // screen.
 constexpr qreal widestLine = 8192;
+// A text without a line limit is shaped for at most this many lines of the thinnest
+// graphemes, and at most this many graphemes.
+constexpr int mostLinesShaped = 200;
+constexpr qsizetype mostGraphemesUnlimited = 20'000;
 
 // Where the first `count` graphemes of `text` end; -1 when it has no more than that. Only a
 // prefix is read: a window that ends inside a grapheme grows until the answer lies before it,
@@ -259,7 +263,7 @@ qsizetype afterGraphemes(const QString& text, qsizetype count) {
 // after a line's worth more than that, so that shaping costs what can be shown. True when
 // it was cut (it then ends in an ellipsis wherever it would fit).
 bool cutToShowable(StyledText& s, const TextStyle& style, std::optional<qreal> width,
-                   qreal minScale, int allowed) {
+                   qreal minScale, int allowed, double cap) {
     const qreal em = style.font.size * minScale;
     if (!(em > 0))
         return false;
@@ -267,7 +271,7 @@ bool cutToShowable(StyledText& s, const TextStyle& style, std::optional<qreal> w
         std::max(em * thinnestGrapheme + std::min<qreal>(style.tracking, 0), em / 64);
     const qreal line = width && *width > 0 ? std::min(*width, widestLine) : widestLine;
     const double perLine = std::ceil(line / advance) + 1;
-    const double most = perLine * (double(allowed) + 1);
+    const double most = std::min(perLine * (double(allowed) + 1), cap);
     if (most >= double(s.text.size()))
         return false;
     const qsizetype end = afterGraphemes(s.text, qsizetype(most));
@@ -298,7 +302,11 @@ ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
             allowed = std::min(allowed, std::max(1, int(std::floor((*p.height + 0.01) / lineH))));
     }
 
-    const bool cut = allowed < unlimitedLines && cutToShowable(s, style, width, minScale, allowed);
+    // A text without a limit is cut too, past what a tall screen of lines could hold and
+    // far past any text of ours: a million-character word took minutes to break into lines.
+    const bool limited = allowed < unlimitedLines;
+    const bool cut = cutToShowable(s, style, width, minScale, std::min(allowed, mostLinesShaped),
+                                   limited ? HUGE_VAL : double(mostGraphemesUnlimited));
 
     ShapedText out;
     if (width && *width <= 0) {

@@ -104,7 +104,9 @@ TEST(TextLimit, AMillionMoreCharactersShowTheSame) {
 }
 
 // A million-character name is shaped a few thousand characters at a time, in every way a
-// stack asks for it, and what stands before the ellipsis ends on a grapheme boundary.
+// stack asks for it, and what stands before the ellipsis ends on a grapheme boundary. Without
+// a line limit it is cut past what a tall screen of lines could show (breaking it whole into
+// lines took minutes).
 TEST(TextLimit, AMillionCharacterNameShapesWhatItsLinesHold) {
     const Font name = Font::rounded(13, Weight::semibold);
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467");
@@ -123,6 +125,9 @@ TEST(TextLimit, AMillionCharacterNameShapesWhatItsLinesHold) {
         {"its ideal size", letters, 1, ProposedSize::unspecified()},
         {"its minimum on two lines", letters, 2, ProposedSize(0, std::nullopt)},
         {"lines the height allows", letters, std::nullopt, ProposedSize(200, 40)},
+        {"no limit: a tall screen of lines", letters, std::nullopt,
+         ProposedSize(200, std::nullopt)},
+        {"no limit: its minimum", letters, std::nullopt, ProposedSize(0, std::nullopt)},
         {"emoji sequences", families, 1, ProposedSize(200, std::nullopt)},
         {"long graphemes", zalgo, 1, ProposedSize(200, std::nullopt)},
     };
