@@ -7,6 +7,9 @@
 #include <concepts>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace vesklar {
 namespace {
@@ -48,6 +51,25 @@ template <WithFields Record> ojson encodeRecord(const Record& r) {
     ojson o = ojson::object();
     forEachField<Record>([&](const auto& f) { put(o, f.name, r.*f.member); });
     return o;
+}
+
+// The most entries the statistics ever put in a list. A longer list was not written by them,
+// and the views would build one row or bar per entry: such a file is no report.
+std::optional<size_t> longestList(std::string_view key) {
+    static constexpr std::pair<std::string_view, size_t> limits[] = {
+        {"byHour", 24},          {"byWeekday", 7},
+        {"topPeople", 25},       {"topGroups", 15},
+        {"leftOnReadByYou", 15}, {"leftYouOnRead", 15},
+        {"fastestRepliers", 8},  {"slowestRepliers", 8},
+        {"longestStreaks", 10},  {"mostDoubleTexted", 10},
+        {"busiestDays", 5},      {"emojiTop", 15},
+        {"wordsTop", 25},        {"laugh", 5},
+    };
+    for (const auto& [name, most] : limits) {
+        if (name == key)
+            return most;
+    }
+    return std::nullopt;
 }
 
 template <class T>
@@ -94,12 +116,19 @@ public:
                 out = std::move(value);
         }
     }
-    // The array under `key`; null (having failed) when it is missing or is something else.
+    // The array under `key`; null (having failed) when it is missing, is something else, or
+    // holds more entries than the statistics write.
     const json* array(const char* key) {
         const json* v = required(key);
         if (v && !v->is_array()) {
             fail(key, "is not an array");
             return nullptr;
+        }
+        if (v && path_.empty()) {
+            if (const auto most = longestList(key); most && v->size() > *most) {
+                fail(key, "holds more than " + std::to_string(*most) + " entries");
+                return nullptr;
+            }
         }
         return v;
     }

@@ -14,7 +14,8 @@ namespace vesklar {
 nlohmann::ordered_json encodeReport(const AnalysisResult& r);
 
 // Every always-written key must be present with the right JSON type, at every level;
-// unknown keys are ignored; optional keys may be missing or null.
+// unknown keys are ignored; optional keys may be missing or null. A ranked list, or the hourly
+// or weekday counts, longer than the statistics make them fails (shorter ones are kept).
 Result<AnalysisResult> decodeReport(const nlohmann::json& j);
 Result<AnalysisResult> decodeReport(std::string_view text);
 

@@ -230,6 +230,58 @@ TEST(ReportJson, UnknownKeysAreIgnoredAndNothingElseIsChecked) {
     EXPECT_EQ(r.topPeople[0], fullResult().topPeople[0]);
 }
 
+// A list longer than the statistics ever write fails the whole file, so no view is asked to
+// build 100,000 bars from a 232 KB cache; the longest list they write still decodes.
+TEST(ReportJson, ListsLongerThanTheStatisticsWriteFail) {
+    const json full = json(encodeReport(fullResult()));
+    const json person = full["topPeople"][0];
+    const json group = full["topGroups"][0];
+    const json item = full["byMonth"][0];
+    struct Case {
+        const char* key;
+        size_t most;
+        json entry;
+    };
+    const std::vector<Case> cases = {
+        {"byHour", 24, 1},
+        {"byWeekday", 7, 1},
+        {"topPeople", 25, person},
+        {"topGroups", 15, group},
+        {"leftOnReadByYou", 15, person},
+        {"leftYouOnRead", 15, person},
+        {"fastestRepliers", 8, person},
+        {"slowestRepliers", 8, person},
+        {"longestStreaks", 10, person},
+        {"mostDoubleTexted", 10, person},
+        {"busiestDays", 5, item},
+        {"emojiTop", 15, item},
+        {"wordsTop", 25, item},
+        {"laugh", 5, item},
+    };
+    for (const auto& c : cases) {
+        json j = full;
+        j[c.key] = json(std::vector<json>(c.most, c.entry));
+        const auto fitting = decodeReport(j);
+        ASSERT_TRUE(fitting.has_value()) << c.key << ": " << fitting.error().message;
+        j[c.key].push_back(c.entry);
+        EXPECT_FALSE(decodeReport(j).has_value()) << c.key;
+    }
+    json hours = full;
+    hours["byHour"] = json(std::vector<int64_t>(100'000, 7));
+    const auto decoded = decodeReport(std::string_view(hours.dump()));
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error().message, "byHour holds more than 24 entries");
+    // Lists the statistics do not cut keep every entry.
+    json years = full;
+    years["availableYears"] = json(std::vector<int64_t>(10'000, 2020));
+    years["byMonth"] = json(std::vector<json>(5'000, item));
+    years["newPeopleByYear"] = json(std::vector<json>(5'000, item));
+    const AnalysisResult r = decodeOk(years);
+    EXPECT_EQ(r.availableYears.size(), 10'000u);
+    EXPECT_EQ(r.byMonth.size(), 5'000u);
+    EXPECT_EQ(r.newPeopleByYear.size(), 5'000u);
+}
+
 TEST(ReportJson, Rfc3339) {
     EXPECT_EQ(formatRfc3339(Instant{}), "1970-01-01T00:00:00Z");
     EXPECT_EQ(formatRfc3339(Instant{std::chrono::seconds{-1}}), "1969-12-31T23:59:59Z");

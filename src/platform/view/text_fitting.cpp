@@ -6,6 +6,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -58,8 +59,11 @@ Lines runLayout(QTextLayout& layout, std::optional<qreal> width, QTextOption::Wr
     return out;
 }
 
+std::atomic<uint64_t> charactersShaped{0};
+
 std::unique_ptr<QTextLayout> makeLayout(const QString& text, const QFont& font,
                                         const QList<QTextLayout::FormatRange>& formats) {
+    charactersShaped.fetch_add(uint64_t(text.size()), std::memory_order_relaxed);
     auto l = std::make_unique<QTextLayout>(text, font);
     if (!formats.isEmpty())
         l->setFormats(formats);
@@ -119,6 +123,7 @@ QTextOption::WrapMode wrapModeFor(const StyledText& s, const TextStyle& style, q
         while (j < t.size() && !breaksWords(t[j]))
             ++j;
         if (j > i && isNumberWord(QStringView(t).mid(i, j - i))) {
+            charactersShaped.fetch_add(uint64_t(j - i), std::memory_order_relaxed);
             QTextLayout word(t.mid(i, j - i), textFont(style, scale));
             if (runLayout(word, std::nullopt, QTextOption::NoWrap).maxWidth > width + 0.01)
                 return QTextOption::WordWrap;
@@ -216,10 +221,75 @@ ShapedText truncated(const StyledText& s, const TextStyle& style, qreal scale,
     return out;
 }
 
+// No grapheme that shows anything is narrower than this share of the font's size (the hair
+// space is about a twelfth); the bound below rests on it.
+constexpr qreal thinnestGrapheme = 1.0 / 16;
+// A limited line is measured at most this wide, with or without a width: wider than any
+// screen.
+constexpr qreal widestLine = 8192;
+// A text without a line limit is shaped for at most this many lines of the thinnest
+// graphemes, and at most this many graphemes.
+constexpr int mostLinesShaped = 200;
+constexpr qsizetype mostGraphemesUnlimited = 20'000;
+
+// Where the first `count` graphemes of `text` end; -1 when it has no more than that. Only a
+// prefix is read: a window that ends inside a grapheme grows until the answer lies before it,
+// up to `count` graphemes of a generous 64 units each: a run of marks longer than that is cut
+// at the last boundary read (or, with none, between two code points).
+qsizetype afterGraphemes(const QString& text, qsizetype count) {
+    if (text.size() <= count)
+        return -1;
+    const qsizetype longest = count * 64;
+    for (qsizetype window = std::min(text.size(), count * 2 + 16);;
+         window = std::min(text.size(), window * 2)) {
+        QTextBoundaryFinder bf(QTextBoundaryFinder::Grapheme, text.constData(), window);
+        qsizetype seen = 0, last = 0;
+        for (qsizetype at = bf.toNextBoundary(); at > 0 && at < window; at = bf.toNextBoundary()) {
+            last = at;
+            if (++seen == count)
+                return at;
+        }
+        if (window == text.size())
+            return -1;
+        if (window >= longest) {
+            if (last > 0)
+                return last;
+            return text[window - 1].isHighSurrogate() ? window - 1 : window;
+        }
+    }
+}
+
+// A text of so many lines can show only so many graphemes, however long it is: it is cut
+// after a line's worth more than that, so that shaping costs what can be shown. True when
+// it was cut (it then ends in an ellipsis wherever it would fit).
+bool cutToShowable(StyledText& s, const TextStyle& style, std::optional<qreal> width,
+                   qreal minScale, int allowed, double cap) {
+    const qreal em = style.font.size * minScale;
+    if (!(em > 0))
+        return false;
+    const qreal advance =
+        std::max(em * thinnestGrapheme + std::min<qreal>(style.tracking, 0), em / 64);
+    const qreal line = width && *width > 0 ? std::min(*width, widestLine) : widestLine;
+    const double perLine = std::ceil(line / advance) + 1;
+    const double most = std::min(perLine * (double(allowed) + 1), cap);
+    if (most >= double(s.text.size()))
+        return false;
+    const qsizetype end = afterGraphemes(s.text, qsizetype(most));
+    if (end < 0)
+        return false;
+    s.text.truncate(end);
+    s.bold = clipFormats(s.bold, int(end));
+    return true;
+}
+
 } // namespace
 
+uint64_t shapedCharacters() {
+    return charactersShaped.load(std::memory_order_relaxed);
+}
+
 ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
-    const StyledText s = parseMarkup(style);
+    StyledText s = parseMarkup(style);
     std::optional<qreal> width = p.width;
     if (width && std::isinf(*width))
         width.reset();
@@ -232,13 +302,19 @@ ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
             allowed = std::min(allowed, std::max(1, int(std::floor((*p.height + 0.01) / lineH))));
     }
 
+    // A text without a limit is cut too, past what a tall screen of lines could hold and
+    // far past any text of ours: a million-character word took minutes to break into lines.
+    const bool limited = allowed < unlimitedLines;
+    const bool cut = cutToShowable(s, style, width, minScale, std::min(allowed, mostLinesShaped),
+                                   limited ? HUGE_VAL : double(mostGraphemesUnlimited));
+
     ShapedText out;
     if (width && *width <= 0) {
         // Stacks ask for the minimum with no width. A text that may wrap needs its widest
         // word (at its smallest scale), or its neighbours get the room and the word is cut.
         if (allowed > 1 && !s.text.isEmpty()) {
             if (const qreal widest = widestWord(s, style, minScale); widest > 0)
-                return shapeText(style, ProposedSize(widest, p.height));
+                return shapeText(style, ProposedSize(std::min(widest, widestLine), p.height));
         }
         // A single line can shrink to nothing.
         auto layout = makeLayout(QString(), textFont(style, 1), {});
@@ -250,7 +326,15 @@ ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
 
     qreal scale = 1;
     bool fits;
-    if (!width) {
+    if (cut) {
+        // More than fits at the smallest scale, which a width would shrink it to; without a
+        // width the line it is cut to is as wide as a limited line is ever measured.
+        fits = false;
+        if (width)
+            scale = minScale;
+        else
+            width = widestLine;
+    } else if (!width) {
         auto probe = makeLayout(s.text, textFont(style, 1), {});
         fits = runLayout(*probe, std::nullopt, QTextOption::NoWrap, allowed + 1).count <= allowed;
     } else {
@@ -274,7 +358,7 @@ ShapedText shapeText(const TextStyle& style, const ProposedSize& p) {
     QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (!fits && width && allowed > 1) {
         wrap = wrapModeFor(s, style, scale, *width);
-        fits = wrapsWithin(s, style, scale, *width, allowed, wrap);
+        fits = !cut && wrapsWithin(s, style, scale, *width, allowed, wrap);
     }
     if (!fits)
         return truncated(s, style, scale, width, allowed);

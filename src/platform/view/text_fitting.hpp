@@ -6,6 +6,7 @@
 
 #include <QSizeF>
 #include <QTextLayout>
+#include <cstdint>
 #include <memory>
 
 namespace vesklar::platform::detail {
@@ -17,5 +18,8 @@ struct ShapedText {
 };
 
 ShapedText shapeText(const TextStyle& style, const ProposedSize& proposal);
+
+// Characters handed to the shaper so far, on every thread: what texts have cost.
+uint64_t shapedCharacters();
 
 } // namespace vesklar::platform::detail

@@ -10,6 +10,7 @@
 #include "ui/kit/palette.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace vesklar {
 
@@ -68,8 +69,12 @@ private:
 } // namespace
 
 View BarChart::body() const {
+    // Only the latest columns that can stand side by side are built: past maxColumns, the
+    // spacing alone fills the widest report, and a list read from a file may hold any number.
+    const size_t first = values.size() > maxColumns ? values.size() - maxColumns : 0;
+    const std::span<const int64_t> shown(values.data() + first, values.size() - first);
     int64_t peak = 1;
-    for (int64_t v : values)
+    for (int64_t v : shown)
         peak = std::max(peak, v);
     // A summary read back from a damaged cache may carry more values than labels, or a cadence
     // below 1: such columns get a blank label and every column is labelled.
@@ -77,13 +82,13 @@ View BarChart::body() const {
 
     Views columns;
     Views labelTexts;
-    columns.reserve(values.size());
-    labelTexts.reserve(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int64_t value = values[i];
-        const bool hasLabel = i < labels.size();
-        const QString label = hasLabel ? labels[i] : QString();
-        const bool emphasised = !highlight || *highlight == static_cast<int64_t>(i);
+    columns.reserve(shown.size());
+    labelTexts.reserve(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int64_t value = shown[i];
+        const bool hasLabel = first + i < labels.size();
+        const QString label = hasLabel ? labels[first + i] : QString();
+        const bool emphasised = !highlight || *highlight == static_cast<int64_t>(first + i);
         const qreal top = emphasised ? 1.0 : 0.62;
         const qreal bottom = emphasised ? 0.8 : 0.5;
         const qreal barHeight = std::max<qreal>(height * double(value) / double(peak), 3);

@@ -11,7 +11,11 @@
 
 namespace vesklar {
 
+// More than maxColumns values show the last maxColumns of them, tagged from 0.
 struct BarChart {
+    // 4 points apart, 240 columns fill the report's 960-point width with spacing alone.
+    static constexpr size_t maxColumns = 240;
+
     std::vector<int64_t> values;
     std::vector<QString> labels; // one per value
     QColor color;

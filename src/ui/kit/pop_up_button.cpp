@@ -4,6 +4,8 @@
 #include "platform/view/controls.hpp"
 #include "ui/kit/palette.hpp"
 
+#include <memory>
+
 namespace vesklar {
 
 using namespace platform;
@@ -27,11 +29,15 @@ View PopUpButton::body() const {
                            .frame(std::nullopt, 30)
                            .background(Capsule().fill(withOpacity(Qt::white, 0.85)))
                            .overlay(Capsule().stroke(Palette::sand, 1));
+    // Every item shares the one callback: a copy per item would cost the options times
+    // whatever the callback holds (the year picker's holds all of its years).
+    const auto choose = std::make_shared<const std::function<void(int)>>(select);
     std::vector<MenuItem> items;
+    items.reserve(options.size());
     for (int i = 0; i < int(options.size()); ++i) {
-        MenuItem item = MenuItem::button(options[size_t(i)], [choose = select, i] {
-            if (choose)
-                choose(i);
+        MenuItem item = MenuItem::button(options[size_t(i)], [choose, i] {
+            if (*choose)
+                (*choose)(i);
         });
         item.checked = i == selected;
         items.push_back(std::move(item));

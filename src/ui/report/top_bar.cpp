@@ -8,6 +8,8 @@
 #include "ui/kit/palette.hpp"
 #include "ui/kit/pop_up_button.hpp"
 
+#include <memory>
+
 namespace vesklar {
 
 using namespace platform;
@@ -20,18 +22,20 @@ std::function<void()> setStateFlag(AppState& state, void (AppState::*setter)(boo
 }
 
 View yearPickerContent(AppState& state, const AnalysisResult& r) {
-    const std::vector<YearOption> options = yearPickerOptions(r);
+    // Shared, not copied, by the menu's callback: the list is as long as the years.
+    const auto options = std::make_shared<const std::vector<YearOption>>(yearPickerOptions(r));
     std::vector<QString> texts;
+    texts.reserve(options->size());
     int selected = -1;
-    for (size_t i = 0; i < options.size(); ++i) {
-        texts.push_back(options[i].text);
-        if (options[i].year == state.year())
+    for (size_t i = 0; i < options->size(); ++i) {
+        texts.push_back((*options)[i].text);
+        if ((*options)[i].year == state.year())
             selected = int(i);
     }
     return View(PopUpButton{std::move(texts), selected,
                             [&state, options](int i) {
-                                if (i >= 0 && size_t(i) < options.size())
-                                    state.setYear(options[size_t(i)].year);
+                                if (i >= 0 && size_t(i) < options->size())
+                                    state.setYear((*options)[size_t(i)].year);
                             }})
         .frame(120, std::nullopt);
 }

@@ -163,6 +163,40 @@ TEST(BarChartTest, HighlightEmphasisesOneColumn) {
     EXPECT_NEAR(topAlpha(-1, 0), 0.62, 0.03);
 }
 
+// A list read from a file may hold 100,000 counts: the chart builds the latest columns that
+// can stand side by side, scaled to their own peak, each with its own label, tip and emphasis.
+TEST(BarChartTest, BuildsNoMoreColumnsThanCanStandSideBySide) {
+    const size_t n = 100'000, kept = BarChart::maxColumns;
+    std::vector<int64_t> values(n, 1'000'000);
+    std::vector<QString> labels;
+    for (size_t i = 0; i < n; ++i) {
+        labels.push_back(QString::number(i));
+        if (i >= n - kept)
+            values[i] = int64_t(i - (n - kept)) + 1; // 1 … 240, after far larger ones
+    }
+    const BarChart chart{values, labels, Palette::green, 100, 1, int64_t(n - 1)};
+    const Rects r = tagRects(chart, {4800, 200});
+    EXPECT_EQ(r.count(tag("bar", kept - 1)), 1u);
+    EXPECT_EQ(r.count(tag("bar", kept)), 0u);
+    EXPECT_NEAR(rectOf(r, tag("bar", kept - 1)).height(), 100, 0.01);
+    EXPECT_NEAR(rectOf(r, tag("bar", kept / 2 - 1)).height(), 50, 0.01);
+    const std::vector<QString> tips = tooltips(chart, {4800, 200});
+    ASSERT_EQ(tips.size(), kept);
+    EXPECT_EQ(tips.front(), QString::number(n - kept) + ": " + countText(1));
+    EXPECT_EQ(tips.back(), QString::number(n - 1) + ": " + countText(int64_t(kept)));
+
+    // The highlight keeps pointing at its own value, among the columns kept or none.
+    auto topAlpha = [&](std::optional<int64_t> highlight, size_t column) {
+        const BarChart c{values, labels, Palette::accent, 100, 1, highlight};
+        const QRectF bar = rectOf(tagRects(c, {4800, 200}), tag("bar", column));
+        return pixelAt(renderImage(c, {4800, 200}, 2), {bar.center().x(), bar.bottom() - 2})
+            .alphaF();
+    };
+    EXPECT_NEAR(topAlpha(int64_t(n - 1), kept - 1), 0.8, 0.05);
+    EXPECT_NEAR(topAlpha(int64_t(n - 1), kept - 2), 0.5, 0.05);
+    EXPECT_NEAR(topAlpha(int64_t(kept - 1), kept - 1), 0.5, 0.05); // a column not kept
+}
+
 std::vector<PersonStat> samplePeople() {
     return {person("a", "Maya Lindqvist", 3200, 2950), person("b", "Jonas Berg", 1500, 2100),
             person("c", "+15551234567", 0, 640), person("d", "\u00DFophie Kraus", 90, 20)};

@@ -2,15 +2,19 @@
 // columns, the hero card, the footer, and whole-page PNGs to look at.
 #include "engine/derived.hpp"
 #include "fixtures/sample_results.hpp"
+#include "model/report_json.hpp"
+#include "platform/view/text_fitting.hpp"
 #include "platform/view/view_host.hpp"
 #include "report_test_support.hpp"
 #include "ui/report/backdrop.hpp"
 #include "ui/report/report_texts.hpp"
 #include "ui/report/report_view.hpp"
 
+#include <QFile>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
+#include <set>
 
 namespace vesklar {
 namespace {
@@ -189,6 +193,67 @@ TEST_F(ReportViewTest, WholePagesForALook) {
     // Opaque everywhere: the backdrop is under everything.
     EXPECT_EQ(window.pixelColor(4, 1500).alpha(), 255);
     EXPECT_EQ(window.pixelColor(2070, 4).alpha(), 255);
+}
+
+// Writes `json` where the cache file lies, as a crafted file would stand there.
+void writeCacheText(const nlohmann::json& json) {
+    ASSERT_TRUE(saveCache(richResult())); // makes the folder
+    QFile f(*cacheFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const std::string text = json.dump();
+    ASSERT_EQ(f.write(text.data(), qint64(text.size())), qint64(text.size()));
+}
+
+// A cache with 100,000 hourly counts (232 KB) made one bar each: it is no cache at all.
+TEST_F(ReportViewTest, CacheWithAHundredThousandHoursIsNoCache) {
+    nlohmann::json j = nlohmann::json(encodeReport(richResult()));
+    j["byHour"] = std::vector<int64_t>(100'000, 3);
+    writeCacheText(j);
+    AppState& s = makeState();
+    s.start();
+    EXPECT_EQ(s.phase().kind(), AppState::Phase::Kind::permission);
+    EXPECT_FALSE(s.result().has_value());
+}
+
+// The two people talked to most and the first group with million-character first names, in
+// every list they stand in: the report costs about what a normal one does, its names cut to
+// their lines, and it looks the same as with names of a few thousand characters.
+// (Shaping them whole took 72 s for one screenshot.)
+TEST_F(ReportViewTest, MillionCharacterNamesShapeWhatTheirLinesShow) {
+    auto named = [](const std::string& first) {
+        AnalysisResult r = richResult();
+        const std::set<std::string> keys = {r.topPeople.at(0).key, r.topPeople.at(1).key};
+        for (auto* list : {&r.topPeople, &r.leftOnReadByYou, &r.leftYouOnRead, &r.fastestRepliers,
+                           &r.slowestRepliers, &r.longestStreaks, &r.mostDoubleTexted})
+            for (PersonStat& p : *list)
+                if (keys.count(p.key))
+                    p.name = first + " Smith";
+        r.topGroups.at(0).name = first;
+        return nlohmann::json(encodeReport(r));
+    };
+    auto shapedFor = [&](const nlohmann::json& cache, Rects& rects) {
+        writeCacheText(cache);
+        AppState& s = makeState();
+        s.start();
+        EXPECT_EQ(s.phase().kind(), AppState::Phase::Kind::report);
+        const uint64_t before = platform::detail::shapedCharacters();
+        rects = tagRects(ReportView{s}.reportColumn(), {1100, 100000});
+        return platform::detail::shapedCharacters() - before;
+    };
+    Rects thousands, hundredThousand, million;
+    shapedFor(named(std::string(3'000, 'm')), thousands);
+    const uint64_t tenfoldCost = shapedFor(named(std::string(100'000, 'm')), hundredThousand);
+    const uint64_t millionCost = shapedFor(named(std::string(1'000'000, 'm')), million);
+    // Past what the lines hold, a longer name costs nothing more, and far less than itself.
+    EXPECT_EQ(millionCost, tenfoldCost);
+    EXPECT_LT(millionCost, 500'000u);
+    ASSERT_EQ(million.size(), thousands.size());
+    for (const auto& [tag, rect] : thousands) {
+        ASSERT_TRUE(million.count(tag)) << tag.toStdString();
+        EXPECT_NEAR(million.at(tag).width(), rect.width(), 0.01) << tag.toStdString();
+        EXPECT_NEAR(million.at(tag).top(), rect.top(), 0.01) << tag.toStdString();
+    }
+    EXPECT_LE(rectOf(million, "report.column").width(), 960.01);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/view/view_host.hpp"
 #include "platform/view/view_host_probe.hpp"
 #include "report_test_support.hpp"
+#include "ui/kit/pop_up_button.hpp"
 #include "ui/report/name_style_binding.hpp"
 #include "ui/report/report_view.hpp"
 #include "ui/report/top_bar.hpp"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <sys/resource.h>
 
 namespace vesklar {
 namespace {
@@ -63,6 +65,60 @@ void press(QWidget* w, Qt::Key key, int times = 1) {
 }
 
 class TopBarTest : public ReportStateTest {};
+
+// The peak resident size of the test so far.
+long peakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A pop-up button's items share its callback: however many options, what the callback holds
+// is not copied per item (it was, and the year picker's held every year: 10,000 years cost
+// 4 GB).
+TEST(PopUpButtonTest, ItemsShareTheCallback) {
+    struct Counted {
+        std::shared_ptr<int> copies = std::make_shared<int>(0);
+        Counted() = default;
+        Counted(const Counted& o) : copies(o.copies) { ++*copies; }
+        Counted& operator=(const Counted&) = default;
+    };
+    for (const int n : {3, 10'000}) {
+        Counted counted;
+        const auto copies = counted.copies;
+        int chosen = -1;
+        const PopUpButton button{std::vector<QString>(size_t(n), QStringLiteral("2024")), 0,
+                                 [counted, &chosen](int i) { chosen = i; }};
+        *copies = 0;
+        const View body = button.body();
+        EXPECT_LE(*copies, 2) << n << " options";
+        (void)body;
+    }
+}
+
+// A cache of 10,000 years (81 KB) opens a report whose picker lists them all, at the cost of
+// a normal report, and picking the last one picks that year.
+TEST_F(TopBarTest, TenThousandYearsFromTheCacheFile) {
+    AnalysisResult crafted = richResult();
+    crafted.availableYears.clear();
+    for (int64_t y = 12024; y > 2024; --y)
+        crafted.availableYears.push_back(y);
+    ASSERT_TRUE(saveCache(crafted));
+    const long before = peakKilobytes();
+    AppState& s = makeState();
+    s.start();
+    ASSERT_EQ(s.phase().kind(), AppState::Phase::Kind::report);
+    ASSERT_EQ(s.result()->availableYears.size(), 10'000u);
+    s.setShowStory(false);
+    Shown shown(s);
+    QMenu* menu = shown.openMenu("topBar.yearPicker");
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 10'001);
+    EXPECT_EQ(menu->actions().back()->text(), QString("2025"));
+    menu->actions().back()->trigger();
+    EXPECT_EQ(s.year(), 2025);
+    EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "kilobytes more at the peak";
+}
 
 TEST_F(TopBarTest, LayoutFromLeadingToTrailing) {
     AppState& s = showing(richResult());
