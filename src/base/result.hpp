@@ -35,14 +35,14 @@ inline tl::unexpected<Error> failure(std::string message) {
 // Wraps an Error that is already at hand as the failed form of any Result.
 inline tl::unexpected<Error> failure(Error error) { return tl::unexpected<Error>(std::move(error)); }
 
-namespace detail {
+namespace tryDetail {
 // The value a succeeded result holds, taken out of it; nothing for the void form.
 template <class R> auto takeValue(R&& result) {
     using Value = typename std::remove_cvref_t<R>::value_type;
     if constexpr (!std::is_void_v<Value>)
         return Value(std::move(*result));
 }
-} // namespace detail
+} // namespace tryDetail
 
 } // namespace vesklar
 
@@ -55,5 +55,5 @@ template <class R> auto takeValue(R&& result) {
         auto&& tryResult_ = (__VA_ARGS__);                                                        \
         if (!tryResult_)                                                                          \
             return ::vesklar::failure(std::move(tryResult_).error());                             \
-        ::vesklar::detail::takeValue(std::move(tryResult_));                                      \
+        ::vesklar::tryDetail::takeValue(std::move(tryResult_));                                   \
     })
