@@ -88,6 +88,7 @@ void ViewHost::rebuild(bool repaint) {
     animating_ = host_.wantsFrames();
     updater_.reset(scene_);
     input_.syncKeyFilter();
+    input_.syncFocus();
     popups_.syncDialog(host_.dialogs);
     updateMinimum();
     if (repaint)
@@ -165,7 +166,8 @@ void ViewHost::paintEvent(QPaintEvent* event) {
     // While only upper layers animate (a story over the report), what lies beneath them is
     // drawn once and kept.
     const detail::FramePainter::Target target{size(), devicePixelRatioF(), palette().window(),
-                                              animating_ ? updater_.lowestAnimatedLayer() : 0};
+                                              animating_ ? updater_.lowestAnimatedLayer() : 0,
+                                              input_.focusRing()};
     painter_.paint(p, scene_, event->region(), event->rect(), target);
 }
 
@@ -199,6 +201,10 @@ void ViewHost::wheelEvent(QWheelEvent* event) {
 void ViewHost::keyPressEvent(QKeyEvent* event) {
     if (!input_.keyPress(*event))
         QWidget::keyPressEvent(event);
+}
+
+bool ViewHost::focusNextPrevChild(bool next) {
+    return input_.moveFocus(next);
 }
 
 bool ViewHost::event(QEvent* event) {

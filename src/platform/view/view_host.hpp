@@ -22,8 +22,9 @@ namespace vesklar::platform {
 // rate they ask for. Clicks go to the front-most button, tap area or menu under the pointer;
 // hovering shows tooltips; the wheel scrolls scroll views (repainting only them), and so do
 // the scrolling keys, while the host has the keyboard, for the first scroll view in front; the top
-// layer (a presented sheet or cover) takes the input; views that ask for keys get them
-// application-wide while their layer is on top and no menu or dialog has the keys.
+// layer (a presented sheet or cover) takes the input; Tab and Shift+Tab move a focus ring through
+// its controls; views that ask for keys get them application-wide while their layer is on top
+// and no menu or dialog has the keys.
 class ViewHost : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +71,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab move the focus among the views' controls, not to other widgets.
+    bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
 
 private:
