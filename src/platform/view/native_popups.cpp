@@ -51,6 +51,10 @@ void NativePopups::syncDialog(const std::vector<ConfirmationDialog>& dialogs) {
     if (dialog_)
         dialog_->deleteLater();
     auto* box = new QMessageBox(&owner_);
+    // A dialog of the window (transient for it, centred on it), with a title and a close button
+    // but nothing to minimise or maximise, under X11 and Wayland alike.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
     box->setWindowModality(Qt::WindowModal);
     box->setText(d.title);
     box->setInformativeText(d.message);

@@ -126,7 +126,9 @@ void ViewHost::updateMinimum() {
     if (!minimumFloor_)
         return;
     const QSize content = detail::contentMinimumSize(scene_, host_, *minimumFloor_);
-    const QSize wanted = minimumFloor_->expandedTo(content.boundedTo(roomOnScreen()));
+    // Never more than the window can be on its screen, the floor included: there the content
+    // scrolls.
+    const QSize wanted = minimumFloor_->expandedTo(content).boundedTo(roomOnScreen());
     if (wanted == contentMinimum_)
         return;
     contentMinimum_ = wanted;

@@ -41,8 +41,8 @@ public:
 
     // Keeps the widget's minimum size at the content's: at least `floor`, and as large as the
     // screen needs at the floor's width so that nothing is cut (texts keep all their lines,
-    // animations count at their end), and as large as a presented sheet's panel, but above the
-    // floor never more than its window can be on its screen (there the content scrolls).
+    // animations count at their end), and as large as a presented sheet's panel, but never
+    // more than its window can be on its screen, the floor included (there the content scrolls).
     // Updated as the content changes; without a floor the content sets no minimum. A widget
     // inside a window gives it as its minimum size hint, so that the window's layout keeps the
     // window at least that large while the widget still takes what a window manager leaves it.
