@@ -8,6 +8,7 @@
 #include "platform/view/view_host_probe.hpp"
 
 #include <QMenu>
+#include <QScreen>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -291,4 +292,37 @@ TEST(Focus, TheRingGoesRoundTheControlsShape) {
         p.drawImage(QPoint(i * 300, 0), shots[size_t(i)]);
     p.end();
     EXPECT_TRUE(sheet.save(vesklar::testing::testPicturePath("view", "focus-ring")));
+}
+
+// A menu whose button sits at the window's trailing edge opens leftwards, within the window and
+// the screen, whether the mouse or the keyboard opened it.
+TEST(Focus, AMenuAtTheTrailingEdgeOpensWithinTheWindowAndTheScreen) {
+    Shown s([] {
+        return HStack({Spacer(),
+                       MenuButton(label("..."), {MenuItem::button("A rather long menu item", {}),
+                                                 MenuItem::button("Another", {})})
+                           .tag("menu")})
+            .frame(FlexFrame{.maxWidth = infinity, .maxHeight = infinity,
+                             .alignment = Alignment::topTrailing()});
+    });
+    const QRect free = s.host.screen()->availableGeometry();
+    s.host.move(free.right() + 1 - s.host.frameGeometry().width(), free.top() + 40);
+    for (bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "mouse");
+        if (keyboard) {
+            s.key(Qt::Key_Tab);
+            s.key(Qt::Key_Space);
+        } else {
+            QTest::mouseClick(&s.host, Qt::LeftButton, {},
+                              s.host.tagRects()["menu"].center().toPoint());
+        }
+        QMenu* menu = ViewHostProbe(s.host).activeMenu();
+        ASSERT_NE(menu, nullptr);
+        const QRect at = menu->geometry();
+        const QRect window(s.host.mapToGlobal(QPoint(0, 0)), s.host.size());
+        EXPECT_TRUE(free.contains(at)) << at.x() << "," << at.y() << " " << at.width();
+        EXPECT_LE(at.right(), window.right()) << "it ends at the button's trailing edge";
+        EXPECT_GE(at.top(), window.top() + int(s.host.tagRects()["menu"].bottom()));
+        menu->close();
+    }
 }
