@@ -12,8 +12,9 @@ namespace {
 class MenuNode : public PassThroughNode {
 public:
     MenuNode(NodePtr label, MenuItems entries)
-        : PassThroughNode(std::move(label)), entries(std::move(entries)),
-          focus{FocusTarget::Kind::menu, placeFor(QStringLiteral("menu"))} {}
+        : PassThroughNode(std::move(label)),
+          entries(std::move(entries)), focus{FocusTarget::Kind::menu,
+                                             placeFor(QStringLiteral("menu"))} {}
     const MenuItems* menuItems() const override { return &entries; }
     const FocusTarget* focusTarget() const override { return &focus; }
     MenuItems entries;
@@ -97,8 +98,7 @@ View RadioGroupPicker(const QString& label, std::vector<QString> options, int se
         View dot =
             on ? Circle().fill(tint).frame(14, 14).overlay(Circle().fill(Qt::white).frame(6, 6))
                : Circle().fill(Qt::white).frame(14, 14).overlay(Circle().stroke(controlStroke));
-        View row =
-            HStack(VAlign::center, 6, {ringPart(dot), Text(options[size_t(i)]).font(font)});
+        View row = HStack(VAlign::center, 6, {ringPart(dot), Text(options[size_t(i)]).font(font)});
         rows.push_back(Button(
             [select, i] {
                 if (select)

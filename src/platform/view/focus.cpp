@@ -22,8 +22,8 @@ void collect(const Placed& p, WalkState s, bool withDisabled, std::vector<Placed
     s.disabled = s.disabled || p.node->disabledFlag().value_or(false);
     if (const FocusTarget* target = p.node->focusTarget()) {
         if (!s.disabled || withDisabled)
-            out.push_back(PlacedControl{&p, target, s.toRoot, s.toRoot.mapRect(p.frame),
-                                        s.visible, s.disabled, s.scrollers});
+            out.push_back(PlacedControl{&p, target, s.toRoot, s.toRoot.mapRect(p.frame), s.visible,
+                                        s.disabled, s.scrollers});
         return;
     }
     if (p.node->clipsChildren())

@@ -277,7 +277,8 @@ void InputRouter::scrollIntoView(const PlacedControl& control) {
         ScrollState* st = ScrollNode::state(*scroller);
         if (!st)
             continue;
-        const bool vertical = static_cast<const ScrollNode*>(scroller->node)->axis == Axis::vertical;
+        const bool vertical =
+            static_cast<const ScrollNode*>(scroller->node)->axis == Axis::vertical;
         const qreal start = vertical ? r.top() : r.left();
         const qreal end = vertical ? r.bottom() : r.right();
         const qreal viewStart = (vertical ? scroller->frame.top() : scroller->frame.left());

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-
 #include <algorithm>
 
 namespace vesklar::platform::detail {
@@ -21,10 +20,13 @@ QPoint menuPosition(const MenuAnchor& at, QSize menu, const QRect& free) {
         pos.setX(std::max(at.window.left(), at.control.right() + 1 - menu.width()));
     if (free.isEmpty())
         return pos;
-    if (pos.y() + menu.height() > free.bottom() + 1 && at.control.top() - menu.height() >= free.top())
+    if (pos.y() + menu.height() > free.bottom() + 1 &&
+        at.control.top() - menu.height() >= free.top())
         pos.setY(at.control.top() - menu.height());
-    pos.setX(std::clamp(pos.x(), free.left(), std::max(free.left(), free.right() + 1 - menu.width())));
-    pos.setY(std::clamp(pos.y(), free.top(), std::max(free.top(), free.bottom() + 1 - menu.height())));
+    pos.setX(
+        std::clamp(pos.x(), free.left(), std::max(free.left(), free.right() + 1 - menu.width())));
+    pos.setY(
+        std::clamp(pos.y(), free.top(), std::max(free.top(), free.bottom() + 1 - menu.height())));
     return pos;
 }
 } // namespace
@@ -140,7 +142,8 @@ void NativePopups::openMenu(const MenuItems& entries, const MenuAnchor& at, bool
     const QScreen* screen = QGuiApplication::screenAt(at.control.center());
     if (!screen)
         screen = owner_.screen();
-    const QPoint pos = menuPosition(at, menu->sizeHint(), screen ? screen->availableGeometry() : QRect());
+    const QPoint pos =
+        menuPosition(at, menu->sizeHint(), screen ? screen->availableGeometry() : QRect());
     QAction* highlighted = nullptr;
     if (fromKeyboard) {
         for (QAction* a : menu->actions()) {

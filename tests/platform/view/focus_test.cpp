@@ -8,8 +8,8 @@
 #include "platform/view/view_host_probe.hpp"
 
 #include <QMenu>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ struct Shown {
             return {};
         for (const auto& [tag, r] : host.tagRects())
             if (std::abs(r.x() - at->x()) < 0.5 && std::abs(r.y() - at->y()) < 0.5 &&
-                std::abs(r.width() - at->width()) < 0.5 && std::abs(r.height() - at->height()) < 0.5)
+                std::abs(r.width() - at->width()) < 0.5 &&
+                std::abs(r.height() - at->height()) < 0.5)
                 return tag.toStdString();
         return "?";
     }
@@ -64,12 +65,13 @@ TEST(Focus, TabWalksTheControlsInReadingOrderAndSpaceReturnAndArrowsActOnThem) {
                          Button([&] { ++skipped; }, label("off")).disabled(),
                          Button([&] { ++skipped; }, label("hidden")).opacity(0),
                          Color(Qt::gray).frame(20, 20).onTapGesture([&] { ++skipped; })}),
-                 Toggle(Text("Switch"), on, [&](bool v) { on = v; }, Qt::red).tag("toggle"),
+                 Toggle(
+                     Text("Switch"), on, [&](bool v) { on = v; }, Qt::red)
+                     .tag("toggle"),
                  RadioGroupPicker("", {"One", "Two", "Three"}, choice, [&](int i) { choice = i; })
                      .tag("radio"),
-                 MenuButton(label("Menu"),
-                            {MenuItem::button("First", [&] { chosen = 0; }),
-                             MenuItem::button("Second", [&] { chosen = 1; })})
+                 MenuButton(label("Menu"), {MenuItem::button("First", [&] { chosen = 0; }),
+                                            MenuItem::button("Second", [&] { chosen = 1; })})
                      .tag("menu"),
                  Button([&] { ++b; }, label("B")).tag("b")});
         },
@@ -248,7 +250,8 @@ TEST(Focus, TheRingGoesRoundTheControlsShape) {
         [&] {
             return VStack(HAlign::leading, 24,
                           {Button([] {}, label("Capsule button")).tag("button"),
-                           Toggle(Text("A switch"), true, [](bool) {}, Qt::darkGreen)
+                           Toggle(
+                               Text("A switch"), true, [](bool) {}, Qt::darkGreen)
                                .frame(220, std::nullopt)
                                .tag("toggle"),
                            RadioGroupPicker("", {"One", "Two"}, 1, [](int) {}).tag("radio")})
@@ -302,7 +305,8 @@ TEST(Focus, AMenuAtTheTrailingEdgeOpensWithinTheWindowAndTheScreen) {
                        MenuButton(label("..."), {MenuItem::button("A rather long menu item", {}),
                                                  MenuItem::button("Another", {})})
                            .tag("menu")})
-            .frame(FlexFrame{.maxWidth = infinity, .maxHeight = infinity,
+            .frame(FlexFrame{.maxWidth = infinity,
+                             .maxHeight = infinity,
                              .alignment = Alignment::topTrailing()});
     });
     const QRect free = s.host.screen()->availableGeometry();
