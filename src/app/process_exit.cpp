@@ -2,6 +2,7 @@
 #include "app/process_exit.hpp"
 
 #include "platform/system/preferences.hpp"
+#include "platform/system/termination_signals.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,9 @@ void endProcess(int code) {
     platform::Preferences::waitForWrites();
     std::fflush(stdout);
     std::fflush(stderr);
+    // Asked to end by a signal: ended by it, once what ran is cancelled.
+    if (const int signal = platform::terminationSignal())
+        platform::endBySignal(signal);
     std::_Exit(code);
 }
 

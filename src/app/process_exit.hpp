@@ -4,7 +4,8 @@
 namespace vesklar {
 
 // Waits for preference writes to reach their file, flushes standard output and standard
-// error, and ends the process at once with `code`.
+// error, and ends the process at once with `code`, or by the termination signal that asked it
+// to end.
 // Skips global destructors on purpose: analysis threads may still be running.
 [[noreturn]] void endProcess(int code);
 

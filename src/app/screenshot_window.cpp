@@ -2,6 +2,7 @@
 #include "app/screenshot_window.hpp"
 
 #include "app/main_window.hpp"
+#include "platform/system/atomic_file.hpp"
 #include "platform/system/main_thread.hpp"
 #include "platform/system/text_boundary.hpp"
 #include "state/app_delegate.hpp"
@@ -9,9 +10,9 @@
 #include "state/screenshot_mode.hpp"
 
 #include <QBuffer>
-#include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vesklar {
 
@@ -174,9 +175,16 @@ void ScreenshotWindowSteps::captureScreenshot(QWidget* window) {
         image.save(&buffer, "PNG");
     }
     if (!png.isEmpty()) {
-        QFile file(platform::pathText(screenshotSettings().path.value_or(std::string())));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(png);
+        const std::string path = screenshotSettings().path.value_or(std::string());
+        if (Result<> written = platform::writeFileAtomically(platform::pathText(path), png);
+            !written) {
+            const std::string error =
+                "error: cannot write " + path + ": " + written.error().message;
+            debugLog(error);
+            std::fputs((error + "\n").c_str(), stderr);
+            exit_(1);
+            return;
+        }
     }
     exit_(0);
 }

@@ -1,6 +1,7 @@
 // Screenshot mode's window steps: wait for the window, set the screen up, resize the window to
 // 1100 points by the asked height, scroll, capture the content as PNG, and end the process:
-// 0 captured (whether or not the file could be written), 2 no window, 3 nothing to capture.
+// 0 captured, 1 the PNG could not be written (logged, and on standard error), 2 no window,
+// 3 nothing to capture.
 #pragma once
 
 #include "platform/system/scheduler.hpp"

@@ -7,6 +7,7 @@
 #include "app/story_export_command.hpp"
 #include "platform/system/atomic_file.hpp"
 #include "platform/system/fonts.hpp"
+#include "platform/system/termination_signals.hpp"
 #include "state/screenshot_mode.hpp"
 
 #include <QTimer>
@@ -40,6 +41,7 @@ AppState* sharedAppState() {
 
 VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportService) {
     platform::ignoreFileSizeSignal();
+    platform::handleTerminationSignals();
     delegate_ = std::make_unique<AppDelegate>();
     state_ = std::make_unique<AppState>();
     sharedStateRef() = state_.get();
@@ -93,6 +95,8 @@ void VesklarApp::ensureApplication() {
     QApplication::setApplicationDisplayName(QStringLiteral("Vesklar")); // in every window title
     // Every drawing, on screen or into a video frame, uses the embedded faces.
     platform::fonts::registerEmbeddedFonts();
+    // Ctrl+C, SIGTERM and SIGHUP cancel what runs as closing the window does.
+    platform::cancelOnEventLoop([this](int) { end(1); });
     if (makeExportService_)
         exportService_ = makeExportService_();
     state_->setStoryExportService(exportService_);

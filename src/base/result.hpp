@@ -5,6 +5,7 @@
 
 #include <string>
 #include <tl/expected.hpp>
+#include <type_traits>
 #include <utility>
 
 namespace vesklar {
@@ -31,7 +32,28 @@ inline tl::unexpected<Error> failure(std::string message) {
     return tl::unexpected<Error>(Error{std::move(message)});
 }
 
-// Passes a failure on unchanged: `if (!opened) return failure(opened.error());`
+// Wraps an Error that is already at hand as the failed form of any Result.
 inline tl::unexpected<Error> failure(Error error) { return tl::unexpected<Error>(std::move(error)); }
 
+namespace detail {
+// The value a succeeded result holds, taken out of it; nothing for the void form.
+template <class R> auto takeValue(R&& result) {
+    using Value = typename std::remove_cvref_t<R>::value_type;
+    if constexpr (!std::is_void_v<Value>)
+        return Value(std::move(*result));
+}
+} // namespace detail
+
 } // namespace vesklar
+
+// Passes a failure on, or gives the value: `auto db = TRY(SQLiteDB::open(path));`, and for a
+// step without a value `TRY(file.commit());`. The enclosing function returns any Result.
+// A statement expression (gcc and clang) keeps it one expression; __extension__ keeps
+// -Wpedantic quiet about it.
+#define TRY(...)                                                                                  \
+    __extension__({                                                                               \
+        auto&& tryResult_ = (__VA_ARGS__);                                                        \
+        if (!tryResult_)                                                                          \
+            return ::vesklar::failure(std::move(tryResult_).error());                             \
+        ::vesklar::detail::takeValue(std::move(tryResult_));                                      \
+    })

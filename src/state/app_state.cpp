@@ -383,17 +383,18 @@ void AppState::exportStory() {
             if (AppState* s = self.data())
                 s->publish(s->storyExportProgress_, std::optional(fraction));
         };
-        auto done = [self, path, lifetime, ws](Result<> exported) {
-            if (exported)
-                ws->revealFile(platform::pathText(path));
+        auto done = [self, lifetime, ws](Result<std::string> savedAt) {
+            if (savedAt)
+                ws->revealFile(platform::pathText(*savedAt));
             AppState* s = self.data();
             if (s == nullptr)
                 return;
             const std::string message =
-                exported ? "Saved " +
-                               platform::utf8Text(QFileInfo(platform::pathText(path)).fileName()) +
-                               " to your Desktop"
-                         : "Export failed: " + exported.error().message;
+                savedAt
+                    ? "Saved " +
+                          platform::utf8Text(QFileInfo(platform::pathText(*savedAt)).fileName()) +
+                          " to your Desktop"
+                    : "Export failed: " + savedAt.error().message;
             s->publish(s->storyExportMessage_, std::optional(message));
             s->publish(s->storyExportProgress_, std::optional<double>());
             // Clears whatever message is there by then, a later export's included.
@@ -401,8 +402,8 @@ void AppState::exportStory() {
                 st.publish(st.storyExportMessage_, std::optional<std::string>());
             });
         };
-        service->run(std::move(snapshot), names, path, storyFramesPerSecond, std::move(progress),
-                     std::move(done));
+        service->runAsNew(std::move(snapshot), names, path, storyFramesPerSecond,
+                          std::move(progress), std::move(done));
     });
 }
 

@@ -30,6 +30,19 @@ public:
                      std::function<void(double)> progress,
                      std::function<void(Result<> exported)> done) = 0;
 
+    // The same to a name outputPath() gave, replacing nothing: when something took that name
+    // before the video was complete, it goes to the next free one. `done` gives where it went.
+    // By default the run above, to exactly `path`.
+    virtual void runAsNew(AnalysisResult r, NameStyle names, std::string path, int fps,
+                          std::function<void(double)> progress,
+                          std::function<void(Result<std::string> savedAt)> done) {
+        run(std::move(r), names, path, fps, std::move(progress),
+            [path, done = std::move(done)](Result<> exported) {
+                done(exported ? Result<std::string>(path)
+                              : Result<std::string>(failure(std::move(exported.error()))));
+            });
+    }
+
     // Ends every run still going without waiting for it to finish: what it was writing is
     // removed and its `done` is called with a failure. The program calls it as it ends.
     virtual void abandonAll() {}

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace vesklar::testing {
 
@@ -240,6 +241,36 @@ TEST(ScreenshotRun, ReportFromTheCacheScrolledWithAnIgnoredDumpFlag) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(png).size(), QSize(1100, 760));
     EXPECT_TRUE(QString::fromUtf8(readFile(png + ".log")).contains("start phase=report"));
+}
+
+// The PNG goes through the one writer: a pipe at the path is refused without waiting for a
+// reader, a missing folder fails; either is logged, told on standard error and ends with 1.
+TEST(ScreenshotRun, AShotThatCannotBeWrittenEndsWithOne) {
+    TestHome home;
+    const QString fifo = home.qpath() + "/pipe.png";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    struct Case {
+        QString png;
+        QByteArray why;
+        bool logged; // a missing folder has no room for the log either
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file: " + fifo.toUtf8(), true},
+        {home.qpath() + "/missing/shot.png", "No such file or directory", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png.toStdString());
+        const ChildRun r = runVesklar(home, {"-screenshotTo", c.png, "-shotPhase", "permission"});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        const QByteArray error = "error: cannot write " + c.png.toUtf8() + ": " + c.why;
+        EXPECT_TRUE(r.err.contains(error + "\n")) << r.err.toStdString();
+        if (c.logged) {
+            EXPECT_EQ(logMessages(c.png).last().toUtf8(), error);
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is left as it was";
 }
 
 } // namespace vesklar::testing

@@ -11,13 +11,19 @@
 #include "state/cache_file.hpp"
 #include "ui/kit/palette.hpp"
 #include "ui/story/story_exporter.hpp"
+#include "ui/story/story_video_export.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
 
 namespace vesklar::testing {
 
@@ -215,6 +221,154 @@ TEST_F(StoryExportTest, CommandLineExportWritesTimingOrErrorAndEnds) {
 
 namespace {
 
+// What the code under test writes to standard error meanwhile.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        EXPECT_TRUE(file_.open());
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// Takes every frame at once and leaves a stand-in for the video when it finishes.
+class InstantWriter final : public platform::VideoWriter {
+public:
+    static constexpr const char* video = "a finished video";
+    explicit InstantWriter(std::string path) : path_(std::move(path)), pool_(1080, 1920) {}
+    Result<> addVideoTrack(const platform::VideoTrackSettings&) override { return {}; }
+    Result<> startWriting() override { return {}; }
+    platform::VideoFramePool* framePool() override { return &pool_; }
+    bool isReadyForMoreData() const override { return true; }
+    Result<> append(platform::VideoFrame, platform::PresentationTime) override { return {}; }
+    void finishWriting() override {
+        writeFile(QString::fromStdString(path_), video);
+        finished_ = true;
+    }
+    Status status() const override { return finished_ ? Status::completed : Status::writing; }
+    Result<> outcome() const override { return {}; }
+
+private:
+    std::string path_;
+    platform::VideoFramePool pool_;
+    bool finished_ = false;
+};
+
+QImage flatFrame() {
+    QImage frame(1080, 1920, QImage::Format_RGB32);
+    frame.fill(Qt::darkCyan);
+    return frame;
+}
+
+// A story with the fewest slides.
+AnalysisResult shortStoryResult() {
+    AnalysisResult r = sampleResult();
+    r.topPeople.clear();
+    r.longestStreaks.clear();
+    r.mostDoubleTexted.clear();
+    r.overallMyMedianReplyMin.reset();
+    r.emojiTop.clear();
+    r.laugh.clear();
+    r.leftYouOnRead.clear();
+    r.leftOnReadByYou.clear();
+    return r;
+}
+
+} // namespace
+
+TEST_F(StoryExportTest, CommandLineExportTellsItsProgressAndWhereTheStoryWent) {
+    ASSERT_TRUE(saveCache(sampleResult()));
+    const QString path = home.qpath() + "/out story.mp4";
+    const int frames = StoryExporter::frameCount(sampleResult(), 30);
+    ASSERT_GT(frames, 300);
+    const auto line = [&](int percent, double fraction) {
+        return "Exporting story " + std::to_string(percent) + "% (frame " +
+               std::to_string(std::llround(fraction * frames)) + " of " + std::to_string(frames) +
+               ")\n";
+    };
+    std::vector<int> ends;
+    StandardErrorCapture captured;
+    exportStoryFromCommandLine(
+        path.toStdString(), [&] { return service; }, [&](int code) { ends.push_back(code); });
+    runQueued();
+    ASSERT_EQ(service->runs.size(), 1u);
+    // A line at the start and at each tenth of the way; what lies between waits its turn.
+    for (const double f : {0.0, 0.03, 0.06, 0.1, 0.12, 0.45, 0.99})
+        service->runs[0].progress(f);
+    service->runs[0].done({});
+    exportStoryFromCommandLine(
+        path.toStdString(), [&] { return service; }, [&](int code) { ends.push_back(code); });
+    runQueued();
+    ASSERT_EQ(service->runs.size(), 2u);
+    service->runs[1].done(failure("disk full"));
+    EXPECT_EQ(captured.text().toStdString(), line(0, 0.0) + line(10, 0.1) + line(45, 0.45) +
+                                                 line(99, 0.99) + "Story saved to " +
+                                                 path.toStdString() + "\n" + "error: disk full\n");
+    EXPECT_EQ(ends, (std::vector<int>{0, 1}));
+}
+
+// Two exports that chose the same free name at their start, and a file a person saved under
+// it meanwhile: each video takes the next name free when it is complete, nothing is replaced,
+// and each message and reveal names the file it went to.
+TEST_F(StoryExportTest, ExportsAtTheSameTimeEachKeepTheirVideo) {
+    cached = shortStoryResult();
+    StoryExporter::Options instant;
+    instant.renderer = [frame = flatFrame()](const StoryCanvas&) { return frame; };
+    instant.makeWriter = [](const std::string& path) {
+        return Result<std::unique_ptr<platform::VideoWriter>>(
+            std::make_unique<InstantWriter>(path));
+    };
+    auto videos = std::make_shared<StoryVideoExport>(instant);
+    AppState& first = makeState();
+    AppState& second = makeState();
+    for (AppState* s : {&first, &second}) {
+        s->start();
+        s->setStoryExportService(videos);
+        s->exportStory();
+    }
+    runQueued();
+    const QString desktop = home.qpath() + "/Desktop";
+    const QString plain = desktop + "/Vesklar story all time.mp4";
+    ASSERT_FALSE(QFileInfo::exists(plain)) << "taken before the exports were";
+    writeFile(plain, "a person's file");
+
+    ASSERT_TRUE(waitFor(
+        [&] { return !first.storyExportProgress() && !second.storyExportProgress(); }, 120000));
+    EXPECT_EQ(readFile(plain), "a person's file");
+    const std::set<std::string> messages = {first.storyExportMessage().value_or(""),
+                                            second.storyExportMessage().value_or("")};
+    EXPECT_EQ(messages,
+              (std::set<std::string>{"Saved Vesklar story all time 2.mp4 to your Desktop",
+                                     "Saved Vesklar story all time 3.mp4 to your Desktop"}));
+    const std::set<QString> revealed(workspace.revealed.begin(), workspace.revealed.end());
+    EXPECT_EQ(revealed, (std::set<QString>{desktop + "/Vesklar story all time 2.mp4",
+                                           desktop + "/Vesklar story all time 3.mp4"}));
+    for (const QString& video : revealed)
+        EXPECT_EQ(readFile(video), InstantWriter::video) << video.toStdString();
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary";
+}
+
+namespace {
+
 // Every file in `dir`, hidden ones included.
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -296,7 +450,65 @@ TEST(StoryExportClosing, AltF4DuringACommandLineExportCancelsItAndEndsWithOne) {
     EXPECT_EQ(listed(dir), "x.mp4.error") << "no video, no timing, no temporary";
 }
 
-TEST(StoryExportClosing, ClosingDuringAPlayerExportLeavesNothingOnTheDesktop) {
+namespace {
+
+// The program in `home`, with the three termination signals at their defaults whatever the
+// test runner was started with.
+void startWithDefaultSignals(QProcess& app, const TestHome& home, const QStringList& arguments) {
+    app.setProcessEnvironment(home.processEnvironment());
+    app.setWorkingDirectory(home.qpath());
+    app.setChildProcessModifier([] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(signal, SIG_DFL);
+    });
+    app.start(QStringLiteral(VESKLAR_BINARY_DIR "/vesklar"), arguments);
+}
+
+} // namespace
+
+// Ctrl+C, SIGTERM and SIGHUP cancel a command-line export as closing the window does, and
+// then end the program as the signal asks.
+TEST(StoryExportSignals, ASignalCancelsACommandLineExportAndEndsTheProgramByIt) {
+    TestHome home;
+    ASSERT_TRUE(saveCache(sampleResult()));
+    const QString dir = home.qpath() + "/videos";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + "/x.mp4";
+    writeFile(path, "the older video");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        QProcess app;
+        startWithDefaultSignals(app, home, {"-exportStory", path});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        // Sent once the video is under way: its temporary has frames and the progress shows.
+        QByteArray err;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                err += app.readAllStandardError();
+                return writingBeside(dir, "x.mp4") &&
+                       err.contains("Exporting story 0% (frame 0 of ");
+            },
+            60000))
+            << "the export never got going: " << listed(dir) << "\n"
+            << err.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), signal), 0);
+        ASSERT_TRUE(app.waitForFinished(20000));
+        EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << "ended by the signal";
+        EXPECT_EQ(app.exitCode(), signal) << "the signal that ended it";
+        EXPECT_EQ(readFile(path), "the older video");
+        EXPECT_EQ(readFile(path + ".error"),
+                  QByteArray("error: ") + StoryExporter::abandonedMessage);
+        EXPECT_EQ(listed(dir), "x.mp4 x.mp4.error") << "no temporary";
+        err += app.readAllStandardError();
+        EXPECT_TRUE(err.endsWith(QByteArray("error: ") + StoryExporter::abandonedMessage + "\n"))
+            << err.toStdString();
+        QFile::remove(path + ".error");
+    }
+}
+
+// Closing the window, or SIGTERM as a session ends, during "Save as video": no video and no
+// temporary on the Desktop; the signal still ends the program as a signal.
+TEST(StoryExportClosing, EndingDuringAPlayerExportLeavesNothingOnTheDesktop) {
     REQUIRE_TOOLS("Xvfb", "xdotool", "openbox");
     X11Session x11({.windowManager = true});
     ASSERT_TRUE(x11.start());
@@ -304,49 +516,55 @@ TEST(StoryExportClosing, ClosingDuringAPlayerExportLeavesNothingOnTheDesktop) {
     ASSERT_TRUE(saveCache(sampleResult()));
     const QString desktop = home.qpath() + "/Desktop";
 
-    QProcess app;
-    x11.startProgram(app, home);
-    ASSERT_TRUE(app.waitForStarted(10000));
-    const xcb_window_t window = x11.waitForWindow();
-    ASSERT_NE(window, XCB_WINDOW_NONE);
-    ASSERT_TRUE(x11.xdotool({"windowactivate", "--sync", QString::number(window)}));
+    for (const bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "closed");
+        QProcess app;
+        x11.startProgram(app, home);
+        ASSERT_TRUE(app.waitForStarted(10000));
+        const xcb_window_t window = x11.waitForWindow();
+        ASSERT_NE(window, XCB_WINDOW_NONE);
+        ASSERT_TRUE(x11.xdotool({"windowactivate", "--sync", QString::number(window)}));
 
-    // Ctrl+P lays the story over the report, which darkens the window's edges; a key sent
-    // before the window takes input is lost, so it is sent again until the story shows.
-    QImage shot;
-    const auto edge = [&] {
-        shot = x11.windowImage(window);
-        return shot.isNull() ? -1 : shot.pixelColor(8, shot.height() - 8).lightness();
-    };
-    ASSERT_TRUE(waitFor([&] { return edge() > 200; }, 20000)) << "the report is not drawn";
-    const auto storyShown = [&] {
-        const int lightness = edge();
-        return lightness >= 0 && lightness < 25;
-    };
-    for (int attempt = 0; attempt < 5 && !storyShown(); ++attempt) {
-        ASSERT_TRUE(x11.xdotool({"key", "ctrl+p"}));
-        waitFor(storyShown, 3000);
-    }
-    // "Save as video" under the stage.
-    std::optional<QPoint> button;
-    const bool shown =
-        waitFor([&] { return storyShown() && (button = exportButtonIn(shot)).has_value(); }, 20000);
-    if (!shot.isNull()) {
-        EXPECT_TRUE(shot.save(testOutputPath("screens/x11-story-export.png")));
-    }
-    ASSERT_TRUE(shown) << "no story with its export button on screen";
-    const QPoint at = x11.geometry(window).topLeft() + *button;
-    ASSERT_TRUE(
-        x11.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
-    ASSERT_TRUE(
-        waitFor([&] { return writingBeside(desktop, "Vesklar story all time.mp4"); }, 60000))
-        << "the export never started writing: " << listed(desktop);
+        // Ctrl+P lays the story over the report, which darkens the window's edges; a key sent
+        // before the window takes input is lost, so it is sent again until the story shows.
+        QImage shot;
+        const auto edge = [&] {
+            shot = x11.windowImage(window);
+            return shot.isNull() ? -1 : shot.pixelColor(8, shot.height() - 8).lightness();
+        };
+        ASSERT_TRUE(waitFor([&] { return edge() > 200; }, 20000)) << "the report is not drawn";
+        const auto storyShown = [&] {
+            const int lightness = edge();
+            return lightness >= 0 && lightness < 25;
+        };
+        for (int attempt = 0; attempt < 5 && !storyShown(); ++attempt) {
+            ASSERT_TRUE(x11.xdotool({"key", "ctrl+p"}));
+            waitFor(storyShown, 3000);
+        }
+        // "Save as video" under the stage.
+        std::optional<QPoint> button;
+        const bool shown = waitFor(
+            [&] { return storyShown() && (button = exportButtonIn(shot)).has_value(); }, 20000);
+        if (!shot.isNull()) {
+            EXPECT_TRUE(shot.save(testOutputPath("screens/x11-story-export.png")));
+        }
+        ASSERT_TRUE(shown) << "no story with its export button on screen";
+        const QPoint at = x11.geometry(window).topLeft() + *button;
+        ASSERT_TRUE(x11.xdotool(
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+        ASSERT_TRUE(
+            waitFor([&] { return writingBeside(desktop, "Vesklar story all time.mp4"); }, 60000))
+            << "the export never started writing: " << listed(desktop);
 
-    x11.requestClose(window);
-    ASSERT_TRUE(app.waitForFinished(20000)) << "closing the window ends the program";
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
-    EXPECT_EQ(listed(desktop), "") << "no video and no temporary";
+        if (bySignal)
+            app.terminate();
+        else
+            x11.requestClose(window);
+        ASSERT_TRUE(app.waitForFinished(20000)) << "the program ends";
+        EXPECT_EQ(app.exitStatus(), bySignal ? QProcess::CrashExit : QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), bySignal ? SIGTERM : 0);
+        EXPECT_EQ(listed(desktop), "") << "no video and no temporary";
+    }
 }
 
 } // namespace vesklar::testing

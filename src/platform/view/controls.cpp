@@ -1,6 +1,7 @@
 // Drawn controls and the presentation modifiers; the host supplies menus, dialogs and keys.
 #include "platform/view/controls.hpp"
 
+#include "platform/view/accessibility_node.hpp"
 #include "platform/view/modifier_nodes.hpp"
 
 #include <cmath>
@@ -81,13 +82,14 @@ View Toggle(View label, bool isOn, std::function<void(bool)> set, QColor tint) {
                         {Capsule().fill(isOn ? tint : trackColor), knob.padding(1)})
                      .frame(32, 18);
     View row = HStack(VAlign::center, 8, {label, Spacer(), ringPart(track)});
-    return View(std::make_shared<const ButtonNode>(
+    View button(std::make_shared<const ButtonNode>(
         row.node(),
         [set, isOn] {
             if (set)
                 set(!isOn);
         },
         FocusTarget{FocusTarget::Kind::toggle, placeFor(QStringLiteral("toggle"))}));
+    return accessibleControl(button, AccessibleRole::checkBox, isOn);
 }
 
 View RadioGroupPicker(const QString& label, std::vector<QString> options, int selected,
@@ -99,12 +101,13 @@ View RadioGroupPicker(const QString& label, std::vector<QString> options, int se
             on ? Circle().fill(tint).frame(14, 14).overlay(Circle().fill(Qt::white).frame(6, 6))
                : Circle().fill(Qt::white).frame(14, 14).overlay(Circle().stroke(controlStroke));
         View row = HStack(VAlign::center, 6, {ringPart(dot), Text(options[size_t(i)]).font(font)});
-        rows.push_back(Button(
+        View button = Button(
             [select, i] {
                 if (select)
                     select(i);
             },
-            row));
+            row);
+        rows.push_back(accessibleControl(button, AccessibleRole::radioButton, on));
     }
     FocusTarget focus{FocusTarget::Kind::radioGroup, placeFor(QStringLiteral("radioGroup")),
                       int(options.size()), selected, select};
@@ -135,7 +138,8 @@ View MenuPicker(std::vector<QString> options, int selected, std::function<void(i
         item.checked = i == selected;
         entries.items.push_back(std::move(item));
     }
-    return View(std::make_shared<const MenuNode>(label.node(), std::move(entries)));
+    const View menu(std::make_shared<const MenuNode>(label.node(), std::move(entries)));
+    return accessibleControl(menu, AccessibleRole::comboBox);
 }
 
 View MenuButton(View label, std::vector<MenuItem> items) {
@@ -155,46 +159,50 @@ View DisclosureGroup(View label, bool expanded, std::function<void(bool)> set, V
         },
         HStack(VAlign::center, 4, {chevron, label}));
     return VStack(HAlign::leading, 0,
-                  {header, expanded ? content.padding(Edge::leading, 18) : View()});
+                  {accessibleControl(header, AccessibleRole::disclosure, expanded),
+                   expanded ? content.padding(Edge::leading, 18) : View()});
 }
 
 View ProgressBar(double value, QColor tint) {
     const double f = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-    return GeometryReader([f, tint](QSizeF size) {
-               return ZStack(Alignment::leading(),
-                             {Capsule().fill(trackColor),
-                              Capsule().fill(tint).frame(size.width() * f, size.height())});
-           })
-        .frame(std::nullopt, 6);
+    const View bar =
+        GeometryReader([f, tint](QSizeF size) {
+            return ZStack(Alignment::leading(),
+                          {Capsule().fill(trackColor),
+                           Capsule().fill(tint).frame(size.width() * f, size.height())});
+        }).frame(std::nullopt, 6);
+    return accessibleControl(bar, AccessibleRole::progress, false, f);
 }
 
 View ProgressSpinner(ControlSize size) {
     const qreal side = size == ControlSize::mini ? 10 : size == ControlSize::small ? 16 : 32;
     constexpr int spokes = 12;
     // Drawn anew only when the lead spoke moves: twelve times a second.
-    return TimelineView(
-               false,
-               [side](double now) {
-                   return Canvas([side, now](QPainter& p, QSizeF) {
-                       // Twelve spokes, the brightest turning once a second.
-                       const int lead = int(std::floor(now * spokes)) % spokes;
-                       p.translate(side / 2, side / 2);
-                       QPen pen(QColor(0, 0, 0), std::max<qreal>(1, side / 12), Qt::SolidLine,
-                                Qt::RoundCap);
-                       for (int i = 0; i < spokes; ++i) {
-                           const int age = (lead - i + spokes) % spokes;
-                           QColor c(0, 0, 0, int(200 - age * 13));
-                           pen.setColor(c);
-                           p.setPen(pen);
-                           p.save();
-                           p.rotate(i * 360.0 / spokes);
-                           p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
-                           p.restore();
-                       }
-                   });
-               },
-               1.0 / spokes)
-        .frame(side, side);
+    const View spinner =
+        TimelineView(
+            false,
+            [side](double now) {
+                return Canvas([side, now](QPainter& p, QSizeF) {
+                    // Twelve spokes, the brightest turning once a second.
+                    const int lead = int(std::floor(now * spokes)) % spokes;
+                    p.translate(side / 2, side / 2);
+                    QPen pen(QColor(0, 0, 0), std::max<qreal>(1, side / 12), Qt::SolidLine,
+                             Qt::RoundCap);
+                    for (int i = 0; i < spokes; ++i) {
+                        const int age = (lead - i + spokes) % spokes;
+                        QColor c(0, 0, 0, int(200 - age * 13));
+                        pen.setColor(c);
+                        p.setPen(pen);
+                        p.save();
+                        p.rotate(i * 360.0 / spokes);
+                        p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
+                        p.restore();
+                    }
+                });
+            },
+            1.0 / spokes)
+            .frame(side, side);
+    return accessibleControl(spinner, AccessibleRole::busy);
 }
 
 View Sheet(View base, bool presented, std::function<View(std::function<void()>)> content,

@@ -18,6 +18,7 @@
 
 namespace vesklar::platform {
 class View;
+struct TextStyle;
 }
 
 namespace vesklar::platform::detail {
@@ -221,6 +222,8 @@ public:
     virtual QString tooltip() const { return {}; }
     virtual const std::function<void()>* tapAction() const { return nullptr; }
     virtual std::optional<bool> disabledFlag() const { return std::nullopt; }
+    // What a text view shows, for assistive technology.
+    virtual const TextStyle* textStyle() const { return nullptr; }
     // A structural fingerprint of what the node draws, for caches of rendered layers.
     virtual void fingerprint(size_t& seed) const;
     // False when the fingerprint cannot stand for the drawing (immediate-mode canvases).

@@ -35,6 +35,8 @@ public:
         }
     }
 
+    const TextStyle* textStyle() const override { return style.get(); }
+
     void fingerprint(size_t& seed) const override {
         Node::fingerprint(seed);
         hashString(seed, style->text);

@@ -114,6 +114,18 @@ public:
     View onTapGesture(std::function<void()> action) const;
     View disabled(bool disabled = true) const;
 
+    // What a screen reader gets beyond the texts and controls it finds by itself: a name read
+    // in place of the content (an icon, an image, a chart's bar), nothing (decoration), the
+    // content's texts read as one element, the heading trait; an element read out when it
+    // appears and whenever `key` (empty: its text) changes; and a view read in place of this
+    // one, made only when a screen reader asks (the end state of an animation).
+    View accessibilityLabel(const QString& label) const;
+    View accessibilityHidden(bool hidden = true) const;
+    View accessibilityCombined() const;
+    View accessibilityHeading() const;
+    View accessibilityAnnounced(const QString& key = {}) const;
+    View accessibilityReadAs(std::function<View()> content) const;
+
     // Presentation and keys (see controls.hpp): a modal sheet while `presented`, a layer over
     // the whole window, a native confirmation dialog while `presented`, key presses while this
     // view is on screen.

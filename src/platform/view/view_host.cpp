@@ -1,6 +1,7 @@
 // ViewHost: rebuilding the scene and handing it to its parts.
 #include "platform/view/view_host.hpp"
 
+#include "platform/view/accessible_tree.hpp"
 #include "platform/view/content_minimum.hpp"
 #include "platform/view/scroll_node.hpp"
 #include "platform/view/view_place.hpp"
@@ -26,10 +27,14 @@ ViewHost::ViewHost(std::function<View()> root, QWidget* parent, Scheduler& sched
         if (self)
             self->setNeedsRebuild();
     };
+    accessible_ = std::make_unique<detail::AccessibleTree>(*this, scene_, popups_);
+    detail::installAccessibleFactory();
     setNeedsRebuild();
 }
 
 ViewHost::~ViewHost() {
+    // Before the widget goes: Qt may still ask its interface while it does.
+    accessible_.reset();
     host_.store->invalidate = nullptr;
 }
 
@@ -50,6 +55,7 @@ void ViewHost::frame() {
         if (const std::optional<QRegion> region = updater_.advance(scene_, host_, rect())) {
             ++partialFrames_;
             clock_.frameDrawn();
+            accessible_->sceneChanged(false, host_.now);
             animating_ = host_.wantsFrames();
             if (!region->isEmpty())
                 update(*region);
@@ -83,6 +89,7 @@ void ViewHost::rebuild(bool repaint) {
     detail::Scene next = detail::buildScene(root, size, host_);
     // The old scene is dropped only now: actions copied from it may still be running.
     scene_ = std::move(next);
+    accessible_->sceneChanged(true, host_.now);
     painter_.invalidate();
     host_.store->sweep();
     animating_ = host_.wantsFrames();

@@ -16,6 +16,10 @@
 
 namespace vesklar::platform {
 
+namespace detail {
+class AccessibleTree;
+}
+
 // Shows the view `root()` returns. It rebuilds (at most once per display frame) when a watched
 // object emits changed() or local state changes. While something animates, each frame the
 // clock asks for rebuilds only the animating views and repaints only what they changed, at the
@@ -60,6 +64,9 @@ public:
     const detail::FrameClock& frameClock() const { return clock_; }
     const detail::NativePopups& popups() const { return popups_; }
     const detail::InputRouter& input() const { return input_; }
+    // What assistive technology reads of the scene (accessible_tree.hpp); none once the host
+    // is being destroyed.
+    detail::AccessibleTree* accessibleTree() const { return accessible_.get(); }
 
 public Q_SLOTS:
     void setNeedsRebuild();
@@ -103,6 +110,7 @@ private:
     int partialFrames_ = 0;
     QRect lastPainted_;
     QRegion lastPaintedRegion_;
+    std::unique_ptr<detail::AccessibleTree> accessible_; // reads the scene and the popups
 };
 
 } // namespace vesklar::platform

@@ -102,7 +102,8 @@ View BarChart::body() const {
                                          .help(tip)
                                          .tag(QStringLiteral("barChart.bar.%1").arg(i)),
                                  })
-                              .maxWidth());
+                              .maxWidth()
+                              .accessibilityLabel(tip));
         labelTexts.push_back(Text(labelled ? label : QStringLiteral(" "))
                                  .font(Font::rounded(9, Weight::medium))
                                  .foreground(Palette::faint)
@@ -113,7 +114,9 @@ View BarChart::body() const {
     return VStack(HAlign::center, 5,
                   {
                       HStack(VAlign::bottom, columnSpacing, std::move(columns)),
-                      CustomLayout(std::make_shared<const LabelRow>(every), std::move(labelTexts)),
+                      // Each bar says its label already.
+                      CustomLayout(std::make_shared<const LabelRow>(every), std::move(labelTexts))
+                          .accessibilityHidden(),
                   })
         .frame(std::nullopt, height + 18);
 }

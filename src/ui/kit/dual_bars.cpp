@@ -62,11 +62,14 @@ View DualBars::body() const {
                 .frame(std::nullopt, 14)
                 .help(QStringLiteral("you ") + countText(p.sent) + QStringLiteral(", them ") +
                       countText(p.received))
-                .tag(QStringLiteral("dualBars.area.%1").arg(i));
+                .tag(QStringLiteral("dualBars.area.%1").arg(i))
+                .accessibilityLabel(QStringLiteral("you ") + countText(p.sent) +
+                                    QStringLiteral(", them ") + countText(p.received));
 
         rows.push_back(rankRow(i, styledName(names, p.name), std::move(split), countText(p.total),
                                QStringLiteral("dualBars.name.%1").arg(i),
-                               QStringLiteral("dualBars.value.%1").arg(i)));
+                               QStringLiteral("dualBars.value.%1").arg(i))
+                           .accessibilityCombined());
     }
     return VStack(HAlign::leading, 8, std::move(rows));
 }

@@ -22,7 +22,8 @@ View emojiCell(const CountItem& item) {
                   })
         .maxWidth()
         .padding(Edge::vertical, 10)
-        .background(RoundedRectangle(14).fill(withOpacity(Palette::peach, 0.7)));
+        .background(RoundedRectangle(14).fill(withOpacity(Palette::peach, 0.7)))
+        .accessibilityLabel(uiText(item.label) + QStringLiteral(": ") + countText(item.count));
 }
 
 View EmojiGrid::body() const {

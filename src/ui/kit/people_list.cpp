@@ -25,7 +25,8 @@ View PeopleList::body() const {
                                    .tag(QStringLiteral("peopleList.initial.%1").arg(i))
                                    .frame(28, 28)
                                    .background(Circle().fill(withOpacity(tint, 0.13)))
-                                   .tag(QStringLiteral("peopleList.badge.%1").arg(i)),
+                                   .tag(QStringLiteral("peopleList.badge.%1").arg(i))
+                                   .accessibilityHidden(),
                                Text(name)
                                    .font(Font::rounded(13, Weight::semibold))
                                    .foreground(Palette::ink)

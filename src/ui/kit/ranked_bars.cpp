@@ -40,7 +40,8 @@ View RankedBars::body() const {
                 .tag(QStringLiteral("rankedBars.track.%1").arg(i));
 
         lines.push_back(rankRow(i, row.label, std::move(barArea), row.text, {},
-                                QStringLiteral("rankedBars.value.%1").arg(i)));
+                                QStringLiteral("rankedBars.value.%1").arg(i))
+                            .accessibilityCombined());
     }
     return VStack(HAlign::center, 8, std::move(lines));
 }

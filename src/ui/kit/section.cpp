@@ -17,7 +17,10 @@ View Section::body() const {
 
     View titles = VStack(HAlign::leading, 1,
                          {
-                             Text(title).font(typeRamp::title()).foreground(Palette::ink),
+                             Text(title)
+                                 .font(typeRamp::title())
+                                 .foreground(Palette::ink)
+                                 .accessibilityHeading(),
                              caption ? View(Text(keepUnitsTogether(*caption))
                                                 .font(typeRamp::caption())
                                                 .foreground(Palette::faint))
@@ -27,11 +30,13 @@ View Section::body() const {
     View shareButton;
     if (share) {
         shareButton =
-            IconButton{QStringLiteral("square.and.arrow.up"),
-                       QStringLiteral("Share this as a card"), [onShare = onShare, card = *share] {
-                           if (onShare)
-                               onShare(card);
-                       }};
+            View(IconButton{QStringLiteral("square.and.arrow.up"),
+                            QStringLiteral("Share this as a card"),
+                            [onShare = onShare, card = *share] {
+                                if (onShare)
+                                    onShare(card);
+                            }})
+                .accessibilityLabel(QStringLiteral("Share %1 as a card").arg(title));
     }
 
     return VStack(HAlign::leading, 12,

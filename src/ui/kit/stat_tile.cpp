@@ -24,8 +24,10 @@ View StatTile::body() const {
                    Text(label).font(Font::rounded(11, Weight::semibold)).foreground(Palette::muted),
                });
     return onCardSurface(
-        HStack(VAlign::center, 12, {badge, texts, Spacer()}).padding(14),
-        CardSurface{.cornerRadius = 18, .shadowOpacity = 0.04, .shadowRadius = 12, .shadowY = 5});
+               HStack(VAlign::center, 12, {badge, texts, Spacer()}).padding(14),
+               CardSurface{
+                   .cornerRadius = 18, .shadowOpacity = 0.04, .shadowRadius = 12, .shadowY = 5})
+        .accessibilityLabel(label + QLatin1Char(' ') + value);
 }
 
 } // namespace vesklar

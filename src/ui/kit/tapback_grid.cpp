@@ -48,7 +48,10 @@ View tapbackCell(const TapbackKind& kind, int64_t sent, int64_t received) {
                })
         .maxWidth()
         .padding(Edge::vertical, 8)
-        .background(RoundedRectangle(12).fill(withOpacity(Palette::peach, 0.7)));
+        .background(RoundedRectangle(12).fill(withOpacity(Palette::peach, 0.7)))
+        .accessibilityLabel(kind.emoji + QLatin1Char(' ') + name +
+                            QStringLiteral(": you ") + countText(sent) +
+                            QStringLiteral(", them ") + countText(received));
 }
 
 View TapbackGrid::body() const {

@@ -34,7 +34,8 @@ View wordChip(const CountItem& item, double top) {
         .lineLimit(1)
         .padding(EdgeInsets::symmetric(10, 5))
         .background(Capsule().fill(withOpacity(Palette::peach, 0.7)))
-        .help(countText(item.count) + QStringLiteral(" times"));
+        .help(countText(item.count) + QStringLiteral(" times"))
+        .accessibilityLabel(uiText(item.label) + QStringLiteral(": ") + countText(item.count));
 }
 
 View WordCloud::body() const {

@@ -27,6 +27,7 @@ View personalityPill(const PersonalityProfile& p) {
         .background(Capsule().fill(withOpacity(Qt::white, 0.18)))
         .padding(Edge::top, 6)
         .help(uiText(p.blurb))
+        .accessibilityCombined()
         .tag(QStringLiteral("hero.pill"));
 }
 
@@ -38,7 +39,8 @@ View heroTexts(const AnalysisResult& r) {
                           .font(Font::rounded(12, Weight::bold))
                           .tracking(1.6)
                           .foreground(withOpacity(Palette::cream, 0.85))
-                          .tag(QStringLiteral("hero.kicker")),
+                          .tag(QStringLiteral("hero.kicker"))
+                          .accessibilityHeading(),
                       Text(reportText::total(r))
                           .font(Font::rounded(64, Weight::heavy))
                           .foreground(Palette::cream)

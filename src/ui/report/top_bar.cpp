@@ -78,7 +78,9 @@ View TopBar::body() const {
     const bool refreshing = state.isRefreshing();
     View yearPicker;
     if (result && !result->availableYears.empty())
-        yearPicker = yearPickerContent(state, *result).tag(QStringLiteral("topBar.yearPicker"));
+        yearPicker = yearPickerContent(state, *result)
+                         .accessibilityLabel(QStringLiteral("Year"))
+                         .tag(QStringLiteral("topBar.yearPicker"));
 
     return HStack(VAlign::center, 12,
                   {
@@ -100,6 +102,7 @@ View TopBar::body() const {
                       Spacer(),
                       yearPicker,
                       MenuButton(overflowMenuLabel(), overflowMenuContent(state))
+                          .accessibilityLabel(QStringLiteral("More options"))
                           .frame(30, std::nullopt)
                           .tag(QStringLiteral("topBar.menu")),
                   })

@@ -151,7 +151,8 @@ View SettingsSheet::body() const {
                           {
                               Text("Settings")
                                   .font(Font::rounded(22, Weight::bold))
-                                  .foreground(Palette::ink),
+                                  .foreground(Palette::ink)
+                                  .accessibilityHeading(),
                               groupSwitch(s),
                               namesPicker(s),
                               Divider(),

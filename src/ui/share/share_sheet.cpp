@@ -85,7 +85,8 @@ View noticeSpace(const ShareSheetModel& model) {
                      .foreground(model.toastIsFailure() ? Palette::accent : Palette::green)
                      .lineLimit(1)
                      .minimumScaleFactor(0.75)
-                     .tag("toast");
+                     .tag("toast")
+                     .accessibilityAnnounced();
     }
     return Text(QStringLiteral(" "))
         .font(font)

@@ -41,6 +41,23 @@ constexpr int frameHeight = int(StoryCanvas::height) * frameScale;
 constexpr int64_t averageBitRate = 10'000'000;
 constexpr std::chrono::milliseconds encoderPoll{5};
 
+int framesOf(const StoryTimeline& timeline, int fps) {
+    const double count = std::trunc(timeline.totalDuration() * static_cast<double>(fps));
+    return count > 0 && count < std::numeric_limits<int>::max() ? static_cast<int>(count) : 0;
+}
+
+QString storyBaseName(std::optional<int64_t> year) {
+    return QStringLiteral("Vesklar story ") +
+           (year ? QString::number(*year) : QStringLiteral("all time"));
+}
+
+// The n-th name tried in `folder`: the plain name first, then " 2", " 3", ….
+QString numberedName(const QDir& folder, const QString& base, int64_t n) {
+    return folder.filePath(n < 2 ? base + QStringLiteral(".mp4")
+                                 : base + QLatin1Char(' ') + QString::number(n) +
+                                       QStringLiteral(".mp4"));
+}
+
 // A candidate name is taken when anything is there, a dangling symbolic link included.
 bool isTaken(const QString& path) {
     const QFileInfo info(path);
@@ -101,10 +118,10 @@ void forget(ExportJob* job) {
 
 class ExportJob final : public QObject {
 public:
-    ExportJob(const AnalysisResult& result, NameStyle names, const QString& path, int fps,
-              StoryExporter::Progress progress, StoryExporter::Completion done,
+    ExportJob(const AnalysisResult& result, NameStyle names, const QString& path, bool asNew,
+              int fps, StoryExporter::Progress progress, StoryExporter::NewFileCompletion done,
               StoryExporter::Options options)
-        : result_(result), timeline_(result_), names_(names), path_(path), fps_(fps),
+        : result_(result), timeline_(result_), names_(names), path_(path), asNew_(asNew), fps_(fps),
           progress_(std::move(progress)), done_(std::move(done)), options_(std::move(options)) {
         if (!options_.makeWriter)
             options_.makeWriter = &platform::VideoWriter::create;
@@ -121,15 +138,15 @@ public:
     void start() {
         if (ended_)
             return;
-        const double length = timeline_.totalDuration();
-        const double count = std::trunc(length * static_cast<double>(fps_));
-        frameCount_ =
-            count > 0 && count < std::numeric_limits<int>::max() ? static_cast<int>(count) : 0;
+        frameCount_ = framesOf(timeline_, fps_);
 
         // The video is encoded beside the path and takes its place only when it is complete;
         // what is at the path stays until then, and a path that is no file (a device, a pipe,
-        // a folder) is refused. A link there is followed: the file it names is replaced.
-        Result<platform::FileReplacement> output = platform::FileReplacement::begin(path_);
+        // a folder) is refused. A link there is followed: the file it names is replaced. A new
+        // name is claimed only then too, without replacing what may have come meanwhile.
+        Result<platform::FileReplacement> output = asNew_
+                                                       ? platform::FileReplacement::beginNew(path_)
+                                                       : platform::FileReplacement::begin(path_);
         if (!output)
             return fail(std::move(output.error().message));
         output_.emplace(std::move(*output));
@@ -161,7 +178,7 @@ public:
 
     // Ends the export where it stands, without calling back: the renderers and the encoder stop
     // and the unfinished video goes. Gives the completion still owed.
-    StoryExporter::Completion abandon() {
+    StoryExporter::NewFileCompletion abandon() {
         forget(this);
         release();
         return std::exchange(done_, nullptr);
@@ -220,13 +237,20 @@ private:
         if (status != Status::completed)
             return fail(failureOf(writer_->outcome(), "cannot finish writing"));
         writer_.reset();
-        Result<> placed = output_->commit();
+        Result<QString> placed = path_;
+        if (asNew_) {
+            const std::optional<int64_t> year = result_.year;
+            placed = output_->commitAsNew(
+                [year](const QString& taken) { return StoryExporter::nextOutputURL(taken, year); });
+        } else if (Result<> replaced = output_->commit(); !replaced) {
+            placed = failure(std::move(replaced.error()));
+        }
         release();
         if (!placed)
             return complete(failure(std::move(placed.error())));
         if (progress_)
             progress_(1.0);
-        complete({});
+        complete(std::move(placed));
     }
 
     void fail(std::string message) {
@@ -249,7 +273,7 @@ private:
         return outcome ? std::move(otherwise) : outcome.error().message;
     }
 
-    void complete(Result<> exported) {
+    void complete(Result<QString> exported) {
         forget(this);
         auto done = std::exchange(done_, nullptr);
         progress_ = nullptr;
@@ -337,9 +361,10 @@ private:
     const StoryTimeline timeline_;
     const NameStyle names_;
     const QString path_;
+    const bool asNew_;
     const int fps_;
     StoryExporter::Progress progress_;
-    StoryExporter::Completion done_;
+    StoryExporter::NewFileCompletion done_;
     StoryExporter::Options options_;
     int renderThreads_ = 1;
 
@@ -386,13 +411,32 @@ int StoryExporter::defaultRenderThreads() {
 QString StoryExporter::outputURL(std::optional<int64_t> year) {
     // No Desktop named at all: the home folder is the nearest place the user will look.
     const QDir folder(platform::desktopDirectory().value_or(QDir::homePath()));
-    const QString yearText = year ? QString::number(*year) : QStringLiteral("all time");
-    const QString base = QStringLiteral("Vesklar story ") + yearText;
-    QString candidate = folder.filePath(base + QStringLiteral(".mp4"));
+    const QString base = storyBaseName(year);
+    QString candidate = numberedName(folder, base, 1);
     for (int64_t n = 2; isTaken(candidate); ++n)
-        candidate =
-            folder.filePath(base + QLatin1Char(' ') + QString::number(n) + QStringLiteral(".mp4"));
+        candidate = numberedName(folder, base, n);
     return candidate;
+}
+
+QString StoryExporter::nextOutputURL(const QString& taken, std::optional<int64_t> year) {
+    const QFileInfo info(taken);
+    const QString base = storyBaseName(year);
+    const QString name = info.fileName();
+    int64_t n = 1;
+    // "BASE N.mp4" is the N-th; the plain name, or any other, counts as the first.
+    const QString numbered = base + QLatin1Char(' ');
+    if (name.startsWith(numbered) && name.endsWith(QStringLiteral(".mp4"))) {
+        bool ok = false;
+        const qlonglong at =
+            name.mid(numbered.size(), name.size() - numbered.size() - 4).toLongLong(&ok);
+        if (ok && at >= 2)
+            n = at;
+    }
+    return numberedName(info.dir(), base, n + 1);
+}
+
+int StoryExporter::frameCount(const AnalysisResult& result, int fps) {
+    return framesOf(StoryTimeline(result), fps);
 }
 
 QImage StoryExporter::renderCanvas(const StoryCanvas& canvas) {
@@ -402,15 +446,9 @@ QImage StoryExporter::renderCanvas(const StoryCanvas& canvas) {
     return image;
 }
 
-void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
-                                int fps, Progress progress, Completion done) {
-    exportStory(result, names, path, fps, std::move(progress), std::move(done), Options{});
-}
+namespace {
 
-void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
-                                int fps, Progress progress, Completion done, Options options) {
-    auto* job = new ExportJob(result, names, path, fps, std::move(progress), std::move(done),
-                              std::move(options));
+void startJob(ExportJob* job) {
     // Owned by the application object: an export still running at exit is stopped with it.
     QCoreApplication* app = QCoreApplication::instance();
     job->setParent(app);
@@ -428,15 +466,40 @@ void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, c
         job, [job] { job->start(); }, Qt::QueuedConnection);
 }
 
+} // namespace
+
+void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
+                                int fps, Progress progress, Completion done) {
+    exportStory(result, names, path, fps, std::move(progress), std::move(done), Options{});
+}
+
+void StoryExporter::exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
+                                int fps, Progress progress, Completion done, Options options) {
+    NewFileCompletion replaced;
+    if (done)
+        replaced = [done = std::move(done)](Result<QString> savedAt) {
+            done(savedAt ? Result<>() : Result<>(failure(std::move(savedAt.error()))));
+        };
+    startJob(new ExportJob(result, names, path, false, fps, std::move(progress),
+                           std::move(replaced), std::move(options)));
+}
+
+void StoryExporter::exportStoryAsNew(const AnalysisResult& result, NameStyle names,
+                                     const QString& path, int fps, Progress progress,
+                                     NewFileCompletion done, Options options) {
+    startJob(new ExportJob(result, names, path, true, fps, std::move(progress), std::move(done),
+                           std::move(options)));
+}
+
 void StoryExporter::abandonAll() {
     // Every export is stopped before any is told: a completion may end the process.
     const std::vector<ExportJob*> jobs = std::exchange(runningJobs(), {});
-    std::vector<Completion> owed;
+    std::vector<NewFileCompletion> owed;
     for (ExportJob* job : jobs) {
         owed.push_back(job->abandon());
         job->deleteLater();
     }
-    for (Completion& done : owed)
+    for (NewFileCompletion& done : owed)
         if (done)
             done(failure(abandonedMessage));
 }

@@ -51,6 +51,11 @@ public:
     // A file on the Desktop that does not exist at the moment of the call:
     // "Vesklar story 2024.mp4", then "Vesklar story 2024 2.mp4", … ("all time" for no year).
     static QString outputURL(std::optional<int64_t> year);
+    // The name that follows `taken` among those outputURL() tries, in the same folder.
+    static QString nextOutputURL(const QString& taken, std::optional<int64_t> year);
+
+    // The frames a story of `result` has at `fps`.
+    static int frameCount(const AnalysisResult& result, int fps);
 
     // Starts exporting `result` to `path` and returns at once; the work runs on the calling
     // (main) thread's event loop, handing it back every third frame and while the encoder is
@@ -63,6 +68,14 @@ public:
                             int fps, Progress progress, Completion done);
     static void exportStory(const AnalysisResult& result, NameStyle names, const QString& path,
                             int fps, Progress progress, Completion done, Options options);
+
+    // The same to a name of outputURL()'s that replaces nothing: the video takes `path` when
+    // it is complete, or, if something is there by then, the next free name after it
+    // (nextOutputURL() for the result's year). `done` gives the name taken.
+    using NewFileCompletion = std::function<void(Result<QString> savedAt)>;
+    static void exportStoryAsNew(const AnalysisResult& result, NameStyle names, const QString& path,
+                                 int fps, Progress progress, NewFileCompletion done,
+                                 Options options);
 
     // Ends every export still running, at once and without waiting for its frames: its
     // renderers and encoder stop, its unfinished video is removed (the path keeps what it had)

@@ -186,6 +186,7 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
                            .foreground(withOpacity(Qt::white, 0.85))
                            .lineLimit(1)
                            .tag("exportMessage")
+                           .accessibilityAnnounced(uiText(*message))
                            .padding(Edge::top, 4)
                            .frame(width, 0, Alignment::top()),
                        Alignment::bottom());
@@ -207,8 +208,16 @@ View playerFrame(const PlayerModel& model, const PlayerActions& actions, StoryPl
         state ? nameStyle::fromPreference(state->nameStyleRaw()) : NameStyle::first;
 
     const double s = StoryPlayer::stageScale(window);
+    // Read as the slide stands once its numbers have counted up, and read out when it comes.
     const View canvas =
-        StoryCanvas{slide, std::min(elapsed, slide.duration), *model.result, names}.body();
+        StoryCanvas{slide, std::min(elapsed, slide.duration), *model.result, names}
+            .body()
+            .accessibilityReadAs([slide, result = model.result, names] {
+                // Just before the slide fades out: every number counted up, fully shown.
+                return StoryCanvas{slide, std::max(0.0, slide.duration - 0.3), *result, names}
+                    .body();
+            })
+            .accessibilityAnnounced(QString::number(p.index));
     const View tapZones = HStack(
         VAlign::center, 0,
         {Color(Qt::transparent).onTapGesture([actions] { actions.previous(); }).tag("tapLeft"),

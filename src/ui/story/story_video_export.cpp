@@ -18,6 +18,18 @@ void StoryVideoExport::run(AnalysisResult r, NameStyle names, std::string path, 
                                std::move(done), options_);
 }
 
+void StoryVideoExport::runAsNew(AnalysisResult r, NameStyle names, std::string path, int fps,
+                                std::function<void(double)> progress,
+                                std::function<void(Result<std::string> savedAt)> done) {
+    StoryExporter::exportStoryAsNew(
+        r, names, platform::pathText(path), fps, std::move(progress),
+        [done = std::move(done)](Result<QString> savedAt) {
+            done(savedAt ? Result<std::string>(platform::nativePath(*savedAt))
+                         : Result<std::string>(failure(std::move(savedAt.error()))));
+        },
+        options_);
+}
+
 void StoryVideoExport::abandonAll() {
     StoryExporter::abandonAll();
 }

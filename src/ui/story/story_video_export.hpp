@@ -16,6 +16,9 @@ public:
     void run(AnalysisResult r, NameStyle names, std::string path, int fps,
              std::function<void(double)> progress,
              std::function<void(Result<> exported)> done) override;
+    void runAsNew(AnalysisResult r, NameStyle names, std::string path, int fps,
+                  std::function<void(double)> progress,
+                  std::function<void(Result<std::string> savedAt)> done) override;
     void abandonAll() override;
 
 private:

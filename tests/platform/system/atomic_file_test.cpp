@@ -5,10 +5,13 @@
 #include "fixtures/home_folder.hpp"
 #include "fixtures/test_home.hpp"
 #include "platform/system/atomic_file.hpp"
+#include "platform/system/termination_signals.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -256,6 +259,153 @@ TEST(AtomicFile, OverlappingSavesAllLand) {
         EXPECT_TRUE(whole) << "one writer's save, complete";
     }
     EXPECT_EQ(QDir(dir).entryList({".*.part"}, QDir::Hidden | QDir::Files).size(), 0);
+}
+
+// In a sticky folder that everyone may write to, a link of another user's is not followed,
+// wherever it points; the user's own links, and the folder owner's, still are.
+TEST(AtomicFile, ALinkPlantedByAnotherUserInASharedFolderIsRefused) {
+    if (::geteuid() != 0) {
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "CI runs as root: the links are made for another user by lchown";
+        GTEST_SKIP() << "needs root to give a link to another user";
+    }
+    constexpr uid_t nobody = 65534;
+    fixtures::HomeFolder home;
+    const QString dir = QString::fromStdString(home.path());
+    QDir().mkpath(dir + "/private");
+    writeFile(dir + "/private/target", "root's own");
+    struct Case {
+        const char* why;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        const char* to; // under dir; "private/none" names nothing yet
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another's link in a shared folder", 01777, 0, nobody, "private/target", false},
+        {"another's dangling link there", 01777, 0, nobody, "private/none", false},
+        {"the user's own link there", 01777, 0, 0, "private/target", true},
+        {"the folder owner's link", 01777, nobody, nobody, "private/target", true},
+        {"another's link, folder not sticky", 0777, 0, nobody, "private/target", true},
+        {"another's link, sticky but not shared", 01755, 0, nobody, "private/target", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString shared = dir + "/shared" + QString::number(++n);
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(native(shared).c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(native(shared).c_str(), c.folderOwner, 0), 0);
+        const QString link = shared + "/x.json";
+        const QString to = dir + "/" + c.to;
+        ASSERT_EQ(::symlink(native(to).c_str(), native(link).c_str()), 0);
+        ASSERT_EQ(::lchown(native(link).c_str(), c.linkOwner, c.linkOwner), 0);
+        writeFile(dir + "/private/target", "root's own");
+
+        const Result<> written = platform::writeFileAtomically(link, "written");
+        const Result<> appended = platform::appendToFile(link, " appended");
+        EXPECT_EQ(typeOf(link), S_IFLNK);
+        if (c.followed) {
+            ASSERT_TRUE(written) << written.error().message;
+            EXPECT_TRUE(appended);
+            EXPECT_EQ(readFile(to), "written appended");
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().message, native(link) + ": link owned by another user");
+            ASSERT_FALSE(appended);
+            EXPECT_EQ(appended.error().message, written.error().message);
+            EXPECT_EQ(readFile(dir + "/private/target"), "root's own");
+            EXPECT_FALSE(QFileInfo::exists(dir + "/private/none"));
+        }
+        EXPECT_EQ(allEntries(shared).toStdString(), "x.json") << "no temporary left";
+        QFile::remove(dir + "/private/none");
+    }
+}
+
+// A new name is claimed when the file is complete, never over what took the name meanwhile
+// (a file, or a link to nothing): the next free name is taken instead.
+TEST(AtomicFile, ANewFileTakesTheNextFreeNameAndReplacesNothing) {
+    fixtures::HomeFolder home;
+    const QString dir = QString::fromStdString(home.path());
+    const auto next = [](const QString& taken) { return taken + "+"; };
+
+    Result<platform::FileReplacement> free = platform::FileReplacement::beginNew(dir + "/a");
+    ASSERT_TRUE(free);
+    ASSERT_TRUE(free->write("first"));
+    const Result<QString> claimed = free->commitAsNew(next);
+    ASSERT_TRUE(claimed) << claimed.error().message;
+    EXPECT_EQ(*claimed, dir + "/a");
+
+    Result<platform::FileReplacement> late = platform::FileReplacement::beginNew(dir + "/b");
+    ASSERT_TRUE(late);
+    ASSERT_TRUE(late->write("second"));
+    writeFile(dir + "/b", "a person's file");
+    ASSERT_TRUE(QFile::link(dir + "/nowhere", dir + "/b+"));
+    const Result<QString> moved = late->commitAsNew(next);
+    ASSERT_TRUE(moved) << moved.error().message;
+    EXPECT_EQ(*moved, dir + "/b++");
+
+    EXPECT_EQ(readFile(dir + "/a"), "first");
+    EXPECT_EQ(readFile(dir + "/b"), "a person's file");
+    EXPECT_EQ(typeOf(dir + "/b+"), S_IFLNK);
+    EXPECT_EQ(readFile(dir + "/b++"), "second");
+    EXPECT_EQ(allEntries(dir).toStdString(), "a b b+ b++") << "no temporary left";
+}
+
+namespace {
+
+// The folder a death test's child writes in: its parent's, handed over in the environment
+// (the child runs the test again from the start, in a process of its own).
+constexpr const char* signalDirVariable = "VESKLAR_TEST_SIGNAL_DIR";
+
+// A write half done when `signal` arrives. With `onEventLoop` the signal reaches the
+// event loop too, which finds the temporary gone and its commit cancelled before it ends
+// the process; else the handler ends it at once. Exit code 3: something was still there.
+[[noreturn]] void writeUntilSignalled(int signal, bool onEventLoop) {
+    const QString dir = qEnvironmentVariable(signalDirVariable);
+    std::signal(signal, SIG_DFL); // whatever the test runner was started with
+    platform::handleTerminationSignals();
+    Result<platform::FileReplacement> r = platform::FileReplacement::begin(dir + "/file");
+    if (!r || !r->write(QByteArray(1 << 20, 'x')))
+        std::_Exit(2);
+    const QString temp = r->temporaryPath();
+    if (onEventLoop)
+        platform::cancelOnEventLoop([&](int caught) {
+            const Result<> late = r->commit();
+            if (caught != signal || QFileInfo::exists(temp) || late ||
+                late.error().message != "cancelled")
+                std::_Exit(3);
+            platform::endBySignal(caught);
+        });
+    ::kill(::getpid(), signal);
+    for (;;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
+// Ctrl+C, SIGTERM and SIGHUP end the process as they would, and the write they cut short
+// leaves the file as it was and no temporary: at once from the handler, as during a dump,
+// or through the event loop, which cancels the rest first.
+TEST(AtomicFile, ATerminationSignalRemovesWhatWasBeingWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<fixtures::HomeFolder> home;
+    if (!qEnvironmentVariableIsSet(signalDirVariable)) {
+        home.emplace();
+        qputenv(signalDirVariable, QByteArray::fromStdString(home->path()));
+    }
+    const QString dir = qEnvironmentVariable(signalDirVariable);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (const bool onEventLoop : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (onEventLoop ? ", event loop" : ""));
+            writeFile(dir + "/file", "old");
+            EXPECT_EXIT(writeUntilSignalled(signal, onEventLoop), ::testing::KilledBySignal(signal),
+                        "");
+            EXPECT_EQ(allEntries(dir).toStdString(), "file");
+            EXPECT_EQ(readFile(dir + "/file"), "old");
+        }
+    qunsetenv(signalDirVariable);
 }
 
 } // namespace vesklar::testing
