@@ -52,6 +52,17 @@ void MainWindow::buildMenus() {
     checkForUpdates_ = app->addAction(QStringLiteral("Check for Updates\u2026"));
     checkForUpdates_->setMenuRole(QAction::ApplicationSpecificRole);
     connect(checkForUpdates_, &QAction::triggered, this, [] { vesklar::checkForUpdatesAction(); });
+    // Quit ends the program as closing the window does (an export on the command line is then
+    // cancelled). The standard shortcut is Ctrl+Q here, Command-Q on macOS, where the role moves
+    // the item into the application menu.
+    app->addSeparator();
+    quit_ = app->addAction(QStringLiteral("Quit Vesklar"));
+    // Where the platform names no Quit key (off screen, Windows), Ctrl+Q as on Linux.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    quit_->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)}
+                                           : quitKeys);
+    quit_->setMenuRole(QAction::QuitRole);
+    connect(quit_, &QAction::triggered, this, &QWidget::close);
 
     // The story commands, always enabled. Ctrl is Command on macOS.
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
@@ -68,7 +79,7 @@ void MainWindow::buildMenus() {
     connect(settings_, &QAction::triggered, this, [s] { s->setShowSettings(true); });
 
     // Shortcuts keep working however the menu bar is shown (a global menu, or none).
-    addActions({checkForUpdates_, playStory_, rerun_, settings_});
+    addActions({checkForUpdates_, quit_, playStory_, rerun_, settings_});
 
     // A menu closed with Escape leaves the menu bar holding the keys, so that the next Down or
     // Space would open a menu again; closing a menu gives the keys back to the content.
@@ -113,13 +124,18 @@ void MainWindow::fitToScreen() {
     host_->setMinimumFromContent(minimumContentSize);
     if (QLayout* layout = this->layout())
         layout->activate();
-    // Only the height: the screens scroll along it, and the width has a floor of its own.
+    // The content's minimum is bounded by the screen too (there the content scrolls), so the
+    // window fits in both directions.
     const QRect free = screen->availableGeometry();
+    const QSize over = (frameGeometry().size() - free.size()).expandedTo(QSize(0, 0));
+    if (over.width() > 0 || over.height() > 0)
+        resize((size() - over).expandedTo(minimumSize()));
     const QRect frame = frameGeometry();
-    if (frame.height() > free.height())
-        resize(width(), std::max(minimumHeight(), height() - (frame.height() - free.height())));
-    if (frameGeometry().bottom() > free.bottom())
-        move(x(), std::max(free.top(), free.bottom() + 1 - frameGeometry().height()));
+    QPoint at = frame.topLeft();
+    at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - frame.width())));
+    at.setY(std::max(free.top(), std::min(at.y(), free.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        move(at); // a window's position is its frame's
 }
 
 void MainWindow::onRootAppear() {

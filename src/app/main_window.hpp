@@ -29,6 +29,7 @@ public:
     QAction* playStoryAction() const { return playStory_; }
     QAction* rerunAction() const { return rerun_; }
     QAction* settingsAction() const { return settings_; }
+    QAction* quitAction() const { return quit_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,8 +37,9 @@ protected:
 
 private:
     void buildMenus();
-    // A window taller than its screen's free area is made to fit it: the content scrolls where
-    // it needs more. Once as it appears, and once more when the window manager's frame is known.
+    // A window larger than its screen's free area is made to fit it, and moved onto it: the
+    // content scrolls where it needs more. Once as it appears, and once more when the window
+    // manager's frame is known.
     void fitToScreen();
     // The first appearance: the analysis starts, except in screenshot mode.
     void onRootAppear();
@@ -48,6 +50,7 @@ private:
     QAction* playStory_ = nullptr;
     QAction* rerun_ = nullptr;
     QAction* settings_ = nullptr;
+    QAction* quit_ = nullptr;
     bool appeared_ = false;
     bool framed_ = false; // the window manager's frame was known when the window was fitted
 };

@@ -61,10 +61,15 @@ TEST_F(WindowTest, TitleSizesAndMenus) {
     const QList<QAction*> menus = w.menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);
     const QList<QAction*> app = menus[0]->menu()->actions();
-    ASSERT_EQ(app.size(), 2);
+    ASSERT_EQ(app.size(), 4);
     EXPECT_EQ(app[0]->menuRole(), QAction::AboutRole);
     EXPECT_EQ(app[1], w.checkForUpdatesAction()) << "right after the About item";
     EXPECT_EQ(app[1]->text(), QString::fromUtf8("Check for Updates\u2026"));
+    EXPECT_TRUE(app[2]->isSeparator());
+    EXPECT_EQ(app[3], w.quitAction());
+    EXPECT_EQ(app[3]->text(), QString("Quit Vesklar"));
+    EXPECT_EQ(app[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(app[3]->menuRole(), QAction::QuitRole);
 
     struct Command {
         QAction* action;
@@ -88,6 +93,10 @@ TEST_F(WindowTest, TitleSizesAndMenus) {
     for (QAction* menu : menus)
         for (QAction* a : menu->menu()->actions())
             EXPECT_FALSE(a->text().startsWith("New")) << "no New item";
+
+    // Quit closes the window, as its close button does (the program ends with its last window).
+    w.quitAction()->trigger();
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(WindowTest, AtItsMinimumTheWindowStillShowsTheWholePermissionColumn) {

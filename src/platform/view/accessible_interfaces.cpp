@@ -372,7 +372,13 @@ void AccessibleTree::press(const AccessibleElement& e) {
         return;
     if (e.menu) {
         const QRectF r = currentRect(e);
-        popups_.openMenu(*e.menu, host_.mapToGlobal(r.bottomLeft().toPoint() + QPoint(0, 2)));
+        const QRect control = r.toAlignedRect();
+        const QWidget* window = host_.window();
+        // Opened as from the keyboard: its first item is highlighted for the arrow keys.
+        popups_.openMenu(*e.menu,
+                         {QRect(host_.mapToGlobal(control.topLeft()), control.size()),
+                          QRect(window->mapToGlobal(QPoint(0, 0)), window->size())},
+                         true);
         return;
     }
     // A copy: the action may change state, and the next rebuild replaces the elements.

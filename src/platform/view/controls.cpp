@@ -13,10 +13,27 @@ namespace {
 class MenuNode : public PassThroughNode {
 public:
     MenuNode(NodePtr label, MenuItems entries)
-        : PassThroughNode(std::move(label)), entries(std::move(entries)) {}
+        : PassThroughNode(std::move(label)),
+          entries(std::move(entries)), focus{FocusTarget::Kind::menu,
+                                             placeFor(QStringLiteral("menu"))} {}
     const MenuItems* menuItems() const override { return &entries; }
+    const FocusTarget* focusTarget() const override { return &focus; }
     MenuItems entries;
+    FocusTarget focus;
 };
+
+// A column of radio buttons: one stop for Tab, its selection moved with the arrow keys.
+class RadioGroupNode : public PassThroughNode {
+public:
+    RadioGroupNode(NodePtr column, FocusTarget focus)
+        : PassThroughNode(std::move(column)), focus(std::move(focus)) {}
+    const FocusTarget* focusTarget() const override { return &focus; }
+    FocusTarget focus;
+};
+
+View ringPart(const View& v) {
+    return View(std::make_shared<const FocusRingNode>(v.node()));
+}
 
 class SheetNode : public PassThroughNode {
 public:
@@ -64,13 +81,14 @@ View Toggle(View label, bool isOn, std::function<void(bool)> set, QColor tint) {
     View track = ZStack(isOn ? Alignment::trailing() : Alignment::leading(),
                         {Capsule().fill(isOn ? tint : trackColor), knob.padding(1)})
                      .frame(32, 18);
-    View row = HStack(VAlign::center, 8, {label, Spacer(), track});
-    View button = Button(
+    View row = HStack(VAlign::center, 8, {label, Spacer(), ringPart(track)});
+    View button(std::make_shared<const ButtonNode>(
+        row.node(),
         [set, isOn] {
             if (set)
                 set(!isOn);
         },
-        row);
+        FocusTarget{FocusTarget::Kind::toggle, placeFor(QStringLiteral("toggle"))}));
     return accessibleControl(button, AccessibleRole::checkBox, isOn);
 }
 
@@ -82,7 +100,7 @@ View RadioGroupPicker(const QString& label, std::vector<QString> options, int se
         View dot =
             on ? Circle().fill(tint).frame(14, 14).overlay(Circle().fill(Qt::white).frame(6, 6))
                : Circle().fill(Qt::white).frame(14, 14).overlay(Circle().stroke(controlStroke));
-        View row = HStack(VAlign::center, 6, {dot, Text(options[size_t(i)]).font(font)});
+        View row = HStack(VAlign::center, 6, {ringPart(dot), Text(options[size_t(i)]).font(font)});
         View button = Button(
             [select, i] {
                 if (select)
@@ -91,7 +109,10 @@ View RadioGroupPicker(const QString& label, std::vector<QString> options, int se
             row);
         rows.push_back(accessibleControl(button, AccessibleRole::radioButton, on));
     }
-    View column = VStack(HAlign::leading, 6, std::move(rows));
+    FocusTarget focus{FocusTarget::Kind::radioGroup, placeFor(QStringLiteral("radioGroup")),
+                      int(options.size()), selected, select};
+    View column(std::make_shared<const RadioGroupNode>(
+        VStack(HAlign::leading, 6, std::move(rows)).node(), std::move(focus)));
     if (label.isEmpty())
         return column;
     return HStack(VAlign::top, 8, {Text(label).font(font), column});

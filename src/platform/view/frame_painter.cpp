@@ -6,8 +6,25 @@
 
 namespace vesklar::platform::detail {
 
+namespace {
+// The platform's keyboard focus colour: the accent blue, half transparent.
+const QColor focusRingColor(10, 132, 255, 140);
+} // namespace
+
 void FramePainter::paint(QPainter& painter, const Scene& scene, const QRegion& region,
                          const QRect& area, const Target& target) {
+    paintPieces(painter, scene, region, area, target);
+    if (!target.focusRing.isEmpty() && target.focusRing.boundingRect().intersects(area)) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRegion(region, Qt::IntersectClip);
+        painter.fillPath(target.focusRing, focusRingColor);
+        painter.restore();
+    }
+}
+
+void FramePainter::paintPieces(QPainter& painter, const Scene& scene, const QRegion& region,
+                               const QRect& area, const Target& target) {
     if (region.rectCount() <= 1 || region.rectCount() > 16) {
         paintArea(painter, scene, area, target);
         return;

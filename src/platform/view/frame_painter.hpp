@@ -1,11 +1,13 @@
 // Paints a host's frames: a region piece by piece, and, while only upper layers animate (a
-// story over the report), the still layers beneath from a picture of their own, drawn once.
+// story over the report), the still layers beneath from a picture of their own, drawn once;
+// the keyboard's focus ring over all.
 #pragma once
 
 #include "platform/view/scene.hpp"
 
 #include <QBrush>
 #include <QImage>
+#include <QPainterPath>
 #include <QRegion>
 
 namespace vesklar::platform::detail {
@@ -19,6 +21,7 @@ public:
         qreal deviceScale = 1;
         QBrush window;
         size_t stillLayers = 0;
+        QPainterPath focusRing; // widget coordinates; empty without a focused control
     };
 
     // Paints `region` of `scene` (points), whose bounding rectangle is `area`.
@@ -29,6 +32,8 @@ public:
     void invalidate() { underlayValid_ = false; }
 
 private:
+    void paintPieces(QPainter& painter, const Scene& scene, const QRegion& region,
+                     const QRect& area, const Target& target);
     void paintArea(QPainter& painter, const Scene& scene, const QRect& area, const Target& target);
 
     QImage underlay_;

@@ -82,6 +82,11 @@ bool InputRouter::findTarget(QPointF pos, Target& out) const {
 bool InputRouter::mousePress(QMouseEvent& event) {
     if (event.button() != Qt::LeftButton)
         return false;
+    // The ring is the keyboard's: a click takes it away, and Space scrolls again.
+    if (focus_.isSet()) {
+        repaintRing(focusRing());
+        focus_.clear();
+    }
     Target t;
     pressed_ = findTarget(event.position(), t) && !t.disabled;
     pressRect_ = t.rect;
@@ -97,8 +102,7 @@ bool InputRouter::mouseRelease(QMouseEvent& event) {
     if (!findTarget(event.position(), t) || t.disabled || t.rect != pressRect_)
         return true;
     if (t.menu) {
-        popups_.openMenu(*t.menu,
-                         widget_.mapToGlobal(t.rect.bottomLeft().toPoint() + QPoint(0, 2)));
+        openMenu(*t.menu, t.rect, false);
         return true;
     }
     // A copy: the action may change state and the next rebuild replaces the tree.
@@ -147,6 +151,10 @@ bool InputRouter::keyPress(QKeyEvent& event) {
             dismiss();
         return true;
     }
+    if (focusKey(event)) {
+        event.accept();
+        return true;
+    }
     // The keys that scroll move the first scroll view of the layer in front.
     const std::optional<PlacedScroll> scroll = firstScrollView(scene_.top().tree);
     if (!scroll || !scroll->state)
@@ -183,6 +191,123 @@ bool InputRouter::tooltip(QHelpEvent& help) {
     else
         QToolTip::showText(help.globalPos(), text, &widget_, rect.toAlignedRect());
     return true;
+}
+
+void InputRouter::openMenu(const MenuItems& menu, const QRectF& under, bool fromKeyboard) {
+    const QRect control = under.toAlignedRect();
+    const QWidget* window = widget_.window();
+    popups_.openMenu(menu,
+                     {QRect(widget_.mapToGlobal(control.topLeft()), control.size()),
+                      QRect(window->mapToGlobal(QPoint(0, 0)), window->size())},
+                     fromKeyboard);
+}
+
+bool InputRouter::focusKey(const QKeyEvent& event) {
+    if (!focus_.isSet())
+        return false;
+    const std::optional<PlacedControl> control = focus_.focused(scene_);
+    if (!control)
+        return false;
+    // With Control, Alt or Meta a key is a shortcut.
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const FocusTarget& target = *control->target;
+    const int key = event.key();
+    const bool space = key == Qt::Key_Space;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key == Qt::Key_Escape) {
+        // Only the screen's focus gets here (a sheet in front closes first): Escape leaves it.
+        repaintRing(focusRing());
+        focus_.clear();
+        return true;
+    }
+    switch (target.kind) {
+    case FocusTarget::Kind::button:
+    case FocusTarget::Kind::toggle: {
+        if (!space && !(enter && target.kind == FocusTarget::Kind::button))
+            return false;
+        // A copy: the action may change state and the next rebuild replaces the tree.
+        const std::function<void()>* tap = control->placed->node->tapAction();
+        const std::function<void()> action = tap ? *tap : std::function<void()>();
+        if (action)
+            action();
+        return true;
+    }
+    case FocusTarget::Kind::menu:
+        if (!space && !enter)
+            return false;
+        if (const MenuItems* items = control->placed->node->menuItems())
+            openMenu(*items, control->rect, true);
+        return true;
+    case FocusTarget::Kind::radioGroup: {
+        int to;
+        if (key == Qt::Key_Up || key == Qt::Key_Left)
+            to = std::max(0, target.selected - 1);
+        else if (key == Qt::Key_Down || key == Qt::Key_Right)
+            to = std::min(target.options - 1, target.selected + 1);
+        else if (space)
+            to = std::max(0, target.selected);
+        else
+            return false;
+        const std::function<void(int)> select = target.select;
+        if (to >= 0 && to != target.selected && select)
+            select(to);
+        return true;
+    }
+    }
+    return false;
+}
+
+bool InputRouter::moveFocus(bool forward) {
+    const QPainterPath before = focusRing();
+    if (const std::optional<PlacedControl> control = focus_.move(scene_, forward))
+        scrollIntoView(*control);
+    repaintRing(before);
+    repaintRing(focusRing());
+    return true;
+}
+
+void InputRouter::scrollIntoView(const PlacedControl& control) {
+    // Layout coordinates are one system for the whole layer: a scroll view shows its content
+    // from its frame's start plus its offset.
+    constexpr qreal margin = 20;
+    const QRectF r = control.placed->frame;
+    bool moved = false;
+    for (const Placed* scroller : control.scrollers) {
+        ScrollState* st = ScrollNode::state(*scroller);
+        if (!st)
+            continue;
+        const bool vertical =
+            static_cast<const ScrollNode*>(scroller->node)->axis == Axis::vertical;
+        const qreal start = vertical ? r.top() : r.left();
+        const qreal end = vertical ? r.bottom() : r.right();
+        const qreal viewStart = (vertical ? scroller->frame.top() : scroller->frame.left());
+        const qreal length = st->viewportLength;
+        qreal to = st->offset;
+        if (end + margin > viewStart + to + length)
+            to = end + margin - viewStart - length;
+        if (start - margin < viewStart + to)
+            to = start - margin - viewStart; // a control longer than the view shows its start
+        moved = st->scrollTo(to) || moved;
+    }
+    if (moved)
+        scrolled_(QRectF(widget_.rect()));
+}
+
+QPainterPath InputRouter::focusRing() const {
+    if (!focus_.isSet())
+        return {};
+    const std::optional<PlacedControl> control = focus_.focused(scene_);
+    return control ? focusRingPath(*control) : QPainterPath();
+}
+
+void InputRouter::repaintRing(const QPainterPath& ring) {
+    if (!ring.isEmpty())
+        widget_.update(ring.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void InputRouter::syncFocus() {
+    focus_.sync(scene_);
 }
 
 void InputRouter::syncKeyFilter() {

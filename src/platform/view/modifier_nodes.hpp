@@ -1,6 +1,7 @@
 // Node types behind the layout, drawing and input modifiers (internal to the view layer).
 #pragma once
 
+#include "platform/view/focus.hpp"
 #include "platform/view/node.hpp"
 #include "platform/view/view.hpp"
 
@@ -136,8 +137,11 @@ public:
 
 class ButtonNode : public TapNode {
 public:
-    using TapNode::TapNode;
+    ButtonNode(NodePtr c, std::function<void()> action, FocusTarget focus)
+        : TapNode(std::move(c), std::move(action)), focus(std::move(focus)) {}
     void paint(const Placed& self, PaintContext& ctx) const override;
+    const FocusTarget* focusTarget() const override { return &focus; }
+    FocusTarget focus;
 };
 
 class DisabledNode : public PassThroughNode {

@@ -2,6 +2,7 @@
 #include "platform/view/effect_nodes.hpp"
 #include "platform/view/modifier_nodes.hpp"
 #include "platform/view/view.hpp"
+#include "platform/view/view_place.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -351,7 +352,9 @@ View View::disabled(bool disabled) const {
 }
 
 View Button(std::function<void()> action, View label) {
-    return View(std::make_shared<const ButtonNode>(label.node(), std::move(action)));
+    return View(std::make_shared<const ButtonNode>(
+        label.node(), std::move(action),
+        FocusTarget{FocusTarget::Kind::button, placeFor(QStringLiteral("button"))}));
 }
 
 } // namespace vesklar::platform

@@ -2,9 +2,34 @@
 #include "platform/view/native_popups.hpp"
 
 #include <QActionGroup>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace vesklar::platform::detail {
+
+namespace {
+// The menu's top left: below the control, from its leading edge; ending at the control's
+// trailing edge instead where it would run past the window (under Wayland the window's place
+// on the screen is not known, so the window is what keeps it on the screen); then moved onto
+// the screen's free area, above the control where there is no room below.
+QPoint menuPosition(const MenuAnchor& at, QSize menu, const QRect& free) {
+    QPoint pos(at.control.left(), at.control.bottom() + 2);
+    if (pos.x() + menu.width() > at.window.right() + 1)
+        pos.setX(std::max(at.window.left(), at.control.right() + 1 - menu.width()));
+    if (free.isEmpty())
+        return pos;
+    if (pos.y() + menu.height() > free.bottom() + 1 &&
+        at.control.top() - menu.height() >= free.top())
+        pos.setY(at.control.top() - menu.height());
+    pos.setX(
+        std::clamp(pos.x(), free.left(), std::max(free.left(), free.right() + 1 - menu.width())));
+    pos.setY(
+        std::clamp(pos.y(), free.top(), std::max(free.top(), free.bottom() + 1 - menu.height())));
+    return pos;
+}
+} // namespace
 
 NativePopups::~NativePopups() {
     // The dialog goes with its owner; its answer must not reach what is already gone.
@@ -28,6 +53,10 @@ void NativePopups::syncDialog(const std::vector<ConfirmationDialog>& dialogs) {
     if (dialog_)
         dialog_->deleteLater();
     auto* box = new QMessageBox(&owner_);
+    // A dialog of the window (transient for it, centred on it), with a title and a close button
+    // but nothing to minimise or maximise, under X11 and Wayland alike.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
     box->setWindowModality(Qt::WindowModal);
     box->setText(d.title);
     box->setInformativeText(d.message);
@@ -64,7 +93,7 @@ void NativePopups::syncDialog(const std::vector<ConfirmationDialog>& dialogs) {
     box->open();
 }
 
-void NativePopups::openMenu(const MenuItems& entries, QPoint globalPos) {
+void NativePopups::openMenu(const MenuItems& entries, const MenuAnchor& at, bool fromKeyboard) {
     if (menu_)
         menu_->close();
     auto* menu = new QMenu(&owner_);
@@ -110,7 +139,25 @@ void NativePopups::openMenu(const MenuItems& entries, QPoint globalPos) {
         }
     }
     menu_ = menu;
-    menu->popup(globalPos);
+    const QScreen* screen = QGuiApplication::screenAt(at.control.center());
+    if (!screen)
+        screen = owner_.screen();
+    const QPoint pos =
+        menuPosition(at, menu->sizeHint(), screen ? screen->availableGeometry() : QRect());
+    QAction* highlighted = nullptr;
+    if (fromKeyboard) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isEnabled())
+                continue;
+            if (!highlighted || a->isChecked())
+                highlighted = a;
+            if (a->isChecked())
+                break;
+        }
+    }
+    menu->popup(pos);
+    if (highlighted)
+        menu->setActiveAction(highlighted);
 }
 
 } // namespace vesklar::platform::detail

@@ -11,6 +11,13 @@
 
 namespace vesklar::platform::detail {
 
+// Where a menu opens, in global coordinates: below the control from its leading edge, the
+// window's frame around it.
+struct MenuAnchor {
+    QRect control;
+    QRect window;
+};
+
 class NativePopups {
 public:
     // Menus and dialogs belong to `owner`'s window.
@@ -19,8 +26,10 @@ public:
     NativePopups(const NativePopups&) = delete;
     NativePopups& operator=(const NativePopups&) = delete;
 
-    // Opens a menu of `entries` at `globalPos` (closing one still open).
-    void openMenu(const MenuItems& entries, QPoint globalPos);
+    // Opens a menu of `entries` below `at.control` (closing one still open), wholly on the
+    // screen under it. Opened from the keyboard, its checked or first item is highlighted, so
+    // that the arrow keys move from there.
+    void openMenu(const MenuItems& entries, const MenuAnchor& at, bool fromKeyboard = false);
     // Shows the first of the dialogs asked for in the last pass, or closes the one shown when
     // none is asked for any more; a dialog already shown stays as it is.
     void syncDialog(const std::vector<ConfirmationDialog>& dialogs);

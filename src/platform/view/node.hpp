@@ -26,6 +26,7 @@ namespace vesklar::platform::detail {
 class Node;
 using NodePtr = std::shared_ptr<const Node>;
 struct MenuItems;
+struct FocusTarget;
 
 // A node after layout: where it landed (root coordinates, before offsets and scales) and the
 // proposal it was placed with, which leaves such as text need again when drawing.
@@ -213,6 +214,8 @@ public:
     virtual qreal paintOverflow() const { return 0; }
     // A menu this node opens when clicked (menu buttons and menu pickers), for the host.
     virtual const MenuItems* menuItems() const { return nullptr; }
+    // What the keyboard focus takes this node for, when it is a control (focus.hpp).
+    virtual const FocusTarget* focusTarget() const { return nullptr; }
 
     // Tags, tooltips and actions, for tests and the host. Empty by default.
     virtual QString tagName() const { return {}; }

@@ -40,6 +40,9 @@ View sheetLayerView(const SheetRequest& request) {
             dismiss();
     })
                                    : View();
+    // Where the window cannot be as tall as the panel (a short screen), its content scrolls.
+    content = ScrollView(QStringLiteral("sheet.scroll"), content, Axis::vertical, true,
+                         ScrollSizing::content);
     View panel = View(std::make_shared<const SheetPanelNode>(content.node()))
                      .clipShape(RoundedRectangle(10))
                      .shadow(QColor(0, 0, 0, 70), 18, 0, 8);

@@ -1,5 +1,6 @@
 // Shape outlines (with smooth "continuous" corners) and the views that fill or stroke them.
 #include "platform/view/effect_nodes.hpp"
+#include "platform/view/focus.hpp"
 #include "platform/view/shape.hpp"
 #include "platform/view/view.hpp"
 
@@ -203,6 +204,14 @@ public:
 };
 
 } // namespace
+
+std::optional<QPainterPath> shapeOutline(const Placed& placed) {
+    const auto* shape = dynamic_cast<const ShapeNode*>(placed.node);
+    if (!shape)
+        return std::nullopt;
+    return Shape::pathOf(shape->kind, shape->radius, shape->style, placed.frame);
+}
+
 } // namespace detail
 
 View Shape::fill(Paint paint) const {

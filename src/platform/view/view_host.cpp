@@ -95,6 +95,7 @@ void ViewHost::rebuild(bool repaint) {
     animating_ = host_.wantsFrames();
     updater_.reset(scene_);
     input_.syncKeyFilter();
+    input_.syncFocus();
     popups_.syncDialog(host_.dialogs);
     updateMinimum();
     if (repaint)
@@ -132,7 +133,9 @@ void ViewHost::updateMinimum() {
     if (!minimumFloor_)
         return;
     const QSize content = detail::contentMinimumSize(scene_, host_, *minimumFloor_);
-    const QSize wanted = minimumFloor_->expandedTo(content.boundedTo(roomOnScreen()));
+    // Never more than the window can be on its screen, the floor included: there the content
+    // scrolls.
+    const QSize wanted = minimumFloor_->expandedTo(content).boundedTo(roomOnScreen());
     if (wanted == contentMinimum_)
         return;
     contentMinimum_ = wanted;
@@ -172,7 +175,8 @@ void ViewHost::paintEvent(QPaintEvent* event) {
     // While only upper layers animate (a story over the report), what lies beneath them is
     // drawn once and kept.
     const detail::FramePainter::Target target{size(), devicePixelRatioF(), palette().window(),
-                                              animating_ ? updater_.lowestAnimatedLayer() : 0};
+                                              animating_ ? updater_.lowestAnimatedLayer() : 0,
+                                              input_.focusRing()};
     painter_.paint(p, scene_, event->region(), event->rect(), target);
 }
 
@@ -206,6 +210,10 @@ void ViewHost::wheelEvent(QWheelEvent* event) {
 void ViewHost::keyPressEvent(QKeyEvent* event) {
     if (!input_.keyPress(*event))
         QWidget::keyPressEvent(event);
+}
+
+bool ViewHost::focusNextPrevChild(bool next) {
+    return input_.moveFocus(next);
 }
 
 bool ViewHost::event(QEvent* event) {

@@ -26,8 +26,9 @@ class AccessibleTree;
 // rate they ask for. Clicks go to the front-most button, tap area or menu under the pointer;
 // hovering shows tooltips; the wheel scrolls scroll views (repainting only them), and so do
 // the scrolling keys, while the host has the keyboard, for the first scroll view in front; the top
-// layer (a presented sheet or cover) takes the input; views that ask for keys get them
-// application-wide while their layer is on top and no menu or dialog has the keys.
+// layer (a presented sheet or cover) takes the input; Tab and Shift+Tab move a focus ring through
+// its controls; views that ask for keys get them application-wide while their layer is on top
+// and no menu or dialog has the keys.
 class ViewHost : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +45,8 @@ public:
 
     // Keeps the widget's minimum size at the content's: at least `floor`, and as large as the
     // screen needs at the floor's width so that nothing is cut (texts keep all their lines,
-    // animations count at their end), and as large as a presented sheet's panel, but above the
-    // floor never more than its window can be on its screen (there the content scrolls).
+    // animations count at their end), and as large as a presented sheet's panel, but never
+    // more than its window can be on its screen, the floor included (there the content scrolls).
     // Updated as the content changes; without a floor the content sets no minimum. A widget
     // inside a window gives it as its minimum size hint, so that the window's layout keeps the
     // window at least that large while the widget still takes what a window manager leaves it.
@@ -77,6 +78,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab move the focus among the views' controls, not to other widgets.
+    bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
 
 private:

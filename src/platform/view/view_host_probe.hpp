@@ -23,6 +23,11 @@ public:
     // The area repainted by the last paint event.
     QRect lastPaintedRect() const { return host_.lastPainted_; }
     QRegion lastPaintedRegion() const { return host_.lastPaintedRegion_; }
+    // Where the control with the keyboard focus is (widget coordinates), if one has it.
+    std::optional<QRectF> focusedRect() const {
+        const auto control = host_.input().focus().focused(host_.scene_);
+        return control ? std::optional<QRectF>(control->rect) : std::nullopt;
+    }
 
 private:
     const ViewHost& host_;

@@ -179,7 +179,7 @@ View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const App
     // long path) loses the middle, so that the reason at its end stays visible.
     const qreal width = std::max<qreal>(0, window.width() - 40);
     const Text line = Text(QString()).font(Font::rounded(12));
-    const QString text = QFontMetricsF(detail::textFont(line.style(), 1))
+    const QString text = QFontMetricsF(platform::detail::textFont(line.style(), 1))
                              .elidedText(uiText(*message), Qt::ElideMiddle, width);
     return bar.overlay(Text(text)
                            .font(Font::rounded(12))

@@ -4,6 +4,7 @@
 #include "fixtures/event_loop.hpp"
 #include "fixtures/file_bytes.hpp"
 #include "fixtures/gui_test_support.hpp"
+#include "platform/system/preferences.hpp"
 #include "platform/view/view_host_probe.hpp"
 #include "screens_support.hpp"
 #include "state/app_delegate.hpp"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 
 namespace vesklar::testing {
@@ -224,6 +226,55 @@ TEST_F(SettingsSheetTest, DeleteConfirmationCancelKeepsEverythingDeleteRemovesAn
     EXPECT_TRUE(shown.waitFor([&] {
         return !shown.sheetShown() && !platform::ViewHostProbe(shown.host()).activeDialog();
     }));
+}
+
+// The keyboard alone: Tab to the switch and Space stores the group preference in the file, the
+// arrows choose the names, Return on Done closes the sheet.
+TEST_F(SettingsSheetTest, TheKeyboardChangesThePreferencesFile) {
+    AppState& s = makeState();
+    s.setShowSettings(true);
+    Shown shown(s);
+    platform::ViewHost& host = shown.host();
+    const QString file = home.configHome() + "/Vesklar/Vesklar.conf";
+    auto stored = [&](const char* key) {
+        platform::Preferences::waitForWrites();
+        return QSettings(file, QSettings::IniFormat).value(key).toString();
+    };
+    // Tab until the view tagged `tag` has the focus, at most once round the sheet.
+    auto tabTo = [&](const QString& tag) {
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(&host, Qt::Key_Tab);
+            const auto at = platform::ViewHostProbe(host).focusedRect();
+            if (at && *at == shown.rect(tag))
+                return true;
+        }
+        return false;
+    };
+    auto key = [&](Qt::Key k) {
+        QTest::keyClick(&host, k);
+        host.rebuildNow();
+    };
+
+    ASSERT_TRUE(tabTo("settings.groups"));
+    key(Qt::Key_Space);
+    EXPECT_TRUE(s.excludeGroups());
+    EXPECT_EQ(stored("vesklar.excludeGroups"), "true");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(s.excludeGroups()) << "Return is for buttons, not switches";
+    key(Qt::Key_Space);
+    EXPECT_EQ(stored("vesklar.excludeGroups"), "false");
+
+    ASSERT_TRUE(tabTo("settings.names"));
+    ASSERT_EQ(s.nameStyleRaw(), "first");
+    key(Qt::Key_Down);
+    EXPECT_EQ(stored("vesklar.nameStyle"), "initials");
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(stored("vesklar.nameStyle"), "full");
+
+    ASSERT_TRUE(tabTo("settings.done"));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(s.showSettings());
 }
 
 TEST_F(SettingsSheetTest, DoneCloses) {

@@ -3,6 +3,7 @@
 #include "fixtures/sample_results.hpp"
 #include "fixtures/test_output.hpp"
 #include "platform/view/view_host.hpp"
+#include "platform/view/view_host_probe.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/row_or_column.hpp"
 #include "ui/share/share_card_view.hpp"
@@ -258,6 +259,34 @@ TEST_F(ShareSheetTest, ClicksSelectCopySaveAndDismiss) {
     EXPECT_TRUE(grab.save(testing::testPicturePath("share", "sheet-host")));
     click("done");
     EXPECT_EQ(dismissed, 1);
+}
+
+// The keyboard alone: Tab to a card and Space chooses it, Tab to the save button and Return saves
+// the card to the Desktop.
+TEST_F(ShareSheetTest, TheKeyboardChoosesAndSavesACard) {
+    const AnalysisResult rich = testing::yearResult();
+    ASSERT_TRUE(QDir(home.path()).mkdir("Desktop"));
+    platform::ViewHost host([&] { return platform::View(sheet(ShareCard::topPeople, rich)); });
+    host.resize(648, 620);
+    host.show();
+    host.rebuildNow();
+    auto tabTo = [&](const QString& tag) {
+        for (int i = 0; i < 16; ++i) {
+            QTest::keyClick(&host, Qt::Key_Tab);
+            host.rebuildNow();
+            const auto at = platform::ViewHostProbe(host).focusedRect();
+            if (at && *at == host.tagRects().at(tag))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(tabTo("list.laugh"));
+    QTest::keyClick(&host, Qt::Key_Space);
+    host.rebuildNow();
+    ASSERT_TRUE(tabTo("save"));
+    QTest::keyClick(&host, Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo::exists(home.filePath("Desktop/Vesklar How I laugh 2024.png")));
+    EXPECT_TRUE(host.grab().toImage().save(testing::testPicturePath("share", "sheet-keyboard")));
 }
 
 TEST_F(ShareSheetTest, ANoticeTimerAfterClosingChangesNothing) {
