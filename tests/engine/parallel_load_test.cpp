@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <thread>
 
 namespace vesklar {
@@ -47,6 +48,11 @@ struct Case {
     uint64_t seed;
     const char* zone;
 };
+
+// How a case reads in the test's listing (ctest shows it beside the name).
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.messages << " messages, seed " << c.seed << ", " << c.zone;
+}
 
 class ParallelLoad : public ::testing::TestWithParam<Case> {
 protected:
