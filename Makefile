@@ -1,6 +1,8 @@
 # Two commands do everything on a fresh machine:
-#   make demo   install, build, generate a sample home folder and open Vesklar on it
-#   make test   install, build and run every test
+#   make demo   install, build the program and the sample-home tool, generate a sample home
+#               folder and open Vesklar on it
+#   make test   install, build everything and run every test
+#   make clang  build every target with clang as well, in $(CLANG_BUILD), warnings as errors
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 #   make sanitize   build with AddressSanitizer and UBSan and run every test, then build with
 #               ThreadSanitizer and run the engine, state and story tests
@@ -8,19 +10,20 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 SAMPLE ?= sample-home
 SAMPLE_MESSAGES ?= 60000
+CLANG_BUILD ?= build-clang
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 120
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 SUPPRESSIONS = $(CURDIR)/cmake/sanitizers
 
-.PHONY: deps configure build test demo fuzz sanitize clean
+.PHONY: deps configure build test demo clang fuzz sanitize clean
 
 deps:
 	bash scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,8 +32,18 @@ build: configure
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only what the demo runs: the program and the sample-home tool.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vesklar sample-home
 	BUILD=$(BUILD) SAMPLE=$(SAMPLE) SAMPLE_MESSAGES=$(SAMPLE_MESSAGES) bash scripts/demo
+
+# The oldest clang the project supports (Debian 12's 14) builds what gcc builds. No debug
+# information and no optimisation: the build only has to compile, and be quick about it.
+clang:
+	bash scripts/install-deps --clang
+	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DVESKLAR_WARNINGS_AS_ERRORS=ON
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 # The seed corpus comes from the normal build (the fixture builders); the fuzzers keep what they
 # find in $(FUZZ_BUILD)/corpus and write failing inputs to $(FUZZ_BUILD)/artifacts.
@@ -64,4 +77,4 @@ sanitize: deps
 	    ctest --output-on-failure -j $(JOBS) -L '^(engine|state|story)$$'
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(FUZZ_BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

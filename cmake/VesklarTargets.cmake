@@ -7,6 +7,9 @@ function(vesklar_defaults target)
     endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
         -Werror=unused-result)
+    if(VESKLAR_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 

@@ -2,6 +2,7 @@
 #include "app/vesklar_app.hpp"
 
 #include "app/command_line.hpp"
+#include "app/headless_messages.hpp"
 #include "app/process_exit.hpp"
 #include "app/report_dump.hpp"
 #include "app/story_export_command.hpp"
@@ -9,6 +10,7 @@
 #include "platform/system/fonts.hpp"
 #include "platform/system/termination_signals.hpp"
 #include "state/screenshot_mode.hpp"
+#include "vesklar_config.hpp"
 
 #include <QTimer>
 #include <cstdio>
@@ -58,6 +60,8 @@ VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportSe
     argv_ = argv;
     makeExportService_ = std::move(makeExportService);
 
+    if (flagValue("-exportStory", args) || flagValue("-screenshotTo", args))
+        quietHeadlessNoise();
     if (!hasDisplay()) {
         // The two unattended flags draw off screen; the window itself has nowhere to go.
         if (flagValue("-exportStory", args) || flagValue("-screenshotTo", args)) {
@@ -93,6 +97,9 @@ void VesklarApp::ensureApplication() {
     MemoryRelease::keepLargeImagesOnTheHeap();
     application_ = std::make_unique<QApplication>(*argc_, argv_);
     QApplication::setApplicationDisplayName(QStringLiteral("Vesklar")); // in every window title
+    // What the desktop matches the window to its entry by: the X11 class, the Wayland app id.
+    QApplication::setApplicationName(QStringLiteral(VESKLAR_WINDOW_CLASS));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VESKLAR_APP_ID));
     // Every drawing, on screen or into a video frame, uses the embedded faces.
     platform::fonts::registerEmbeddedFonts();
     // Ctrl+C, SIGTERM and SIGHUP cancel what runs as closing the window does.

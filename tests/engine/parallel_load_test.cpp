@@ -12,6 +12,7 @@
 #include <cctype>
 #include <gtest/gtest.h>
 #include <new>
+#include <ostream>
 #include <thread>
 
 namespace vesklar {
@@ -49,6 +50,11 @@ struct Case {
     uint64_t seed;
     const char* zone;
 };
+
+// How a case reads in the test's listing (ctest shows it beside the name).
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.messages << " messages, seed " << c.seed << ", " << c.zone;
+}
 
 class ParallelLoad : public ::testing::TestWithParam<Case> {
 protected:

@@ -256,8 +256,9 @@ TEST(Statistics, AYearMeasuresOnlyItsOwnEvents) {
 TEST(Statistics, ConcurrentRunsOnOneStoreAgree) {
     MessageStore store;
     for (int i = 0; i < 30; ++i)
-        add(store,
-            person("+1555000" + std::to_string(1000 + i), "P" + std::to_string(i), true, 20 + i));
+        // Appended rather than prefixed: gcc 12 at -O3 warns on its own inlined prefix insert.
+        add(store, person(std::string("+1555000").append(std::to_string(1000 + i)),
+                          std::string("P").append(std::to_string(i)), true, 20 + i));
     store.years[2023].total = 5;
     const std::string expected = encodeReport(store.compute(std::nullopt, false, now)).dump();
     std::vector<std::string> results(4);

@@ -1,6 +1,7 @@
 // Registers the embedded fonts and maps the screens' font descriptions to QFonts.
 #include "platform/system/fonts.hpp"
 
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,15 +10,6 @@
 namespace vesklar::platform::fonts {
 namespace {
 
-constexpr const char* embeddedFiles[] = {
-    "nunito-Regular.ttf",   "nunito-RegularItalic.ttf",
-    "nunito-Medium.ttf",    "nunito-MediumItalic.ttf",
-    "nunito-Bold.ttf",      "nunito-BoldItalic.ttf",
-    "nunito-Extrabold.ttf", "nunito-ExtraboldItalic.ttf",
-    "nunito-Black.ttf",     "nunito-BlackItalic.ttf",
-    "nunito-Light.ttf",     "materialdesignicons-webfont.ttf",
-};
-
 bool registeredOk = false;
 std::once_flag registerOnce;
 
@@ -25,29 +17,33 @@ std::once_flag registerOnce;
 
 bool registerEmbeddedFonts() {
     std::call_once(registerOnce, [] {
+        // The build embeds the faces under :/fonts (platform/system/CMakeLists.txt).
         bool ok = true;
-        for (const char* file : embeddedFiles) {
-            if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file) < 0)
+        int count = 0;
+        for (QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
+             it.hasNext(); ++count) {
+            if (QFontDatabase::addApplicationFont(it.next()) < 0)
                 ok = false;
         }
-        registeredOk = ok;
+        registeredOk = ok && count > 0;
     });
     return registeredOk;
 }
 
-// The package names its faces by family ("Nunito SemiBold" lives in nunito-Medium.ttf), and
-// only Light, Regular, SemiBold, Bold, ExtraBold and Black are embedded. Missing weights take
-// the face CSS font matching would pick: below regular the nearest lighter face, medium falls
-// back to Regular, semibold and heavier take the nearest heavier face.
+// Each weight's face: the package names its faces by family ("Nunito Medium" is the 500 face),
+// Regular and Bold are the "Nunito" family's own. Thin has no face of its own and takes the
+// nearest heavier one, as CSS font matching does.
 Face roundedFace(Weight weight) {
     switch (weight) {
     case Weight::ultraLight:
     case Weight::thin:
+        return {QStringLiteral("Nunito ExtraLight"), QFont::Normal};
     case Weight::light:
         return {QStringLiteral("Nunito Light"), QFont::Normal};
     case Weight::regular:
-    case Weight::medium:
         return {QStringLiteral("Nunito"), QFont::Normal};
+    case Weight::medium:
+        return {QStringLiteral("Nunito Medium"), QFont::Normal};
     case Weight::semibold:
         return {QStringLiteral("Nunito SemiBold"), QFont::Normal};
     case Weight::bold:

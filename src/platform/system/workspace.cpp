@@ -6,24 +6,45 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace vesklar::platform {
 
 namespace {
 
+void logFailedOpen(const QUrl& url, const char* why) {
+    qWarning("[Vesklar/workspace] could not open %s: %s",
+             qUtf8Printable(url.toDisplayString(QUrl::PreferLocalFile)), why);
+}
+
 class SystemWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override {
-        if (!url.isValid())
+        if (!url.isValid()) {
+            logFailedOpen(url, "not a valid address");
             return false;
-        return QDesktopServices::openUrl(url);
+        }
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+        // Qt hands everything to xdg-open here; without it nothing would happen at all.
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+            logFailedOpen(url, "no desktop opener (xdg-open, from xdg-utils, is not installed)");
+            return false;
+        }
+#endif
+        if (!QDesktopServices::openUrl(url)) {
+            logFailedOpen(url, "the desktop opener could not be started");
+            return false;
+        }
+        return true;
     }
 
     bool revealFile(const QString& path) override {
         const QFileInfo info(path);
-        if (!info.exists())
+        if (!info.exists()) {
+            logFailedOpen(QUrl::fromLocalFile(path), "no such file");
             return false;
+        }
 #if defined(Q_OS_MACOS)
         // The path is one argument of its own: nothing in it is read as an option or a command.
         return QProcess::startDetached(
@@ -31,7 +52,7 @@ public:
             {QStringLiteral("-R"), QStringLiteral("--"), info.absoluteFilePath()});
 #else
         // No portable way to select a file: show the folder that holds it.
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+        return openUrl(QUrl::fromLocalFile(info.absolutePath()));
 #endif
     }
 
@@ -54,8 +75,12 @@ public:
 } // namespace
 
 bool Workspace::openFolder(const QString& path) {
-    if (path.isEmpty() || !QDir().mkpath(path))
+    if (path.isEmpty())
         return false;
+    if (!QDir().mkpath(path)) {
+        logFailedOpen(QUrl::fromLocalFile(path), "the folder could not be made");
+        return false;
+    }
     return openUrl(QUrl::fromLocalFile(path));
 }
 

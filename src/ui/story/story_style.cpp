@@ -53,7 +53,7 @@ View popInEffect(const View& view, double t, double start, double duration) {
 }
 
 View popIn(double t, double start, double duration, qreal size) {
-    return popInEffect(AppIconView(size), t, start, duration);
+    return popInEffect(AppIconView{size}, t, start, duration);
 }
 
 View slideColumn(qreal spacing, Views elements) {

@@ -22,7 +22,7 @@ TEST(Fonts, EmbeddedFacesRegisterAndResolve) {
     };
     const std::vector<Case> cases = {
         {Font::rounded(13), "Nunito", QFont::Normal},
-        {Font::rounded(13, Weight::medium), "Nunito", QFont::Normal},
+        {Font::rounded(13, Weight::medium), "Nunito Medium", -1},
         {Font::rounded(13, Weight::semibold), "Nunito SemiBold", -1},
         {Font::rounded(13, Weight::bold), "Nunito", QFont::Bold},
         {Font::rounded(13, Weight::heavy), "Nunito ExtraBold", -1},

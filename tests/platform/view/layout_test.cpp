@@ -175,8 +175,9 @@ TEST(TextLayout, WrapsTruncatesAndShrinks) {
     EXPECT_LE(cut.width(), 120.01);
     EXPECT_NEAR(cut.height(), lineH, 0.5);
 
-    // Minimum scale factor: shrinks to fit when it can...
-    const qreal fitScale = 0.8;
+    // Minimum scale factor: shrinks to fit when it can (Qt sizes glyphs in whole pixels: a
+    // factor between two of the font's steps, 16 and 17 of its 20 pixels)...
+    const qreal fitScale = 0.82;
     auto shrunk = tagRects(text.lineLimit(1).minimumScaleFactor(0.5).tag("t").frame(
                                ideal.width() * fitScale, std::nullopt),
                            {ideal.width(), 100})["t"];
