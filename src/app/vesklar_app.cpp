@@ -110,7 +110,7 @@ MainWindow& VesklarApp::showMainWindow() {
     ensureApplication();
     if (!window_) {
         window_ = std::make_unique<MainWindow>(*state_);
-        memoryRelease_ = std::make_unique<MemoryRelease>(state_.get());
+        memoryRelease_ = std::make_unique<MemoryRelease>(state_.get(), state_->scheduler());
         window_->show();
     }
     return *window_;
