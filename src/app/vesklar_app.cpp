@@ -34,10 +34,6 @@ bool hasDisplay() {
 }
 } // namespace
 
-AppState* sharedAppState() {
-    return sharedStateRef().data();
-}
-
 VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportService) {
     platform::ignoreFileSizeSignal();
     delegate_ = std::make_unique<AppDelegate>();
