@@ -105,7 +105,7 @@ std::optional<ScreenshotSettings> screenshotRequest(const std::vector<std::strin
     shot.path = *path;
     shot.phase = flagValue("-shotPhase", args).value_or("report");
     if (const auto h = flagValue("-shotHeight", args))
-        shot.height = readDouble(*h).value_or(760);
+        shot.height = readDouble(*h).value_or(ScreenshotSettings::defaultHeight);
     if (const auto s = flagValue("-shotScroll", args))
         shot.scroll = readDouble(*s).value_or(0);
     return shot;

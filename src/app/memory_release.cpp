@@ -9,12 +9,9 @@
 
 namespace vesklar {
 
-MemoryRelease::MemoryRelease(QObject* source, std::chrono::milliseconds quiet) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(quiet);
-    connect(&timer_, &QTimer::timeout, this, [] { releaseNow(); });
-    if (source)
-        connect(source, SIGNAL(changed()), &timer_, SLOT(start()));
+void MemoryRelease::putOff() {
+    if (!timer_.restart(quiet_))
+        timer_ = scheduler_.once(quiet_, [] { releaseNow(); });
 }
 
 void MemoryRelease::releaseNow() {

@@ -3,8 +3,9 @@
 // allocator keeps for later; a window left open for hours should not carry them.
 #pragma once
 
+#include "platform/system/scheduler.hpp"
+
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 
 namespace vesklar {
@@ -13,8 +14,13 @@ class MemoryRelease : public QObject {
 public:
     // `quiet` after the last changed() of `source`, releases what the screen shown no longer
     // uses. A screen that keeps changing (an animation) is not waited for.
-    explicit MemoryRelease(QObject* source,
-                           std::chrono::milliseconds quiet = std::chrono::milliseconds(1500));
+    template <typename Source>
+    MemoryRelease(Source* source, platform::Scheduler& scheduler,
+                  std::chrono::milliseconds quiet = std::chrono::milliseconds(1500))
+        : scheduler_(scheduler), quiet_(quiet) {
+        if (source)
+            connect(source, &Source::changed, this, &MemoryRelease::putOff);
+    }
 
     // Drops the main thread's drawing caches that the last full frame did not use, and hands
     // the free pages of every heap back to the system.
@@ -24,7 +30,11 @@ public:
     static void keepLargeImagesOnTheHeap();
 
 private:
-    QTimer timer_;
+    void putOff();
+
+    platform::Scheduler& scheduler_;
+    std::chrono::milliseconds quiet_;
+    platform::Timer timer_;
 };
 
 } // namespace vesklar

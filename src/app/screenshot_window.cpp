@@ -38,7 +38,7 @@ std::string rectText(const QRect& r) {
 // Any number may come from the command line; the window takes a height it can have.
 int windowHeight(double points) {
     if (std::isnan(points))
-        return 760;
+        return int(ScreenshotSettings::defaultHeight);
     return int(std::lround(std::clamp(points, 1.0, 16384.0)));
 }
 

@@ -37,10 +37,6 @@ bool hasDisplay() {
 }
 } // namespace
 
-AppState* sharedAppState() {
-    return sharedStateRef().data();
-}
-
 VesklarApp::VesklarApp(int& argc, char** argv, ExportServiceFactory makeExportService) {
     platform::ignoreFileSizeSignal();
     platform::handleTerminationSignals();
@@ -121,7 +117,7 @@ MainWindow& VesklarApp::showMainWindow() {
     ensureApplication();
     if (!window_) {
         window_ = std::make_unique<MainWindow>(*state_);
-        memoryRelease_ = std::make_unique<MemoryRelease>(state_.get());
+        memoryRelease_ = std::make_unique<MemoryRelease>(state_.get(), state_->scheduler());
         window_->show();
     }
     return *window_;

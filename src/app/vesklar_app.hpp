@@ -17,9 +17,6 @@
 
 namespace vesklar {
 
-// The state the screenshot mode reaches; null before the application exists or once it is gone.
-AppState* sharedAppState();
-
 class VesklarApp {
 public:
     using ExportServiceFactory = std::function<std::shared_ptr<StoryExportService>()>;

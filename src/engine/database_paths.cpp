@@ -38,11 +38,15 @@ std::string homeDirectory() {
     return "/";
 }
 
-std::string chatDBPath() {
+std::string messagesFolder() {
     std::string home = homeDirectory();
     if (home == "/")
         home.clear();
-    return home + "/Library/Messages/chat.db";
+    return home + "/Library/Messages";
+}
+
+std::string chatDBPath() {
+    return messagesFolder() + "/chat.db";
 }
 
 std::string contactsRoot() {

@@ -8,7 +8,10 @@ namespace vesklar {
 // $HOME when set and not empty, else the password database's home folder; no trailing slash.
 std::string homeDirectory();
 
-// home + "/Library/Messages/chat.db".
+// home + "/Library/Messages", the Messages database's folder.
+std::string messagesFolder();
+
+// messagesFolder() + "/chat.db".
 std::string chatDBPath();
 
 // home + "/Library/Application Support/AddressBook".

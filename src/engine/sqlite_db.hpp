@@ -16,9 +16,6 @@
 
 namespace vesklar {
 
-// The database layer's failures: the database's own message.
-using DBError = Error;
-
 // One read-only connection with one owner; used only by the thread that opened it.
 class SQLiteDB {
 public:

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 
 namespace vesklar {
@@ -19,11 +18,6 @@ struct AnalysisProgress {
     static constexpr std::array<Stage, 4> allStages{Stage::contacts, Stage::messages, Stage::stats,
                                                     Stage::report};
     static constexpr int rawValue(Stage s) { return static_cast<int>(s); }
-    static constexpr std::optional<Stage> stageFromRaw(long long raw) {
-        if (raw < 0 || raw > 3)
-            return std::nullopt;
-        return static_cast<Stage>(raw);
-    }
     // "Matching contacts", "Reading messages", "Computing stats", "Building your report".
     static const char* label(Stage s);
 };

@@ -10,8 +10,8 @@ namespace vesklar {
 
 namespace {
 #if !defined(Q_OS_MACOS)
-QString messagesFolder() {
-    return platform::pathText(homeDirectory() + "/Library/Messages");
+QString messagesFolderText() {
+    return platform::pathText(messagesFolder());
 }
 #endif
 } // namespace
@@ -22,7 +22,7 @@ std::optional<QUrl> fullDiskAccessSettingsURL() {
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
     return url;
 #else
-    return QUrl::fromLocalFile(messagesFolder());
+    return QUrl::fromLocalFile(messagesFolderText());
 #endif
 }
 
@@ -31,7 +31,7 @@ void openFullDiskAccessPlace(platform::Workspace& workspace) {
     if (const std::optional<QUrl> url = fullDiskAccessSettingsURL())
         (void)workspace.openUrl(*url);
 #else
-    (void)workspace.openFolder(messagesFolder());
+    (void)workspace.openFolder(messagesFolderText());
 #endif
 }
 

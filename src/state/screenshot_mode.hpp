@@ -8,9 +8,11 @@
 namespace vesklar {
 
 struct ScreenshotSettings {
+    static constexpr double defaultHeight = 760; // points
+
     std::optional<std::string> path; // set: screenshot mode is on
     std::string phase = "report";
-    double height = 760;  // points
+    double height = defaultHeight; // points
     double scroll = 0;    // points
     bool started = false; // the screenshot run has begun: it runs once
 };

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <clocale>
 #include <cstdio>
@@ -340,22 +339,17 @@ TEST(DumpOutput, AFileSizeLimitKeepsTheOldFileAndSaysWhy) {
 // The timing line of the dump and of the story export reads the same under a locale whose
 // decimal separator is a comma (as the window's application object switches to the user's).
 TEST(SideFiles, TheTimingLineReadsTheSameInEveryLocale) {
-    QTemporaryDir locales;
-    ASSERT_TRUE(locales.isValid());
-    QProcess make;
-    make.start(QStringLiteral("localedef"),
-               {"-i", "de_DE", "-f", "UTF-8", locales.path() + "/de_DE.UTF-8"});
-    if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit ||
-        !QFile::exists(locales.path() + "/de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale can be made here";
-    qputenv("LOCPATH", locales.path().toUtf8());
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        // scripts/install-deps installs it: a CI machine without it is set up wrong.
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "the de_DE.UTF-8 locale is not installed";
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here (scripts/install-deps installs it)";
+    }
     char comma[16];
     std::snprintf(comma, sizeof comma, "%.1f", 0.5);
     const std::string line = elapsedLine(49.06);
     std::setlocale(LC_ALL, before.c_str());
-    qunsetenv("LOCPATH");
     ASSERT_STREQ(comma, "0,5") << "the locale is in force";
     EXPECT_EQ(line, "elapsed 49.1s\n");
 }

@@ -200,36 +200,31 @@ TEST(StartUp, ExportStoryWithoutCacheEndsWithErrorFile) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(StartUp, ExportStoryWritesExactlyThePathFromTheCache) {
-    TestHome home;
-    ASSERT_TRUE(saveCache(sampleResult()));
-    const QString path = home.qpath() + "/my story.mp4";
-    writeFile(path, "an older file");
-    const ChildRun r = runVesklar(home, {"-exportStory", path});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty());
-    const QByteArray video = readFile(path);
-    ASSERT_GT(video.size(), 1000);
-    EXPECT_EQ(video.mid(4, 4), "ftyp");
-    EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds\\n$")
-                    .match(QString::fromUtf8(readFile(path + ".time")))
-                    .hasMatch());
-    EXPECT_FALSE(QFile::exists(path + ".error"));
-    EXPECT_FALSE(QDir(home.qpath() + "/Desktop").exists()) << "the Desktop is not used";
-}
-
+// Without a display the unattended flags draw off screen: the story goes to exactly the path
+// given (replacing the file there, away from the Desktop), the screenshot is made, and only the
+// window, which needs a display, says why it cannot open.
 TEST(StartUp, WithoutADisplayTheUnattendedFlagsDrawOffScreenAndTheWindowSaysWhy) {
     TestHome home;
-    ASSERT_TRUE(saveCache(sampleResult()));
+    AnalysisResult fiveSlides = sampleResult();
+    fiveSlides.topPeople.clear(); // the shortest story: what is checked is where it goes
+    ASSERT_TRUE(saveCache(fiveSlides));
     QProcessEnvironment env = home.processEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);
 
-    const QString video = home.qpath() + "/story.mp4";
+    const QString video = home.qpath() + "/my story.mp4";
+    writeFile(video, "an older file");
     const ChildRun exported = runVesklar(home, {"-exportStory", video}, env);
-    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    EXPECT_EQ(readFile(video).mid(4, 4), "ftyp");
-    EXPECT_TRUE(QFile::exists(video + ".time"));
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.isEmpty());
+    const QByteArray bytes = readFile(video);
+    ASSERT_GT(bytes.size(), 1000);
+    EXPECT_EQ(bytes.mid(4, 4), "ftyp");
+    EXPECT_TRUE(QRegularExpression("^elapsed \\d+\\.\\ds\\n$")
+                    .match(QString::fromUtf8(readFile(video + ".time")))
+                    .hasMatch());
+    EXPECT_FALSE(QFile::exists(video + ".error"));
+    EXPECT_FALSE(QDir(home.qpath() + "/Desktop").exists()) << "the Desktop is not used";
 
     const QString png = home.qpath() + "/shot.png";
     const ChildRun shot = runVesklar(home, {"-screenshotTo", png}, env);

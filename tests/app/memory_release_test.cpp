@@ -1,9 +1,8 @@
-// Memory given back once the watched state has been quiet for a while.
+// Memory given back once the watched state has been quiet for a while, on virtual time.
 #include "app/memory_release.hpp"
-#include "fixtures/event_loop.hpp"
+#include "fixtures/fake_scheduler.hpp"
 
 #include <QAction>
-#include <QTest>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include <vector>
 
 using namespace vesklar;
-using vesklar::testing::waitFor;
 
 namespace {
 
@@ -38,7 +36,8 @@ TEST(MemoryRelease, FreedHeapPagesGoBackOnlyOnceTheSourceIsQuiet) {
 #endif
     using namespace std::chrono_literals;
     Source source;
-    MemoryRelease release(&source, 200ms);
+    vesklar::testing::FakeScheduler clock;
+    MemoryRelease release(&source, clock, 200ms);
 
     // 64 MB freed in the middle of the heap, held there by the last block: the allocator keeps
     // such pages on its own.
@@ -54,12 +53,16 @@ TEST(MemoryRelease, FreedHeapPagesGoBackOnlyOnceTheSourceIsQuiet) {
         std::free(b);
     ASSERT_GT(residentMB(), before - 16) << "the allocator gave the pages back by itself";
 
-    // Changes keep coming: nothing is released while they do.
+    // Changes keep coming: nothing is released while they do, nor until the last one is
+    // `quiet` old.
     for (int i = 0; i < 5; ++i) {
         source.change();
-        QTest::qWait(60);
+        clock.advance(150ms);
     }
+    clock.advance(49ms);
     EXPECT_GT(residentMB(), before - 16);
-    EXPECT_TRUE(waitFor([&] { return residentMB() < before - 48; }, 2000));
+    clock.advance(1ms);
+    EXPECT_LT(residentMB(), before - 48);
+    EXPECT_EQ(clock.pending(), 0u) << "released once";
     std::free(pin);
 }

@@ -295,12 +295,8 @@ TEST(ReportJson, Rfc3339) {
         EXPECT_FALSE(parseRfc3339(bad)) << bad;
 }
 
-TEST(AnalysisProgressTest, StagesFromRawValuesAndLabels) {
+TEST(AnalysisProgressTest, StageLabels) {
     using Stage = AnalysisProgress::Stage;
-    EXPECT_EQ(AnalysisProgress::stageFromRaw(3), Stage::report);
-    EXPECT_EQ(AnalysisProgress::stageFromRaw(0), Stage::contacts);
-    EXPECT_FALSE(AnalysisProgress::stageFromRaw(4));
-    EXPECT_FALSE(AnalysisProgress::stageFromRaw(-1));
     EXPECT_STREQ(AnalysisProgress::label(Stage::contacts), "Matching contacts");
     EXPECT_STREQ(AnalysisProgress::label(Stage::messages), "Reading messages");
     EXPECT_STREQ(AnalysisProgress::label(Stage::stats), "Computing stats");

@@ -29,16 +29,6 @@ struct Font {
         f.size = s;
         return f;
     }
-    Font withWeight(Weight w) const {
-        Font f = *this;
-        f.weight = w;
-        return f;
-    }
-    Font withItalic(bool on = true) const {
-        Font f = *this;
-        f.italic = on;
-        return f;
-    }
     bool operator==(const Font&) const = default;
 };
 

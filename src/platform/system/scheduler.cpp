@@ -18,6 +18,8 @@ public:
         timer_.start();
     }
     bool isActive() const override { return timer_.isActive(); }
+    void stop() override { timer_.stop(); }
+    void restart(std::chrono::milliseconds delay) override { timer_.start(delay); }
 
 private:
     QTimer timer_;

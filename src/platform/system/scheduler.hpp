@@ -19,12 +19,27 @@ public:
     public:
         virtual ~Control() = default;
         virtual bool isActive() const = 0;
+        virtual void stop() = 0;
+        virtual void restart(std::chrono::milliseconds delay) = 0;
     };
 
     Timer() = default;
     explicit Timer(std::unique_ptr<Control> control) : control_(std::move(control)) {}
 
-    void stop() { control_.reset(); }
+    // The handle stays, so that restart() can run the same work again.
+    void stop() {
+        if (control_)
+            control_->stop();
+    }
+    // A one-shot timer runs `delay` from now, whether it ran, waits or was stopped: work that
+    // keeps being put off or brought forward needs no new timer each time. False, and nothing
+    // runs, for a handle that holds no timer.
+    bool restart(std::chrono::milliseconds delay) {
+        if (!control_)
+            return false;
+        control_->restart(delay);
+        return true;
+    }
     // Waits to run: not stopped, and for a one-shot timer not run yet.
     bool isActive() const { return control_ && control_->isActive(); }
 

@@ -235,13 +235,13 @@ void ScrollNode::placeChildren(Placed& self, Layouter& l) const {
             cp.width = self.frame.width();
     }
     Placed& c = l.place(*content, self.frame.topLeft(), cp, self);
-    auto st = l.host().store->get<std::shared_ptr<ScrollState>>(QStringLiteral("scroll:") + key,
-                                                                std::make_shared<ScrollState>());
-    ScrollState& s = **st;
+    std::shared_ptr<Slot> slot =
+        l.host().store->get<Slot>(QStringLiteral("scroll:") + key, std::make_shared<ScrollState>());
+    ScrollState& s = **slot;
     s.contentLength = axis == Axis::vertical ? c.frame.height() : c.frame.width();
     s.viewportLength = axis == Axis::vertical ? self.frame.height() : self.frame.width();
     s.offset = std::clamp(s.offset, 0.0, s.maxOffset());
-    self.data = *st;
+    self.data = std::move(slot);
 }
 
 QTransform ScrollNode::renderTransform(const Placed& self) const {

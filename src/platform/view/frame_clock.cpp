@@ -46,13 +46,10 @@ void FrameClock::schedule(nanoseconds delay) {
     // Whole milliseconds, rounded up: a frame never comes before its time.
     const milliseconds wait((delay.count() + 999'999) / 1'000'000);
     due_ = now + wait;
-    timer_ = scheduler_.once(wait, [this] {
-        // The timer that runs is kept until the next one has run: a frame that schedules
-        // another must not destroy the timer it runs from.
-        Timer firing = std::move(timer_);
-        onFrame_();
-        spent_ = std::move(firing);
-    });
+    // The same timer each time, never destroyed by the frame it runs (which may schedule the
+    // next one or cancel).
+    if (!timer_.restart(wait))
+        timer_ = scheduler_.once(wait, [this] { onFrame_(); });
 }
 
 } // namespace vesklar::platform::detail

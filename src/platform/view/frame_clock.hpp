@@ -43,8 +43,7 @@ private:
     std::chrono::nanoseconds start_;
     std::chrono::nanoseconds lastFrame_;
     std::chrono::nanoseconds due_{};
-    Timer timer_;
-    Timer spent_; // the timer whose frame ran last
+    Timer timer_; // one for every frame, restarted
 };
 
 } // namespace vesklar::platform::detail

@@ -22,7 +22,6 @@ struct ProposedSize {
 
     static ProposedSize unspecified() { return {}; }
     static ProposedSize zero() { return {0.0, 0.0}; }
-    static ProposedSize infinite() { return {infinity, infinity}; }
 
     // Unspecified axes become `fallback` (the size shapes and readers take without a proposal).
     QSizeF replacingUnspecified(qreal fallback = 10) const {
@@ -46,7 +45,6 @@ struct Alignment {
     static constexpr Alignment top() { return {HAlign::center, VAlign::top}; }
     static constexpr Alignment bottom() { return {HAlign::center, VAlign::bottom}; }
     static constexpr Alignment topLeading() { return {HAlign::leading, VAlign::top}; }
-    static constexpr Alignment topTrailing() { return {HAlign::trailing, VAlign::top}; }
     static constexpr Alignment bottomLeading() { return {HAlign::leading, VAlign::bottom}; }
     static constexpr Alignment bottomTrailing() { return {HAlign::trailing, VAlign::bottom}; }
     bool operator==(const Alignment&) const = default;
@@ -76,7 +74,6 @@ struct UnitPoint {
     static constexpr UnitPoint leading() { return {0, 0.5}; }
     static constexpr UnitPoint trailing() { return {1, 0.5}; }
     static constexpr UnitPoint topLeading() { return {0, 0}; }
-    static constexpr UnitPoint topTrailing() { return {1, 0}; }
     static constexpr UnitPoint bottomLeading() { return {0, 1}; }
     static constexpr UnitPoint bottomTrailing() { return {1, 1}; }
 

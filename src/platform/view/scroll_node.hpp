@@ -45,8 +45,12 @@ public:
     // The transform of the content (the scroll offset), applied to the children only.
     QTransform renderTransform(const Placed& self) const override;
     bool clipsChildren() const override { return true; }
+    // The placed tree never changes; what it keeps is the host's slot of the offset, which
+    // scrolling changes between layouts.
+    using Slot = std::shared_ptr<ScrollState>;
     static ScrollState* state(const Placed& self) {
-        return const_cast<ScrollState*>(static_cast<const ScrollState*>(self.data.get()));
+        const auto* slot = static_cast<const Slot*>(self.data.get());
+        return slot ? slot->get() : nullptr;
     }
 
     QString key;

@@ -38,12 +38,6 @@ ViewHost::~ViewHost() {
     host_.store->invalidate = nullptr;
 }
 
-bool ViewHost::watch(QObject* source) {
-    if (!source)
-        return false;
-    return connect(source, SIGNAL(changed()), this, SLOT(setNeedsRebuild()));
-}
-
 void ViewHost::setNeedsRebuild() {
     needsRebuild_ = true;
     clock_.requestSoon();

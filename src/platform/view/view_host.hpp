@@ -37,8 +37,11 @@ public:
                       Scheduler& scheduler = systemScheduler());
     ~ViewHost() override;
 
-    // Rebuilds whenever `source` emits a changed() signal. False when it has none.
-    bool watch(QObject* source);
+    // Rebuilds whenever `source` emits its changed() signal.
+    template <typename Source> void watch(Source* source) {
+        if (source)
+            connect(source, &Source::changed, this, &ViewHost::setNeedsRebuild);
+    }
 
     // Rebuilds and repaints now (tests, screenshots); normally rebuilds are coalesced.
     void rebuildNow();

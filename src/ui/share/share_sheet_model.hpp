@@ -47,7 +47,6 @@ public:
     void copyImage(const std::optional<AnalysisResult>& result);
     void saveToDesktop(const std::optional<AnalysisResult>& result);
     void showToast(const QString& message) { toast_.show(message); }
-    void clearToastIfCurrent(const QString& message) { toast_.clearIfCurrent(message); }
 
     // Called after every change, so the host redraws.
     void setOnChange(std::function<void()> onChange);

@@ -39,6 +39,8 @@ constexpr int frameScale = 2;
 constexpr int frameWidth = int(StoryCanvas::width) * frameScale;
 constexpr int frameHeight = int(StoryCanvas::height) * frameScale;
 constexpr int64_t averageBitRate = 10'000'000;
+// Real time on purpose, not the scheduler's: the poll waits for the encoder's own thread, which
+// works in real time whatever clock a test runs the program on.
 constexpr std::chrono::milliseconds encoderPoll{5};
 
 int framesOf(const StoryTimeline& timeline, int fps) {

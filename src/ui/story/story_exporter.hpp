@@ -21,9 +21,6 @@ class StoryExporter {
 public:
     StoryExporter() = delete;
 
-    // Why an export ended early; its message is the whole text shown to the user.
-    using ExportError = Error;
-
     using Progress = std::function<void(double fraction)>;
     using Completion = std::function<void(Result<> exported)>;
     // Draws one frame (1080 × 1920 pixels). Called on worker threads, several at once; a null

@@ -119,11 +119,16 @@ View exportButtonLabel(std::optional<double> progress) {
         .background(Capsule().fill(Palette::accent));
 }
 
+// The progress row's inset from the slide's top and sides, and the gap between its segments.
+constexpr double rowTop = 14;
+constexpr double rowSide = 16;
+constexpr double segmentGap = 4;
+
 View progressRow(const StoryPlayback& p, const StoryTimeline& timeline, double now) {
     const int n = int(timeline.slides.size());
     const double duration = timeline.slides[std::size_t(p.index)].duration;
-    // The row spans the slide less 16 points each side; segments share it after the gaps.
-    const double segment = n > 0 ? (slideWidth - 32 - 4.0 * (n - 1)) / n : 0;
+    // Segments share the row after the gaps.
+    const double segment = n > 0 ? (slideWidth - 2 * rowSide - segmentGap * (n - 1)) / n : 0;
     Views segments;
     for (int i = 0; i < n; ++i) {
         const double fill = p.segmentFill(i, duration, now);
@@ -136,9 +141,9 @@ View progressRow(const StoryPlayback& p, const StoryTimeline& timeline, double n
                                .tag("segment" + QString::number(i)));
     }
     // A faint shadow lets the white marks read on the light slides too.
-    return HStack(VAlign::center, 4, std::move(segments))
+    return HStack(VAlign::center, segmentGap, std::move(segments))
         .shadow(QColor(0, 0, 0, 90), 1.5, 0, 0.5)
-        .padding(EdgeInsets{14, 16, 0, 16});
+        .padding(EdgeInsets{rowTop, rowSide, 0, rowSide});
 }
 
 View controlsBar(const PlayerActions& actions, const StoryPlayback& p, const AppState* state,

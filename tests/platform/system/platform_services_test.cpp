@@ -124,6 +124,30 @@ TEST(Scheduler, TheFakeRunsWhatFallsDueInOrderOfDueTime) {
     scheduler.advance(std::chrono::seconds(1));
     EXPECT_EQ(ran.size(), 4u);
     EXPECT_EQ(scheduler.pending(), 0u);
+
+    // A one-shot timer restarted runs again from then: after it ran, while it waits (put off)
+    // and after it was stopped.
+    once.restart(std::chrono::milliseconds(10));
+    platform::Timer waiting = scheduler.once(std::chrono::milliseconds(5), at("waiting"));
+    waiting.restart(std::chrono::milliseconds(20));
+    stopped.restart(std::chrono::milliseconds(15));
+    scheduler.advance(std::chrono::milliseconds(30));
+    EXPECT_EQ(std::vector<std::string>(ran.begin() + 4, ran.end()),
+              (std::vector<std::string>{"once@1060", "stopped@1065", "waiting@1070"}));
+    EXPECT_FALSE(platform::Timer().restart(std::chrono::milliseconds(1)));
+}
+
+TEST(Scheduler, ARestartedTimerRunsAgain) {
+    platform::Scheduler& scheduler = platform::systemScheduler();
+    int runs = 0;
+    platform::Timer once = scheduler.once(std::chrono::milliseconds(1), [&] { ++runs; });
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    ASSERT_TRUE(once.restart(std::chrono::milliseconds(1)));
+    EXPECT_TRUE(once.isActive());
+    ASSERT_TRUE(waitFor([&] { return runs == 2; }));
+    once.stop();
+    ASSERT_TRUE(once.restart(std::chrono::milliseconds(1)));
+    ASSERT_TRUE(waitFor([&] { return runs == 3; }));
 }
 
 TEST(Places, FollowTheEnvironment) {

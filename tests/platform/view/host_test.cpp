@@ -73,8 +73,7 @@ TEST(Host, ClickRunsTheButtonActionOnceAndRebuildsOnChange) {
             {Text(QString::number(counter.value)).tag(QString("label%1").arg(counter.value)),
              button("b", [&] { counter.bump(); })});
     });
-    ASSERT_TRUE(s.host.watch(&counter));
-    EXPECT_FALSE(s.host.watch(new QObject(&s.host))); // no changed() signal
+    s.host.watch(&counter);
     const int before = builds;
     QTest::mouseClick(&s.host, Qt::LeftButton, {}, s.center("b"));
     EXPECT_EQ(counter.value, 1);
@@ -345,8 +344,10 @@ TEST(Host, FrameClockRunsOnlyWhileSomethingAnimates) {
     EXPECT_TRUE(ViewHostProbe(s.host).clockRunning());
     const double first = seen;
     const int before = frames;
+    const size_t timers = s.clock.timersMade();
     s.clock.advance(100ms);
     EXPECT_EQ(frames - before, 6) << "a frame every 16 ms";
+    EXPECT_EQ(s.clock.timersMade(), timers) << "one timer serves every frame";
     EXPECT_NEAR(seen - first, 0.096, 1e-6) << "the views see the clock's time";
     paused = true;
     s.host.rebuildNow();

@@ -292,32 +292,36 @@ StoryExporter::Options fakeOptions(FakeWriterScript& script, const AnalysisResul
 
 } // namespace
 
+// The program's own drawing and the real encoder, at a third of the program's frame rate: what
+// is checked is the file's form and its pictures, not the count of frames (the fake writer's
+// tests count those at 30 per second).
 TEST(StoryExporter, ShortestStoryReadsBackAsHighProfilePortraitVideo) {
     const AnalysisResult r = shortestStoryResult();
     const StoryTimeline timeline(r);
     ASSERT_EQ(timeline.slides.size(), 5u);
     const fs::path path = outputDir() / "shortest_story.mp4";
-    // The program's own drawing, straight into the encoder's frames; a few frames are also
-    // drawn as pictures to look at and to compare with what comes back out of the file.
-    const std::vector<int> kept = {75, 300, 560, 700, 860};
+    constexpr int fps = 10;
+    // Straight into the encoder's frames; a few frames are also drawn as pictures to look at
+    // and to compare with what comes back out of the file.
+    const std::vector<int> kept = {25, 100, 187, 233, 287};
     std::map<int, QImage> pictures;
     for (int i : kept) {
-        const auto at = timeline.locate(i / 30.0);
+        const auto at = timeline.locate(double(i) / fps);
         pictures[i] = StoryExporter::renderCanvas(
             StoryCanvas{timeline.slides[static_cast<std::size_t>(at.index)], at.localTime, r,
                         NameStyle::first});
     }
     StoryExporter::Options options;
-    const Outcome out = runExport(r, path, 30, options);
+    const Outcome out = runExport(r, path, fps, options);
     ASSERT_FALSE(out.error) << out.error->message;
     EXPECT_EQ(out.doneCalls, 1);
-    EXPECT_EQ(out.progress, expectedProgress(900));
-    EXPECT_EQ(out.progress.size(), 301u);
+    EXPECT_EQ(out.progress, expectedProgress(300));
+    EXPECT_EQ(out.progress.size(), 101u);
     EXPECT_TRUE(out.yieldedAfterEveryProgress);
 
     const auto p = vesklar::testing::probeVideo(path.string(), true);
-    EXPECT_TRUE(vesklar::testing::isPortraitH264(p, 30, 900));
-    ASSERT_EQ(p.centrePixels.size(), 900u);
+    EXPECT_TRUE(vesklar::testing::isPortraitH264(p, fps, 300));
+    ASSERT_EQ(p.centrePixels.size(), 300u);
     ASSERT_EQ(pictures.size(), kept.size());
     for (const auto& [i, picture] : pictures) {
         EXPECT_EQ(picture.size(), QSize(1080, 1920));
@@ -353,17 +357,18 @@ TEST(StoryExporter, DrawsEachFrameAsTheCanvasPictureStraightIntoTheEncoderMemory
     }
 }
 
+// Two frames a second are frames enough for the render workers to finish out of order.
 TEST(StoryExporter, FramesReachTheFileInOrder) {
     const AnalysisResult r;
     const fs::path path = outputDir() / "frame_order.mp4";
     StoryExporter::Options options;
-    options.renderer = colourRenderer(r, 10);
-    const Outcome out = runExport(r, path, 10, options);
+    options.renderer = colourRenderer(r, 2);
+    const Outcome out = runExport(r, path, 2, options);
     ASSERT_FALSE(out.error) << out.error->message;
     const auto p = vesklar::testing::probeVideo(path.string(), true);
-    ASSERT_EQ(p.centrePixels.size(), 300u);
+    ASSERT_EQ(p.centrePixels.size(), 60u);
     int wrong = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const auto want = frameColour(i);
         const auto& got = p.centrePixels[static_cast<std::size_t>(i)];
         if (vesklar::testing::channelDistance(QColor(got.r, got.g, got.b),
