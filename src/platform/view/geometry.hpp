@@ -45,6 +45,7 @@ struct Alignment {
     static constexpr Alignment top() { return {HAlign::center, VAlign::top}; }
     static constexpr Alignment bottom() { return {HAlign::center, VAlign::bottom}; }
     static constexpr Alignment topLeading() { return {HAlign::leading, VAlign::top}; }
+    static constexpr Alignment topTrailing() { return {HAlign::trailing, VAlign::top}; }
     static constexpr Alignment bottomLeading() { return {HAlign::leading, VAlign::bottom}; }
     static constexpr Alignment bottomTrailing() { return {HAlign::trailing, VAlign::bottom}; }
     bool operator==(const Alignment&) const = default;
