@@ -280,18 +280,7 @@ QImage flatFrame() {
 }
 
 // A story with the fewest slides.
-AnalysisResult shortStoryResult() {
-    AnalysisResult r = sampleResult();
-    r.topPeople.clear();
-    r.longestStreaks.clear();
-    r.mostDoubleTexted.clear();
-    r.overallMyMedianReplyMin.reset();
-    r.emojiTop.clear();
-    r.laugh.clear();
-    r.leftYouOnRead.clear();
-    r.leftOnReadByYou.clear();
-    return r;
-}
+AnalysisResult shortStoryResult() { return withFewestSlides(sampleResult()); }
 
 } // namespace
 

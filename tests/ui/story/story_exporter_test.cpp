@@ -49,16 +49,7 @@ fs::path outputDir() {
 
 // A real year with everything the optional slides need taken out: five slides, 30 s.
 AnalysisResult shortestStoryResult() {
-    AnalysisResult r = vesklar::testing::yearResult();
-    r.topPeople.clear();
-    r.longestStreaks.clear();
-    r.mostDoubleTexted.clear();
-    r.overallMyMedianReplyMin.reset();
-    r.emojiTop.clear();
-    r.laugh.clear();
-    r.leftYouOnRead.clear();
-    r.leftOnReadByYou.clear();
-    return r;
+    return vesklar::testing::withFewestSlides(vesklar::testing::yearResult());
 }
 
 // All conditions of the slide list met: thirteen slides, 77.5 s.
