@@ -255,6 +255,9 @@ TEST(DumpOfADamagedDatabase, FailsWithTheReasonAndWritesNoReport) {
 // never an abort. The limits lie just above what the program needs to start at all, found
 // first on a home without messages (below it the system cannot load the program).
 TEST(DumpUnderAMemoryLimit, FailsClearlyOrDumpsTheWholeReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space for its shadow";
+#endif
     TestHome home;
     writeSampleHome(home, 50000);
     const ChildRun unlimited = runVesklar(home, {"-dump"});

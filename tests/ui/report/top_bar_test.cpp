@@ -117,7 +117,11 @@ TEST_F(TopBarTest, TenThousandYearsFromTheCacheFile) {
     EXPECT_EQ(menu->actions().back()->text(), QString("2025"));
     menu->actions().back()->trigger();
     EXPECT_EQ(s.year(), 2025);
+#if !defined(__SANITIZE_ADDRESS__) // its redzones and quarantine make every allocation larger
     EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "kilobytes more at the peak";
+#else
+    (void)before;
+#endif
 }
 
 TEST_F(TopBarTest, LayoutFromLeadingToTrailing) {

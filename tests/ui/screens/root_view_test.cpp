@@ -343,7 +343,8 @@ TEST_F(RootViewTest, AHomeWithoutADesktopSavesTheCardAndTheVideo) {
     ASSERT_TRUE(shown.waitFor([&] { return shown.has("export"); }));
     shown.advance(std::chrono::milliseconds(300)); // faded in: a clear button takes no clicks
     shown.click("export");
-    ASSERT_TRUE(waitFor([&] { return s.storyExportMessage().has_value(); }, 60000));
+    // A hang guard only: sanitizer builds draw and encode slowly.
+    ASSERT_TRUE(waitFor([&] { return s.storyExportMessage().has_value(); }, 600'000));
     EXPECT_EQ(*s.storyExportMessage(), "Saved Vesklar story all time.mp4 to your Desktop");
     EXPECT_EQ(readFile(desktop + "/Vesklar story all time.mp4").mid(4, 4), "ftyp");
 }
